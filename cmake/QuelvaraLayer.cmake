@@ -1,0 +1,36 @@
+# quelvara_layer(<name> DEPENDS <targets...>)
+# One library per layer: every .cpp under the layer's folder (sub-folders included) is compiled
+# into quelvara_<name>; headers are included as "<layer>/<file>.h" from src/.
+function(quelvara_layer name)
+  cmake_parse_arguments(L "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  if(sources)
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    add_library(quelvara_${name} ${all})
+    target_include_directories(quelvara_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(quelvara_${name} PUBLIC ${L_DEPENDS})
+    install(TARGETS quelvara_${name} LIBRARY DESTINATION ${QUELVARA_INSTALL_LIBDIR})
+  else()
+    # A layer whose windows are still to come: a target already, so others can depend on it.
+    add_library(quelvara_${name} INTERFACE)
+    target_include_directories(quelvara_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(quelvara_${name} INTERFACE ${L_DEPENDS})
+  endif()
+endfunction()
+
+# quelvara_test(<name> SOURCES <files...> LIBS <targets...> [DATABASE])
+# A QtTest executable registered with CTest. DATABASE marks tests that need the test server
+# (they get the label "database").
+function(quelvara_test name)
+  cmake_parse_arguments(T "DATABASE;GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QUELVARA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  if(T_DATABASE)
+    set_tests_properties(${name} PROPERTIES LABELS database)
+  endif()
+endfunction()
