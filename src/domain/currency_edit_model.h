@@ -1,0 +1,64 @@
+#pragma once
+
+#include "domain/money.h"
+
+#include <QString>
+
+namespace quelvara {
+
+// The rules of the entry box for amounts, counts and codes, apart from any widget: a widget
+// forwards its keys and focus changes here and shows text() and cursorPosition().
+//
+// The box holds a fixed-point value and shows it with 0 or 2 decimals, "," as decimal separator
+// and no thousands grouping (1234,5 with two decimals shows "1234,50"). It accepts digits, "-",
+// backspace and Enter; a typed "," or "." becomes the decimal separator when the text has none yet
+// and is refused (with a beep) otherwise; other keys are ignored. On leaving the box a non-empty
+// text is read back into the value and shown again, so a four-decimal value set by the program
+// becomes the two-decimal value shown; an empty box holds 0.
+class CurrencyEditModel {
+public:
+    enum class KeyResult {
+        Accepted,  // the text changed
+        Refused,   // a second decimal separator: the widget beeps
+        Ignored,   // not a key of this box
+        Enter,     // Enter: the widget passes it on (for instance to end a barcode reading)
+    };
+
+    explicit CurrencyEditModel(int decimals = 2);
+
+    int decimals() const { return m_decimals; }
+    // 0 or 2 (anything else is taken as 2); the shown text follows.
+    void setDecimals(int decimals);
+
+    Money value() const { return m_value; }
+    // Set by the program: the value is kept as given (four decimals), the text shows it rounded.
+    void setValue(Money value);
+
+    QString text() const { return m_text; }
+    qsizetype cursorPosition() const { return m_cursor; }
+
+    // The state of the widget before a key: its text, cursor and selection (replaced by typing).
+    void setEditState(const QString &text, qsizetype cursor, qsizetype selectionStart = 0,
+                      qsizetype selectionLength = 0);
+
+    // A typed character (digits, "-", ",", ".", '\r' or '\n' for Enter, '\b' for backspace).
+    KeyResult typeCharacter(QChar character);
+    KeyResult backspace();
+
+    // Focus leaves the box: the text is read back into the value and shown again. A text that
+    // cannot be read as a number keeps the previous value.
+    void leave();
+
+private:
+    void showValue();
+    void insertAtCursor(const QString &piece);
+
+    int m_decimals = 2;
+    Money m_value;
+    QString m_text;
+    qsizetype m_cursor = 0;
+    qsizetype m_selectionStart = 0;
+    qsizetype m_selectionLength = 0;
+};
+
+} // namespace quelvara

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+#include <optional>
+
+namespace quelvara {
+
+// Record exchange files (".cli") carry new records between installations: one statement a line,
+//
+//     insert into pacientes (Nome,DtNasc,Saldo,Obs) values ('D''Ávila','04.11.2015',-12.5,null);
+//
+// each line ended by CR LF. The key column (`Codigo`) is left out so that the receiving database
+// numbers the rows itself.
+//
+// Values, one per column:
+//   text        in single quotes; inside it a quote is doubled ('') and a backslash, CR, LF, NUL
+//               and Ctrl-Z are written \\, \r, \n, \0 and \Z. This is MySQL's own string syntax,
+//               so a line stays a valid statement and never holds a raw line break; long texts
+//               (memos, RTF) are written the same way.
+//   date        'dd.mm.yyyy' ('04.11.2015')
+//   time        'hh:mm:ss'
+//   number      unquoted, "." as decimal separator, the shortest digits that read back to the
+//               same double ("33.3333", "-0.5", "1e+20"); whole numbers as such ("42")
+//   yes/no      true or false, unquoted
+//   bytes       X'hex digits' (pictures)
+//   empty       null
+//
+// The import does not run these lines: it parses each one back (parseRecordLine) and runs an
+// insert of its own, with the values bound, for known tables and columns only.
+
+// The tables a record file carries, in file order.
+const QStringList &recordFileTables();
+bool isRecordFileTable(const QString &table);
+
+// "exportação dd.mm.yyyy.cli", the export file of a day.
+QString recordExportFileName(const QDate &day);
+
+// Line ending of record files.
+inline constexpr char RecordLineEnd[] = "\r\n";
+
+class RecordValue {
+public:
+    enum class Kind { Null, Integer, Real, Text, Date, Time, Bool, Bytes };
+
+    RecordValue() = default;
+    static RecordValue integer(qint64 value);
+    static RecordValue real(double value);           // NaN and infinities become null
+    static RecordValue text(const QString &value);   // always a text, '' when empty
+    static RecordValue date(const QDate &value);     // an invalid date becomes null
+    static RecordValue time(const QTime &value);     // an invalid time becomes null
+    static RecordValue boolean(bool value);
+    static RecordValue bytes(const QByteArray &value);  // always bytes, X'' when empty
+
+    // From a value read from the database (a null QVariant, that is an SQL NULL, gives null):
+    // dates, times, numbers, yes/no, bytes and texts.
+    static RecordValue fromVariant(const QVariant &value);
+
+    Kind kind() const { return m_kind; }
+    bool isNull() const { return m_kind == Kind::Null; }
+    qint64 toInteger() const { return m_integer; }
+    double toReal() const { return m_real; }
+    QString toText() const { return m_text; }
+    QDate toDate() const { return m_date; }
+    QTime toTime() const { return m_time; }
+    bool toBool() const { return m_integer != 0; }
+    QByteArray toBytes() const { return m_bytes; }
+
+    // The value as written in a record line.
+    QString literal() const;
+
+    // The kind of column a parsed value goes into; a quoted text reads as a date or time there.
+    enum class Column { Integer, Real, Text, Date, Time, Bool, Bytes };
+    // The value to bind for that column (null: a null QVariant of the column's type); nullopt when
+    // the value does not fit the column (a text that is not 'dd.mm.yyyy' for a date, ...).
+    std::optional<QVariant> bindValue(Column column) const;
+
+    friend bool operator==(const RecordValue &a, const RecordValue &b);
+
+private:
+    Kind m_kind = Kind::Null;
+    qint64 m_integer = 0;
+    double m_real = 0;
+    QString m_text;
+    QDate m_date;
+    QTime m_time;
+    QByteArray m_bytes;
+};
+
+struct RecordRow {
+    QString table;
+    QStringList columns;
+    QList<RecordValue> values;  // one per column
+};
+
+// One line (without the line end) for a row; a column named codigo, in any letter case, is left
+// out. Empty when the row has no table or its columns and values do not pair up.
+QString writeRecordLine(const RecordRow &row);
+
+struct ParsedRecordLine {
+    RecordRow row;   // quoted values come back as texts; bindValue() reads dates and times
+    QString error;   // empty when the line is a well-formed insert
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads one line written by writeRecordLine (a trailing CR LF is allowed). Anything that is not
+// exactly one "insert into <table> (<columns>) values (<values>);" with plain names, as many
+// values as columns, no column twice, and nothing after it, is refused with an error.
+ParsedRecordLine parseRecordLine(QStringView line);
+
+} // namespace quelvara
