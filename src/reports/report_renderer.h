@@ -1,0 +1,25 @@
+#pragma once
+
+#include "reports/report_layout.h"
+
+#include <QPageRanges>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace quelvara {
+
+// Paints laid-out pages: the one place where a report meets a printer, a PDF or the preview.
+namespace renderer {
+
+// Paints one page with the painter, whose device shows the paper from its top-left corner (no
+// margins: the layout keeps its own).
+void paintPage(QPainter& painter, const ReportLayout& layout, int page);
+
+// Paints the pages (all, or those in the ranges, numbered from 1), starting a new device page
+// between two of them. The painter must be active on the device.
+void paintPages(QPainter& painter, QPagedPaintDevice& device, const ReportLayout& layout,
+                const QPageRanges& ranges = {});
+
+} // namespace renderer
+} // namespace quelvara
