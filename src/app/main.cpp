@@ -1,1 +1,13 @@
-int main() { return 0; }
+#include "app/program.h"
+#include "core/dialog_service.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quelvara"));
+    QApplication::setOrganizationName(QStringLiteral("quelvara"));
+    quelvara::QtDialogService dialogs;
+    return quelvara::runProgram(app, dialogs);
+}

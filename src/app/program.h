@@ -1,0 +1,12 @@
+#pragma once
+// The whole run of the program: guard, splash, formats, data modules, windows, message loop.
+class QApplication;
+
+namespace quelvara {
+
+class DialogService;
+
+// Runs the program and returns its exit status.
+int runProgram(QApplication &app, DialogService &dialogs);
+
+} // namespace quelvara

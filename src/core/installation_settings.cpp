@@ -1,0 +1,77 @@
+#include "core/installation_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+namespace quelvara {
+
+namespace {
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+}
+
+bool restrictToOwner(const QString &filePath)
+{
+    QFile file(filePath);
+    if ((file.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) == 0)
+        return true;
+    return file.setPermissions(ownerOnly);
+}
+
+QString InstallationSettings::defaultPath()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QUELVARA_CONFIG");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/quelvara/quelvara.conf");
+}
+
+QString InstallationSettings::defaultInstallationFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quelvara");
+}
+
+InstallationSettings InstallationSettings::load(const QString &path)
+{
+    InstallationSettings s;
+    s.path = path;
+    s.installationFolder = defaultInstallationFolder();
+    if (!QFileInfo::exists(path))
+        return s;
+    restrictToOwner(path);
+    QSettings file(path, QSettings::IniFormat);
+    s.databaseUser = file.value(QStringLiteral("database/user"), s.databaseUser).toString();
+    s.databasePassword = file.value(QStringLiteral("database/password"), s.databasePassword).toString();
+    s.databasePort = file.value(QStringLiteral("database/port"), s.databasePort).toInt();
+    s.databaseName = file.value(QStringLiteral("database/name"), s.databaseName).toString();
+    s.installationFolder = file.value(QStringLiteral("installation/folder"), s.installationFolder).toString();
+    s.makerAddress = file.value(QStringLiteral("installation/maker_address"), s.makerAddress).toString();
+    if (s.databasePort <= 0 || s.databasePort > 65535)
+        s.databasePort = 3306;
+    return s;
+}
+
+bool InstallationSettings::save() const
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // QSettings writes a new file and renames it over the old one: with this mask the new file
+    // is owner-only from its first byte.
+    const mode_t previousMask = ::umask(077);
+    QSettings file(path, QSettings::IniFormat);
+    file.setValue(QStringLiteral("database/user"), databaseUser);
+    file.setValue(QStringLiteral("database/password"), databasePassword);
+    file.setValue(QStringLiteral("database/port"), databasePort);
+    file.setValue(QStringLiteral("database/name"), databaseName);
+    file.setValue(QStringLiteral("installation/folder"), installationFolder);
+    file.setValue(QStringLiteral("installation/maker_address"), makerAddress);
+    file.sync();
+    ::umask(previousMask);
+    return file.status() == QSettings::NoError && restrictToOwner(path);
+}
+
+} // namespace quelvara

@@ -1,0 +1,56 @@
+#pragma once
+// The private MariaDB server of a single-machine installation (and of the tests): a server run
+// from the installation's own data folder, listening on loopback only, started as a detached
+// child process without any system service manager.
+#include <QString>
+
+namespace quelvara {
+
+class InstallationSettings;
+
+class PrivateServer {
+public:
+    // dataFolder holds data/, the socket, the pid file, the error log and the port in use.
+    PrivateServer(const QString &dataFolder, int port);
+
+    // ~/.local/share/quelvara/mariadb
+    static QString defaultDataFolder();
+
+    struct Result {
+        bool ok = false;
+        QString message; // one line
+    };
+
+    bool isInitialized() const;
+    // Creates the data folder on first use, starts the server and waits until it answers.
+    // On first use the server's administrator account gets the settings' password (a new
+    // random one, written into the settings file, when the settings have none), and the
+    // settings' account is created when it is not root.
+    Result start(InstallationSettings &settings, int waitSeconds = 60);
+    Result stop(int waitSeconds = 60);
+
+    // The pid of the running server of this folder, or 0.
+    qint64 runningPid() const;
+    // The port the running server listens on (from the folder), or the configured one.
+    int port() const;
+
+    // True when something accepts MySQL connections on 127.0.0.1:port within timeoutMs.
+    static bool answers(int port, int timeoutMs = 500);
+
+    QString socketPath() const;
+    QString errorLogPath() const;
+
+private:
+    Result initialize();
+    Result secureAccounts(InstallationSettings &settings);
+    QString lastLogLines() const;
+
+    QString m_folder;
+    int m_port;
+};
+
+// A MySQL string literal for statements that cannot take bound values (account statements):
+// quotes and backslashes escaped.
+QString sqlStringLiteral(const QString &value);
+
+} // namespace quelvara
