@@ -479,6 +479,8 @@ ParsedRecordLine parseRecordLine(QStringView line)
         return parsed;
     };
 
+    if (line.contains(u'\n') || line.contains(u'\r'))
+        return fail(QStringLiteral("quebra de linha dentro do comando"));
     if (!reader.takeKeyword(u"insert") || !reader.takeKeyword(u"into"))
         return fail(QStringLiteral("a linha não começa com insert into"));
     const auto table = reader.identifier();

@@ -109,9 +109,10 @@ struct ParsedRecordLine {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Reads one line written by writeRecordLine (a trailing CR LF is allowed). Anything that is not
-// exactly one "insert into <table> (<columns>) values (<values>);" with plain names, as many
-// values as columns, no column twice, and nothing after it, is refused with an error.
+// Reads one line written by writeRecordLine (a trailing CR LF is allowed, no other line break).
+// Anything that is not exactly one "insert into <table> (<columns>) values (<values>);" with
+// plain names, literal values only, as many values as columns, no column twice and nothing after
+// it, is refused with an error. The caller still checks the table and the columns it knows.
 ParsedRecordLine parseRecordLine(QStringView line);
 
 } // namespace quelvara
