@@ -1,5 +1,7 @@
 #include "domain/age.h"
 
+#include "domain/formats.h"
+
 namespace quelvara {
 
 int dataidade(const QDate &birth, const QDate &today)
@@ -15,7 +17,7 @@ int dataidade(const QDate &birth, const QDate &today)
 
 int dataidade(const QString &birthText, const QDate &today)
 {
-    return dataidade(QDate::fromString(birthText.trimmed(), QStringLiteral("d/M/yyyy")), today);
+    return dataidade(dateFromText(birthText), today);
 }
 
 } // namespace quelvara

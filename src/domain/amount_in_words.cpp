@@ -1,40 +1,16 @@
 #include "domain/amount_in_words.h"
 
-#include <array>
+#include "domain/number_words.h"
 
 namespace quelvara {
 
 namespace {
 
-// Receipt style. Index 0 is unused (no word for the digit 0).
-constexpr std::array<const char16_t *, 10> ReceiptUnits = {
-    u"", u"um", u"dois", u"três", u"quatro", u"cinco", u"seis", u"sete", u"oito", u"nove"};
-constexpr std::array<const char16_t *, 10> ReceiptTeens = {
-    u"", u"onze", u"doze", u"treze", u"quatorze", u"quinze", u"dezesseis", u"dezessete", u"dezoito", u"dezenove"};
-constexpr std::array<const char16_t *, 10> ReceiptTens = {
-    u"", u"dez", u"vinte", u"trinta", u"quarenta", u"cinquenta", u"sessenta", u"setenta", u"oitenta", u"noventa"};
-constexpr std::array<const char16_t *, 10> ReceiptHundreds = {
-    u"", u"cento", u"duzentos", u"trezentos", u"quatrocentos", u"quinhentos", u"seiscentos", u"setecentos",
-    u"oitocentos", u"novecentos"};
-
-// Note style.
-constexpr std::array<const char16_t *, 20> NoteUnits = {
-    u"", u"um", u"dois", u"três", u"quatro", u"cinco", u"seis", u"sete", u"oito", u"nove", u"dez", u"onze",
-    u"doze", u"treze", u"quatorze", u"quinze", u"dezesseis", u"dezessete", u"dezoito", u"dezenove"};
-constexpr std::array<const char16_t *, 10> NoteTens = {
-    u"", u"dez", u"vinte", u"trinta", u"quarenta", u"cinquenta", u"sessenta", u"setenta", u"oitenta", u"noventa"};
-constexpr std::array<const char16_t *, 10> NoteHundreds = {
-    u"", u"cem", u"duzentos", u"trezentos", u"quatrocentos", u"quinhentos", u"seiscentos", u"setecentos",
-    u"oitocentos", u"novecentos"};
+using namespace number_words;
 
 const Money ReceiptMaximum = Money::fromCents(99999999);      // 999999,99
 const Money NoteMinimum = Money::fromCents(1);                // 0,01
 const Money NoteMaximum = Money::fromCents(429496729599LL);   // 4294967295,99
-
-QString word(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 // Three digits in receipt-style words: "cento e vinte e um", "cem", "dez", "" for 000.
 QString receiptGroup(QChar hundredsDigit, QChar tensDigit, QChar unitsDigit)
@@ -45,16 +21,16 @@ QString receiptGroup(QChar hundredsDigit, QChar tensDigit, QChar unitsDigit)
     QString tens;
     QString units;
     if (t == 1 && u != 0) {
-        units = word(ReceiptTeens[u]);
+        units = word(Units[10 + u]);
     } else {
-        tens = word(ReceiptTens[t]);
-        units = word(ReceiptUnits[u]);
+        tens = word(Tens[t]);
+        units = word(Units[u]);
     }
     QString hundreds;
     if (h == 1 && tens.isEmpty() && units.isEmpty())
         hundreds = QStringLiteral("cem");
     else
-        hundreds = word(ReceiptHundreds[h]);
+        hundreds = word(Hundreds[h]);
 
     QString result = hundreds;
     if (!hundreds.isEmpty() && (!tens.isEmpty() || !units.isEmpty()))
@@ -122,11 +98,11 @@ QString ExtensoInteiro(quint64 n)
     if (n == 0)
         return QString();
     if (n < 20)
-        return word(NoteUnits[n]);
+        return word(Units[n]);
     if (n < 100) {
         if (n % 10 == 0)
-            return word(NoteTens[n / 10]) + u' ';
-        return word(NoteTens[n / 10]) + u" e " + ExtensoInteiro(n % 10);
+            return word(Tens[n / 10]) + u' ';
+        return word(Tens[n / 10]) + u" e " + ExtensoInteiro(n % 10);
     }
     if (n == 100)
         return QStringLiteral("cem ");
@@ -134,8 +110,8 @@ QString ExtensoInteiro(quint64 n)
         return u" cento e " + ExtensoInteiro(n % 100);
     if (n < 1000) {
         if (n % 100 == 0)
-            return word(NoteHundreds[n / 100]) + u' ';
-        return word(NoteHundreds[n / 100]) + u" e " + ExtensoInteiro(n % 100);
+            return word(Hundreds[n / 100]) + u' ';
+        return word(Hundreds[n / 100]) + u" e " + ExtensoInteiro(n % 100);
     }
     if (n < 1000000)
         return ExtensoInteiro(n / 1000) + u" mil " + ExtensoInteiro(n % 1000);
@@ -166,8 +142,10 @@ QString generalNumberText(Money amount)
 AmountInWords ExtensoNota(Money amount)
 {
     if (amount < NoteMinimum || amount > NoteMaximum) {
-        return {QString(), generalNumberText(amount) + u" valor fora da faixa " + generalNumberText(NoteMinimum)
-                               + u".." + generalNumberText(NoteMaximum)};
+        QString message = QStringLiteral("%g valor fora da faixa %g..%g");
+        for (const Money value : {amount, NoteMinimum, NoteMaximum})
+            message.replace(message.indexOf(u"%g"), 2, generalNumberText(value));
+        return {QString(), message};
     }
     quint64 whole = quint64(amount.wholePart());
     // Cents rounded ties to even; 0,995 and up make a whole real more.

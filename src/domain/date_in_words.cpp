@@ -1,10 +1,14 @@
 #include "domain/date_in_words.h"
 
+#include "domain/number_words.h"
+
 #include <array>
 
 namespace quelvara {
 
 namespace {
+
+using namespace number_words;
 
 constexpr std::array<const char16_t *, 31> DayWords = {
     u"primeiro", u"dois", u"três", u"quatro", u"cinco", u"seis", u"sete", u"oito", u"nove", u"dez", u"onze",
@@ -15,20 +19,6 @@ constexpr std::array<const char16_t *, 31> DayWords = {
 constexpr std::array<const char16_t *, 12> MonthNames = {
     u"janeiro", u"fevereiro", u"março", u"abril", u"maio", u"junho", u"julho", u"agosto", u"setembro",
     u"outubro", u"novembro", u"dezembro"};
-
-constexpr std::array<const char16_t *, 20> Units = {
-    u"", u"um", u"dois", u"três", u"quatro", u"cinco", u"seis", u"sete", u"oito", u"nove", u"dez", u"onze",
-    u"doze", u"treze", u"quatorze", u"quinze", u"dezesseis", u"dezessete", u"dezoito", u"dezenove"};
-constexpr std::array<const char16_t *, 10> Tens = {
-    u"", u"dez", u"vinte", u"trinta", u"quarenta", u"cinquenta", u"sessenta", u"setenta", u"oitenta", u"noventa"};
-constexpr std::array<const char16_t *, 10> Hundreds = {
-    u"", u"cento", u"duzentos", u"trezentos", u"quatrocentos", u"quinhentos", u"seiscentos", u"setecentos",
-    u"oitocentos", u"novecentos"};
-
-QString word(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 // 1 to 999: "cem", "cento e um", "noventa e nove".
 QString belowThousand(int n)

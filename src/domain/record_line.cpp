@@ -1,5 +1,7 @@
 #include "domain/record_line.h"
 
+#include "domain/formats.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -413,9 +415,7 @@ std::optional<QVariant> RecordValue::bindValue(Column column) const
         if (m_kind == Kind::Time)
             return QVariant(m_time);
         if (m_kind == Kind::Text) {
-            QTime time = QTime::fromString(m_text, TimeFormat);
-            if (!time.isValid())
-                time = QTime::fromString(m_text, QStringLiteral("hh:mm"));
+            const QTime time = timeFromText(m_text);
             if (time.isValid())
                 return QVariant(time);
         }

@@ -1,5 +1,6 @@
 #include "domain/currency_edit_model.h"
 #include "domain/formata.h"
+#include "domain/formats.h"
 #include "domain/money.h"
 
 #include <QtTest>
@@ -242,6 +243,37 @@ private slots:
         box.leave();
         QCOMPARE(box.value(), units(333300));
         QCOMPARE(box.text(), QStringLiteral("33,33"));
+    }
+
+    void dateText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("masked") << "04/11/2015" << QDate(2015, 11, 4);
+        QTest::newRow("one digit, blanks") << " 4/1/2015 " << QDate(2015, 1, 4);
+        QTest::newRow("not a day") << "31/02/2015" << QDate();
+        QTest::newRow("empty mask") << "  /  /    " << QDate();
+        QTest::newRow("two-digit year") << "04/11/15" << QDate();
+        QTest::newRow("year first") << "2015-11-04" << QDate();
+    }
+    void dateText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QCOMPARE(dateFromText(text), date);
+        if (date.isValid())
+            QCOMPARE(dateFromText(quelvara::dateText(date)), date);
+    }
+
+    void timeText()
+    {
+        QCOMPARE(timeFromText(QStringLiteral("08:30")), QTime(8, 30));
+        QCOMPARE(timeFromText(QStringLiteral("8:05:09")), QTime(8, 5, 9));
+        QCOMPARE(timeFromText(QStringLiteral("24:00")), QTime());
+        QCOMPARE(timeFromText(QStringLiteral("  :  ")), QTime());
+        QCOMPARE(quelvara::timeText(QTime(8, 5, 9)), QStringLiteral("08:05"));
+        QCOMPARE(timeTextWithSeconds(QTime(8, 5, 9)), QStringLiteral("08:05:09"));
+        QCOMPARE(quelvara::dateText(QDate()), QString());
     }
 };
 
