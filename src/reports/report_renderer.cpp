@@ -2,9 +2,9 @@
 
 #include "reports/text_metrics.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -73,13 +73,23 @@ void draw(QPainter& painter, const RichTextItem& item)
         return;
     const QRectF rect = layoutRect(item.rect);
     const double sliceTop = toLayoutUnits(item.sliceTop);
+    const QRectF slice(0, sliceTop, rect.width(), rect.height());
     painter.save();
     painter.translate(rect.left(), rect.top() - sliceTop);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, sliceTop, rect.width(), rect.height());
-    context.palette.setColor(QPalette::Text, Qt::black);
-    painter.setClipRect(context.clip);
-    item.document->documentLayout()->draw(&painter, context);
+    painter.setClipRect(slice);
+    // Only the lines of the slice are drawn (those that have most of their height in it): the
+    // lines next to it are left out rather than hidden under the clip, since a PDF keeps hidden text.
+    for (QTextBlock block = item.document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* lines = block.layout();
+        if (!lines)
+            continue;
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const double middle = lines->position().y() + line.y() + line.height() / 2;
+            if (middle >= slice.top() && middle < slice.bottom())
+                line.draw(&painter, lines->position());
+        }
+    }
     painter.restore();
 }
 
