@@ -34,8 +34,8 @@ private slots:
 
     void leavesOutTheKeyInAnyCase()
     {
-        for (const QString &key : {"codigo", "Codigo", "CODIGO"}) {
-            const RecordRow row{QStringLiteral("convenios"), {key, QStringLiteral("Nome")},
+        for (const char *key : {"codigo", "Codigo", "CODIGO"}) {
+            const RecordRow row{QStringLiteral("convenios"), {QString::fromLatin1(key), QStringLiteral("Nome")},
                                 {RecordValue::integer(3), RecordValue::text(QStringLiteral("Plano"))}};
             QCOMPARE(writeRecordLine(row), QStringLiteral("insert into convenios (Nome) values ('Plano');"));
         }
