@@ -578,7 +578,7 @@ bool readRtf(const QByteArray& rtf, QTextDocument& document)
     if (!looksLikeRtf(rtf))
         return false;
     // Bytes become the characters 0..255 and the reader decodes those above 127 in the code page.
-    const QString bytes = QString::fromLatin1(rtf);
+    const QString bytes = QString::fromLatin1(rtf.mid(rtfStart(rtf)));
     RtfReader(bytes, true, document).run();
     return true;
 }
@@ -587,7 +587,7 @@ bool readRtf(const QString& rtf, QTextDocument& document)
 {
     if (!looksLikeRtf(rtf))
         return false;
-    RtfReader(rtf, false, document).run();
+    RtfReader(QStringView(rtf).mid(rtfStart(rtf)), false, document).run();
     return true;
 }
 
