@@ -22,6 +22,7 @@ public:
 private:
     double bottom() const { return m_content.bottom() - m_footerHeight; }
     bool pageHasBody() const { return m_y > m_bodyTop + kEpsilon; }
+    double bodyHeight() const { return bottom() - m_bodyTop; }
     int pageNumber() const { return m_page + 1; }
 
     void startPage(bool first);
@@ -147,7 +148,10 @@ void LayoutEngine::place(const Band& design, BandContext context)
             m_y += prepared.height;
             break;
         }
-        auto parts = available > kEpsilon ? bands::split(prepared, available, false) : std::nullopt;
+        // A short band moves to the next page whole; a tall one is cut where the page ends, so a
+        // long text does not leave most of a page empty.
+        const bool keepTogether = pageHasBody() && prepared.height <= bodyHeight() / 3;
+        auto parts = available > kEpsilon && !keepTogether ? bands::split(prepared, available, false) : std::nullopt;
         if (!parts && pageHasBody()) {
             newPage();
             --fragment;

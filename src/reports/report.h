@@ -26,7 +26,9 @@ struct SubDetail {
 // A banded report. On the first page: page header, title, column header; then one detail band per
 // row (each followed by its child bands and its sub-detail rows); then the summary. Every page gets
 // the page header and the column header at its top and the page footer at its bottom. Bands grow
-// with their growing texts and break across pages between two lines.
+// with their growing texts. A band that does not fit where the page ends moves to the next page
+// whole when it is short (up to a third of the page); a taller one is cut between two lines of its
+// growing texts and goes on at the top of the next page.
 //
 //     Report report(PageSetup::a4Portrait(), "Pacientes");
 //     report.setTitle(clinicHeaderBand(clinic));
