@@ -48,6 +48,15 @@ std::vector<const RichTextItem*> slicesOf(const ReportLayout& layout, const QTex
     return slices;
 }
 
+// A report of only the clinic header: "sheet", or the compact one on a "portrait" or "landscape" page.
+ReportLayout headerOnly(const QString& variant)
+{
+    const bool landscape = variant == u"landscape";
+    Report report(landscape ? PageSetup::a4Landscape() : PageSetup::a4Portrait());
+    report.setTitle(variant == u"sheet" ? clinicHeaderBand(sampleClinic()) : compactClinicHeaderBand(sampleClinic(), landscape));
+    return report.layout();
+}
+
 // Patients with a note that grows and a signature line under it, each followed by their plans.
 struct PatientReport {
     MemoryRows patients{{QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Notas")}};
@@ -138,10 +147,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QPointF, position);
         QFETCH(bool, bold);
-        const bool landscape = variant == u"landscape";
-        Report report(landscape ? PageSetup::a4Landscape() : PageSetup::a4Portrait());
-        report.setTitle(variant == u"sheet" ? clinicHeaderBand(sampleClinic()) : compactClinicHeaderBand(sampleClinic(), landscape));
-        const ReportLayout layout = report.layout();
+        const ReportLayout layout = headerOnly(variant);
         const auto found = layout.findTexts(text);
         QCOMPARE(found.size(), size_t(1));
         QVERIFY2(QLineF(found[0].second->rect.topLeft(), position).length() < kEpsilon,
@@ -168,10 +174,7 @@ private slots:
         QFETCH(QString, variant);
         QFETCH(QRectF, band);
         QFETCH(QRectF, logo);
-        const bool landscape = variant == u"landscape";
-        Report report(landscape ? PageSetup::a4Landscape() : PageSetup::a4Portrait());
-        report.setTitle(variant == u"sheet" ? clinicHeaderBand(sampleClinic()) : compactClinicHeaderBand(sampleClinic(), landscape));
-        const ReportLayout layout = report.layout();
+        const ReportLayout layout = headerOnly(variant);
         QCOMPARE(layout.bands.size(), size_t(1));
         QVERIFY(QLineF(layout.bands[0].rect.topLeft(), band.topLeft()).length() < kEpsilon);
         QVERIFY(qAbs(layout.bands[0].rect.height() - band.height()) < kEpsilon);
