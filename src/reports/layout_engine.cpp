@@ -131,11 +131,12 @@ void LayoutEngine::place(const Band& design, BandContext context)
 {
     context.page = pageNumber();
     const Band* band = &design;
-    Band copy = design;
+    std::optional<Band> copy;  // only a band with a beforePrint hook is copied, for the hook to change
     if (design.beforePrint) {
-        if (!design.beforePrint(copy, context))
+        copy.emplace(design);
+        if (!design.beforePrint(*copy, context))
             return;
-        band = &copy;
+        band = &*copy;
     }
     if (band->startsNewPage && pageHasBody())
         newPage();

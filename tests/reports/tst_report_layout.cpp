@@ -8,6 +8,8 @@
 #include "reports/text_metrics.h"
 #include "reports/units.h"
 
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QTest>
 #include <QTextDocument>
 
@@ -196,6 +198,27 @@ private slots:
                      && qAbs(image->rect.height() - logo.height()) < kEpsilon,
                  "the logo is stretched into its box");
         QVERIFY(!image->keepAspectRatio);
+    }
+
+    void clinicDataComesFromTheRowOfDados()
+    {
+        QSqlRecord row;
+        const QList<std::pair<QString, QVariant>> columns{
+            {QStringLiteral("Codigo"), 1}, {QStringLiteral("NOME"), QStringLiteral("Clínica Sorriso ")},
+            {QStringLiteral("endereco"), QStringLiteral("Rua das Acácias, 10")}, {QStringLiteral("Uf"), QStringLiteral("MG")},
+            {QStringLiteral("Cnpj"), QVariant()}, {QStringLiteral("Logo"), sampleLogoJpeg()}};
+        for (const auto& [name, value] : columns) {
+            QSqlField column(name, value.isValid() ? value.metaType() : QMetaType::fromType<QString>());
+            column.setValue(value);
+            row.append(column);
+        }
+        const ClinicData clinic = ClinicData::fromRecord(row);
+        QCOMPARE(clinic.nome, QStringLiteral("Clínica Sorriso"));
+        QCOMPARE(clinic.endereco, QStringLiteral("Rua das Acácias, 10"));
+        QCOMPARE(clinic.uf, QStringLiteral("MG"));
+        QVERIFY(clinic.cnpj.isEmpty());
+        QVERIFY(clinic.site.isEmpty());  // a column the row does not have
+        QCOMPARE(clinic.logo, sampleLogoJpeg());
     }
 
     void clinicWithoutLogoPrintsNoPicture()
