@@ -41,8 +41,8 @@ using Formatter = std::function<QString(const QVariant&)>;
 // Positions and sizes below are millimetres from the band's top-left corner.
 
 // A text. With no width the box is as wide as its text; with no height, one line high. A
-// word-wrapped text breaks into lines inside its width; a growing one makes the band as tall as
-// the whole text needs (and may break across pages).
+// word-wrapped text breaks into lines inside its width (with none, up to the band's right edge); a
+// growing one makes the band as tall as the whole text needs (and may break across pages).
 struct TextElement {
     QRectF box;
     Content content;
@@ -53,7 +53,8 @@ struct TextElement {
     QString name;
 };
 
-// A formatted text (RTF or plain from a column, or a document) that grows with its content.
+// A formatted text (RTF or plain from a column, or a document) that grows with its content; with
+// no width it runs to the band's right edge.
 struct RichTextElement {
     QRectF box;                                   // the height is the least the text takes
     Content content;                              // RTF or plain text

@@ -95,7 +95,7 @@ void LayoutEngine::finishPage()
     const auto& footer = m_report.pageFooter();
     if (!footer)
         return;
-    const bands::PreparedBand prepared = bands::prepare(*footer, BandContext{m_headerRow, pageNumber(), 0});
+    const bands::PreparedBand prepared = bands::prepare(*footer, BandContext{m_headerRow, pageNumber(), 0}, m_content.width());
     m_y = m_content.bottom() - prepared.height;
     put(prepared, 0, 0);
 }
@@ -141,7 +141,7 @@ void LayoutEngine::place(const Band& design, BandContext context)
     if (band->startsNewPage && pageHasBody())
         newPage();
     context.page = pageNumber();
-    bands::PreparedBand prepared = bands::prepare(*band, context);
+    bands::PreparedBand prepared = bands::prepare(*band, context, m_content.width());
     for (int fragment = 0;; ++fragment) {
         const double available = bottom() - m_y;
         if (prepared.height <= available + kEpsilon) {
@@ -176,7 +176,7 @@ void LayoutEngine::place(const Band& design, BandContext context)
 
 void LayoutEngine::placeWithoutBreak(const Band& band, BandContext context)
 {
-    const bands::PreparedBand prepared = bands::prepare(band, context);
+    const bands::PreparedBand prepared = bands::prepare(band, context, m_content.width());
     put(prepared, 0, 0);
     m_y += prepared.height;
 }

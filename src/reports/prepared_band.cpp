@@ -76,6 +76,14 @@ void addDocument(Collected& out, QRectF box, std::shared_ptr<QTextDocument> docu
 struct ElementVisitor {
     Collected& out;
     const BandContext& context;
+    double bandWidth;
+
+    QRectF withWidth(QRectF box) const
+    {
+        if (box.width() <= 0)
+            box.setWidth(std::max(1.0, bandWidth - box.left()));
+        return box;
+    }
 
     QVariant valueOf(const Content& content) const { return content ? content(context) : QVariant(); }
 
@@ -84,7 +92,8 @@ struct ElementVisitor {
         const QVariant value = valueOf(element.content);
         const QString text = element.format ? element.format(value) : displayText(value);
         if (element.wordWrap) {
-            addDocument(out, element.box, plainDocument(text, element.style, element.box.width()), element.grows);
+            const QRectF box = withWidth(element.box);
+            addDocument(out, box, plainDocument(text, element.style, box.width()), element.grows);
             return;
         }
         const QSizeF size = metrics::textSize(text, element.style);
@@ -105,10 +114,11 @@ struct ElementVisitor {
             document = std::make_shared<QTextDocument>();
             richtext::load(valueOf(element.content), *document);
         }
-        metrics::prepareDocument(document, element.box.width(), element.defaultStyle);
+        const QRectF box = withWidth(element.box);
+        metrics::prepareDocument(document, box.width(), element.defaultStyle);
         if (element.justified)
             setAlignment(*document, Qt::AlignJustify);
-        addDocument(out, element.box, std::move(document), element.grows);
+        addDocument(out, box, std::move(document), element.grows);
     }
 
     void operator()(const LineElement& element) const { out.items.emplace_back(LineItem{element.line, element.pen}); }
@@ -183,14 +193,14 @@ RichTextItem sliceOf(const Flow& flow, double from, double to, double top)
 
 } // namespace
 
-PreparedBand prepare(const Band& band, const BandContext& context)
+PreparedBand prepare(const Band& band, const BandContext& context, double bandWidthMm)
 {
     PreparedBand prepared;
     prepared.kind = band.kind();
     prepared.name = band.name();
     prepared.frame = band.frame();
     Collected collected;
-    ElementVisitor visitor{collected, context};
+    ElementVisitor visitor{collected, context, bandWidthMm};
     for (const BandElement& element : band.elements())
         std::visit(visitor, element);
     applyGrowth(collected, prepared, band.height());

@@ -33,7 +33,8 @@ struct PreparedBand {
     bool isEmpty() const { return items.empty() && flows.empty(); }
 };
 
-PreparedBand prepare(const Band& band, const BandContext& context);
+// Texts that wrap or grow and have no width of their own run to the band's right edge.
+PreparedBand prepare(const Band& band, const BandContext& context, double bandWidthMm);
 
 // Cuts the band so that its first part is at most `available` high: between two lines of its
 // growing texts and above any other item the cut would go through. With `force` (a band taller
