@@ -1,8 +1,9 @@
 #include "app/program.h"
 
+#include "core/clock.h"
 #include "core/dialog_service.h"
 #include "core/dm_dados.h"
-#include "core/formats.h"
+#include "core/clinic_locale.h"
 #include "core/frm_login.h"
 #include "core/frm_splash.h"
 #include "core/installation_settings.h"
@@ -25,7 +26,8 @@ int runProgram(QApplication &app, DialogService &dialogs)
     app.setApplicationDisplayName(QString());
 
     const InstallationSettings settings = InstallationSettings::load();
-    TDmDados dados(settings, dialogs);
+    SystemClock clock;
+    TDmDados dados(settings, dialogs, clock);
     dados.dmd([&splash](const QString &status) { splash->setStatus(status); });
 
     TFrmLogin login(dados, dialogs);

@@ -1,21 +1,43 @@
 #include "core/dm_dados.h"
 
+#include "core/data/query_declarations.h"
 #include "core/dialog_service.h"
-#include "core/schema/catalog.h"
 #include "core/server_file.h"
 
-#include <QSqlQuery>
+#include <QAtomicInt>
 
 namespace quelvara {
 
-TDmDados::TDmDados(const InstallationSettings &settings, DialogService &dialogs, QObject *parent)
-    : QObject(parent), m_settings(settings), m_dialogs(dialogs), m_connectionName(QStringLiteral("TDmDados"))
+namespace {
+QString uniqueConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("TDmDados-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+} // namespace
+
+TDmDados::TDmDados(const InstallationSettings &settings, DialogService &dialogs, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_dialogs(dialogs)
+    , m_clock(clock)
+    , m_connectionName(uniqueConnectionName())
+    , m_runner([name = m_connectionName] { return QSqlDatabase::database(name, false); })
+    , m_audit(m_runner, m_session, m_clock)
+    , m_backupRestore(m_runner)
 {
     setObjectName(QStringLiteral("TDmDados"));
+    for (const TableDeclaration &declaration : tableDeclarations()) {
+        m_tables.push_back(std::make_unique<TableObject>(declaration, m_runner, this));
+        m_audit.attach(*m_tables.back());
+    }
+    m_queries = createQueryObjects(m_runner, this);
 }
 
 TDmDados::~TDmDados()
 {
+    m_queries.clear();
+    m_tables.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())
@@ -30,9 +52,26 @@ QSqlDatabase TDmDados::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+TableObject *TDmDados::table(const QString &objectName) const
+{
+    for (const auto &t : m_tables)
+        if (t->objectName() == objectName)
+            return t.get();
+    return nullptr;
+}
+
+QueryObject *TDmDados::query(const QString &objectName) const
+{
+    for (const auto &q : m_queries)
+        if (q->objectName() == objectName)
+            return q.get();
+    return nullptr;
+}
+
 bool TDmDados::isTableOpen(const QString &objectName) const
 {
-    return m_open.contains(objectName);
+    const TableObject *t = table(objectName);
+    return t && t->isOpen();
 }
 
 QString TDmDados::failureSummary(const QStringList &failedObjects, const QString &makerAddress)
@@ -43,19 +82,17 @@ QString TDmDados::failureSummary(const QStringList &failedObjects, const QString
     return text + QStringLiteral("Contate o suporte técnico da Tormalin [") + makerAddress + QLatin1Char(']');
 }
 
-bool TDmDados::openTable(const QString &tableName)
+void TDmDados::openTables(const StatusCallback &status)
 {
     // Opening the first table opens the connection; a server that did not answer then is not
     // asked again for every other table.
-    if (!m_connectionTried) {
-        m_connectionTried = true;
-        openConnection(m_connectionName, m_connection);
+    const bool connected = openConnection(m_connectionName, m_connection).ok();
+    for (const auto &table : m_tables) {
+        if (status)
+            status(QStringLiteral("Ativando ") + table->objectName());
+        if (!connected || !table->open())
+            m_failed << table->objectName();
     }
-    QSqlDatabase db = database();
-    if (!db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdentifier(tableName)));
 }
 
 void TDmDados::dmd(const StatusCallback &status)
@@ -66,19 +103,19 @@ void TDmDados::dmd(const StatusCallback &status)
         m_endRequested = true;
     } else {
         m_connection = ConnectionSettings::from(m_settings, *host);
-        for (const schema::Table &table : schema::tables()) {
-            if (status)
-                status(QStringLiteral("Ativando ") + table.objectName);
-            if (openTable(table.name))
-                m_open << table.objectName;
-            else
-                m_failed << table.objectName;
-        }
+        openTables(status);
     }
     if (status)
         status(QStringLiteral("Carregando módulos"));
     if (!m_failed.isEmpty())
         m_dialogs.message(failureSummary(m_failed, m_settings.makerAddress));
+}
+
+void TDmDados::openWith(const ConnectionSettings &connection, const StatusCallback &status)
+{
+    m_connection = connection;
+    m_failed.clear();
+    openTables(status);
 }
 
 } // namespace quelvara

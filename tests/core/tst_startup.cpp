@@ -1,7 +1,8 @@
 // Start-up: the single copy per desktop, the formats whatever the station's locale (this test
 // runs under en_US), and the data module's opening of every table with its failure summary.
+#include "core/clock.h"
 #include "core/dm_dados.h"
-#include "core/formats.h"
+#include "core/clinic_locale.h"
 #include "core/installation_settings.h"
 #include "core/single_instance.h"
 #include "core/startup.h"
@@ -23,6 +24,7 @@ using quelvara::test::TestDatabase;
 class TstStartup : public QObject {
     Q_OBJECT
     QTemporaryDir m_working;
+    SystemClock m_clock;
     QString m_previousFolder;
 
     InstallationSettings settingsFor(const TestDatabase &db)
@@ -92,7 +94,7 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         InstallationSettings s = InstallationSettings::load();
         s.installationFolder = m_working.filePath(QStringLiteral("no-installation"));
-        TDmDados dados(s, dialogs);
+        TDmDados dados(s, dialogs, m_clock);
         QStringList statuses;
         dados.dmd([&statuses](const QString &status) { statuses << status; });
         QVERIFY(dados.endRequested());
@@ -108,7 +110,7 @@ private Q_SLOTS:
         writeServerFile("127.0.0.1\nignored second line\n");
 
         ScriptedDialogs dialogs;
-        TDmDados dados(settingsFor(db), dialogs);
+        TDmDados dados(settingsFor(db), dialogs, m_clock);
         QStringList statuses;
         dados.dmd([&statuses](const QString &status) { statuses << status; });
 
@@ -131,7 +133,7 @@ private Q_SLOTS:
         s.databasePort = 1; // nothing listens there
         writeServerFile("127.0.0.1\n");
         ScriptedDialogs dialogs;
-        TDmDados dados(s, dialogs);
+        TDmDados dados(s, dialogs, m_clock);
         dados.dmd();
         QVERIFY(!dados.endRequested());
         QCOMPARE(dados.failedTables().size(), 58);

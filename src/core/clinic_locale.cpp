@@ -1,4 +1,4 @@
-#include "core/formats.h"
+#include "core/clinic_locale.h"
 
 namespace quelvara {
 

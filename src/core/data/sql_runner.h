@@ -1,0 +1,27 @@
+#pragma once
+// Runs one statement with bound values on the data module's connection. When the server has
+// dropped the connection (restarted overnight, a network hiccup), the connection is opened
+// again once and the statement repeated, so a station left open keeps working.
+#include <functional>
+#include <optional>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+namespace quelvara {
+
+class SqlRunner {
+public:
+    explicit SqlRunner(std::function<QSqlDatabase()> connection) : m_connection(std::move(connection)) {}
+
+    // The executed query, or nothing with the server's message in error.
+    std::optional<QSqlQuery> run(const QString &sql, const QVariantList &binds = {}, QString *error = nullptr,
+                                 bool forwardOnly = true) const;
+    QSqlDatabase database() const { return m_connection(); }
+
+private:
+    std::function<QSqlDatabase()> m_connection;
+};
+
+} // namespace quelvara
