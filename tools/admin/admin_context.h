@@ -36,5 +36,6 @@ std::optional<QString> askSecret(const QString &prompt);
 int serverCommand(AdminContext &context, const QString &action);
 int databaseCommand(AdminContext &context, const QString &action);
 int setupCommand(AdminContext &context);
+int seedCommand(AdminContext &context, const QString &firstArgument);
 
 } // namespace quelvara::admin

@@ -21,6 +21,16 @@ const char *usage =
     "  db create [--admin-password-file FILE]      create the clinic database (idempotent)\n"
     "  db upgrade                                  bring an existing database to this version\n"
     "  db check                                    list missing tables and columns\n"
+    "  seed --demo                                 fill an empty clinic database with a small\n"
+    "                                              demonstration clinic\n"
+    "  seed --size N [--seed S]                    fill it with a large generated clinic: N = 1 is about\n"
+    "                                              50,000 patients, 1,000,000 agenda rows and cash-book\n"
+    "                                              entries, 3,000,000 audit-log lines (N = 0.1 for a\n"
+    "                                              quick run); the same S and N give the same rows\n"
+    "      [--today yyyy-mm-dd]                    the generated clinic's today (default: today)\n"
+    "      [--users-password-file FILE]            password of the generated logins (default: one\n"
+    "                                              random password, shown once)\n"
+    "      [--force]                               also into a database that already holds patients\n"
     "\n"
     "options (every command):\n"
     "  --host HOST            database server (default: first line of Server.dat, else localhost)\n"
@@ -91,6 +101,8 @@ int main(int argc, char *argv[])
         result = serverCommand(context, action);
     else if (command == QLatin1String("db"))
         result = databaseCommand(context, action);
+    else if (command == QLatin1String("seed"))
+        result = seedCommand(context, action);
     else
         context.err << "quelvara-admin: unknown command " << command << "\n" << usage;
     if (result == Ok && !context.arguments.isEmpty())
