@@ -17,6 +17,10 @@ char windows1252Byte(char32_t code)
 {
     if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
         return char(code);
+    // The five bytes the code page leaves undefined stand for the control characters of the
+    // same number (as MySQL's latin1 reads them), so every byte has a character and back.
+    if (code >= 0x80 && code <= 0x9F && HighControlRange[code - 0x80] == 0)
+        return char(code);
     for (std::size_t i = 0; i < HighControlRange.size(); ++i)
         if (HighControlRange[i] != 0 && HighControlRange[i] == code)
             return char(0x80 + i);
@@ -38,6 +42,20 @@ QByteArray toWindows1252(const QString &text)
     for (char32_t code : text.toUcs4())
         bytes.append(windows1252Byte(code));
     return bytes;
+}
+
+QString fromWindows1252(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value >= 0x80 && value <= 0x9F && HighControlRange[value - 0x80] != 0)
+            text.append(QChar(HighControlRange[value - 0x80]));
+        else
+            text.append(QChar(value));
+    }
+    return text;
 }
 
 QByteArray formEncode(const QString &text)

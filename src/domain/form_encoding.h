@@ -7,6 +7,8 @@ namespace quelvara {
 
 // The text in Windows-1252 bytes; a character that code page lacks becomes "?".
 QByteArray toWindows1252(const QString &text);
+// Windows-1252 bytes as text; together with toWindows1252 every byte comes back as it was.
+QString fromWindows1252(const QByteArray &bytes);
 
 // Form encoding (application/x-www-form-urlencoded) of a text's Windows-1252 bytes: "!", "$",
 // "'", "(", ")", "*", "-", ".", "@", "_", digits and letters A–Z, a–z pass unchanged, a blank
