@@ -2,6 +2,7 @@
 
 #include "core/connection.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -10,6 +11,42 @@ namespace quelvara::seed {
 namespace {
 constexpr int MaximumPlaceholders = 65535;
 constexpr qint64 RowsPerTransaction = 50000;
+
+// Several writers may fill tables through one connection at once (a table and its detail
+// table); they share its transaction. A connection belongs to one thread, so its state is kept
+// per thread, by connection name.
+struct OpenTransaction {
+    bool open = false;
+    qint64 uncommitted = 0;
+};
+thread_local QHash<QString, OpenTransaction> transactions;
+
+void begin(QSqlDatabase &db)
+{
+    OpenTransaction &t = transactions[db.connectionName()];
+    if (!t.open)
+        t.open = db.transaction();
+}
+
+// Commits when the open transaction has grown large enough, or always when `now`.
+bool commit(QSqlDatabase &db, qint64 rows, bool now)
+{
+    OpenTransaction &t = transactions[db.connectionName()];
+    t.uncommitted += rows;
+    if (!t.open || (!now && t.uncommitted < RowsPerTransaction))
+        return true;
+    t.open = false;
+    t.uncommitted = 0;
+    return db.commit();
+}
+
+void rollback(QSqlDatabase &db)
+{
+    OpenTransaction &t = transactions[db.connectionName()];
+    if (t.open)
+        db.rollback();
+    t = {};
+}
 } // namespace
 
 struct BulkWriter::Prepared {
@@ -60,10 +97,7 @@ bool BulkWriter::flushStatement(int rowCount)
         m_values.clear();
         return false;
     }
-    if (!m_inTransaction) {
-        m_db.transaction();
-        m_inTransaction = true;
-    }
+    begin(m_db);
     QSqlQuery partial(m_db);
     QSqlQuery *query = &partial;
     if (rowCount == m_rowsPerStatement) {
@@ -83,20 +117,15 @@ bool BulkWriter::flushStatement(int rowCount)
         query->bindValue(i, m_values[i]);
     if (!query->exec()) {
         m_error = QStringLiteral("%1: %2").arg(m_table, query->lastError().text());
-        m_db.rollback();
-        m_inTransaction = false;
+        rollback(m_db);
         m_values.clear();
         return false;
     }
     m_values.clear();
     m_rows += rowCount;
-    m_uncommitted += rowCount;
-    if (m_uncommitted >= RowsPerTransaction) {
-        m_db.commit();
-        m_inTransaction = false;
-        m_uncommitted = 0;
-    }
-    return true;
+    if (!commit(m_db, rowCount, false))
+        m_error = QStringLiteral("%1: %2").arg(m_table, m_db.lastError().text());
+    return ok();
 }
 
 bool BulkWriter::finish()
@@ -105,12 +134,8 @@ bool BulkWriter::finish()
     if (pending > 0)
         flushStatement(pending);
     m_values.clear();
-    if (m_inTransaction) {
-        if (!m_db.commit() && ok())
-            m_error = QStringLiteral("%1: %2").arg(m_table, m_db.lastError().text());
-        m_inTransaction = false;
-        m_uncommitted = 0;
-    }
+    if (ok() && !commit(m_db, 0, true))
+        m_error = QStringLiteral("%1: %2").arg(m_table, m_db.lastError().text());
     return ok();
 }
 

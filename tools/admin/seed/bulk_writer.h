@@ -1,7 +1,8 @@
 #pragma once
 // Writes many rows into one table quickly: multi-row prepared INSERT statements with bound
 // values (as many rows per statement as the 65,535 placeholders of the protocol allow, at most
-// rowsPerStatement), committed in transactions of a few tens of thousands of rows.
+// rowsPerStatement), committed in transactions of a few tens of thousands of rows. finish()
+// commits what the connection has written so far, also for other writers on it.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -37,8 +38,6 @@ private:
     int m_rowsPerStatement;
     QVector<QVariant> m_values;
     qint64 m_rows = 0;           // rows written
-    qint64 m_uncommitted = 0;
-    bool m_inTransaction = false;
     QString m_error;
     struct Prepared;
     Prepared *m_full = nullptr;  // the statement for a whole batch, prepared once
