@@ -4,9 +4,9 @@ class QApplication;
 
 namespace quelvara {
 
-class DialogService;
+class QtDialogService;
 
 // Runs the program and returns its exit status.
-int runProgram(QApplication &app, DialogService &dialogs);
+int runProgram(QApplication &app, QtDialogService &dialogs);
 
 } // namespace quelvara

@@ -18,8 +18,8 @@ DesktopNotice::DesktopNotice(const QString &text)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
-    QFont font = m_label->font();
-    font.setPointSize(font.pointSize() + 3);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(m_label->font().pointSize() + 3);
     font.setBold(true);
     m_label->setFont(font);
     m_label->setStyleSheet(QStringLiteral("color: white;"));
@@ -38,7 +38,7 @@ void DesktopNotice::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(20, 90, 140, 220));
+    painter.setBrush(QColor(20, 90, 140));
     painter.setPen(Qt::NoPen);
     painter.drawRoundedRect(rect(), 10, 10);
 }
@@ -50,10 +50,13 @@ DesktopNotice *DesktopNotice::show(const QString &text, int milliseconds)
         const QRect area = screen->availableGeometry();
         notice->move(area.right() - notice->width() - 24, area.bottom() - notice->height() - 24);
     }
+    // At most 155 of 255 opaque, then it fades away.
+    constexpr double Opacity = 155.0 / 255.0;
+    notice->setWindowOpacity(Opacity);
     notice->QWidget::show();
     auto *fade = new QPropertyAnimation(notice, "windowOpacity", notice);
     fade->setDuration(400);
-    fade->setStartValue(1.0);
+    fade->setStartValue(Opacity);
     fade->setEndValue(0.0);
     QTimer::singleShot(milliseconds, notice, [fade] { fade->start(); });
     QObject::connect(fade, &QPropertyAnimation::finished, notice, &QWidget::close);

@@ -1,6 +1,6 @@
 #pragma once
-// The short desktop notice ("Registro Salvo"): a frameless, translucent box in the lower right
-// corner of the screen that fades out by itself and takes no focus.
+// The short desktop notice ("Registro Salvo"): a frameless, translucent box (155 of 255 opaque,
+// Tahoma) in the lower right corner of the screen that fades out by itself and takes no focus.
 #include <QWidget>
 
 class QLabel;
@@ -10,8 +10,8 @@ namespace quelvara {
 class DesktopNotice : public QWidget {
     Q_OBJECT
 public:
-    // Shows a new notice for about two seconds; it deletes itself.
-    static DesktopNotice *show(const QString &text, int milliseconds = 2000);
+    // Shows a new notice for 300 ms before it fades; it deletes itself.
+    static DesktopNotice *show(const QString &text, int milliseconds = 300);
 
     QString text() const;
 

@@ -1,6 +1,7 @@
 #include "core/dialog_service.h"
 
 #include "core/desktop_notice.h"
+#include "core/password_prompt.h"
 
 #include <QFileDialog>
 #include <QFontDialog>
@@ -43,9 +44,14 @@ bool QtDialogService::question(const QString &text, const QString &caption)
 std::optional<QString> QtDialogService::input(const QString &caption, const QString &prompt, const QString &initial,
                                               bool password)
 {
+    if (password) {
+        TPasswordPrompt dialog(caption, prompt, m_parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.box()->text();
+    }
     bool ok = false;
-    const QString text = QInputDialog::getText(m_parent, caption, prompt, password ? QLineEdit::Password : QLineEdit::Normal,
-                                               initial, &ok);
+    const QString text = QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;

@@ -32,6 +32,15 @@ TDmDados::TDmDados(const InstallationSettings &settings, DialogService &dialogs,
         m_audit.attach(*m_tables.back());
     }
     m_queries = createQueryObjects(m_runner, this);
+
+    // Saving a restricted user, from any window, first says what the option means.
+    TblEspecialistas().addBeforePost([this](TableObject &users) {
+        if (users.value(QStringLiteral("Restrito")).toInt() == 1)
+            m_dialogs.message(QStringLiteral("Ativando a opção de acesso exclusivo ao seu conteúdo o usuário/especialista terá acesso "
+                                             "somente aos dados que de algum modo lhe pertençam e nenhuma outra informação do "
+                                             "sistema.  Esteja certo ao ativá-la."));
+        return true;
+    });
 }
 
 TDmDados::~TDmDados()

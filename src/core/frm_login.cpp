@@ -2,28 +2,28 @@
 
 #include "core/dialog_service.h"
 #include "core/dm_dados.h"
-#include "core/password_hash.h"
+#include "core/login.h"
+#include "core/remembered_login.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace quelvara {
 
-TFrmLogin::TFrmLogin(TDmDados &dados, DialogService &dialogs, QWidget *parent)
+TFrmLogin::TFrmLogin(TDmDados &dados, DialogService &dialogs, RememberedLoginFile &remembered, QWidget *parent)
     : QDialog(parent)
     , m_dados(dados)
     , m_dialogs(dialogs)
+    , m_remembered(remembered)
     , m_user(new QLineEdit(this))
     , m_password(new QLineEdit(this))
     , m_remember(new QCheckBox(QStringLiteral("Salvar Usuário e Senha"), this))
-    , m_acessar(new QPushButton(QStringLiteral("Acessar"), this))
-    , m_encerrar(new QPushButton(QStringLiteral("Encerrar"), this))
 {
     setObjectName(QStringLiteral("TFrmLogin"));
     setWindowTitle(QStringLiteral("Quelvara Pro - Login"));
@@ -31,46 +31,75 @@ TFrmLogin::TFrmLogin(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     m_password->setObjectName(QStringLiteral("EdSenha"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 35;"));
-    m_acessar->setDefault(true);
+    auto *acessarButton = new QPushButton(QStringLiteral("Acessar"), this);
+    auto *encerrarButton = new QPushButton(QStringLiteral("Encerrar"), this);
+    acessarButton->setObjectName(QStringLiteral("BtAcessar"));
+    encerrarButton->setObjectName(QStringLiteral("BtEncerrar"));
+    acessarButton->setAutoDefault(false);
+    encerrarButton->setAutoDefault(false);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Usuário"), m_user);
     form->addRow(QStringLiteral("Senha"), m_password);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_acessar);
-    buttons->addWidget(m_encerrar);
+    buttons->addWidget(acessarButton);
+    buttons->addWidget(encerrarButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_remember);
     layout->addLayout(buttons);
     setMinimumWidth(340);
+    adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
-    connect(m_acessar, &QPushButton::clicked, this, &TFrmLogin::acessar);
+    connect(acessarButton, &QPushButton::clicked, this, &TFrmLogin::acessar);
     connect(m_user, &QLineEdit::returnPressed, this, &TFrmLogin::acessar);
     connect(m_password, &QLineEdit::returnPressed, this, &TFrmLogin::acessar);
-    connect(m_encerrar, &QPushButton::clicked, qApp, &QApplication::quit);
+    connect(encerrarButton, &QPushButton::clicked, this, &TFrmLogin::encerrar);
+}
+
+void TFrmLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
     m_user->setFocus();
+    if (m_remembered.exists()) {
+        const auto remembered = m_remembered.read();
+        m_remember->setChecked(true);
+        if (remembered) {
+            m_user->setText(remembered->login);
+            m_password->setText(remembered->password);
+        }
+    }
 }
 
 void TFrmLogin::acessar()
 {
+    if (m_remember->isChecked())
+        m_remembered.write({m_user->text(), m_password->text()});
+    else
+        m_remembered.remove();
     if (m_user->text().isEmpty() || m_password->text().isEmpty())
         return;
-    QSqlQuery q(m_dados.database());
-    q.prepare(QStringLiteral("SELECT `Codigo`, `Senha` FROM `especialistas` WHERE `Usuario` = ? ORDER BY `Nome` LIMIT 1"));
-    q.addBindValue(m_user->text());
-    if (!q.exec() || !q.next()) {
+    const LoginResult result = authenticate(m_dados, m_user->text(), m_password->text(), m_dados.settings().scrambler);
+    switch (result.outcome) {
+    case LoginOutcome::Incomplete:
+        return;
+    case LoginOutcome::UnknownUser:
         m_dialogs.message(QStringLiteral("usuário inexistente"));
         return;
-    }
-    if (!verifyPasswordHash(q.value(1).toString(), m_password->text())) {
+    case LoginOutcome::WrongPassword:
         m_dialogs.message(QStringLiteral("senha não corresponde"));
         m_password->clear();
         return;
+    case LoginOutcome::Accepted:
+        break;
     }
     m_password->clear();
-    Q_EMIT loggedIn(q.value(0).toLongLong());
+    beginSession(m_dados, m_dialogs, result.session);
+    accept();
+    Q_EMIT loggedIn();
 }
 
 } // namespace quelvara

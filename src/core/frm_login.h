@@ -1,5 +1,7 @@
 #pragma once
-// TFrmLogin: the login window, the program's main window until a user logs in.
+// TFrmLogin, "Quelvara Pro - Login": the program's main window until a user logs in.
+#include "core/session.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -9,12 +11,13 @@ class QPushButton;
 namespace quelvara {
 
 class DialogService;
+class RememberedLoginFile;
 class TDmDados;
 
 class TFrmLogin : public QDialog {
     Q_OBJECT
 public:
-    TFrmLogin(TDmDados &dados, DialogService &dialogs, QWidget *parent = nullptr);
+    TFrmLogin(TDmDados &dados, DialogService &dialogs, RememberedLoginFile &remembered, QWidget *parent = nullptr);
 
     QLineEdit *userBox() const { return m_user; }
     QLineEdit *passwordBox() const { return m_password; }
@@ -24,17 +27,21 @@ public Q_SLOTS:
     void acessar();
 
 Q_SIGNALS:
-    // A login succeeded for especialistas.Codigo = code.
-    void loggedIn(qlonglong code);
+    // A login succeeded: the current-user state is set and the session begun.
+    void loggedIn();
+    // "Encerrar": the program ends without asking.
+    void encerrar();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     TDmDados &m_dados;
     DialogService &m_dialogs;
+    RememberedLoginFile &m_remembered;
     QLineEdit *m_user;
     QLineEdit *m_password;
     QCheckBox *m_remember;
-    QPushButton *m_acessar;
-    QPushButton *m_encerrar;
 };
 
 } // namespace quelvara

@@ -51,6 +51,11 @@ InstallationSettings InstallationSettings::load(const QString &path)
     s.databaseName = file.value(QStringLiteral("database/name"), s.databaseName).toString();
     s.installationFolder = file.value(QStringLiteral("installation/folder"), s.installationFolder).toString();
     s.makerAddress = file.value(QStringLiteral("installation/maker_address"), s.makerAddress).toString();
+    s.makerPhone = file.value(QStringLiteral("installation/maker_phone"), s.makerPhone).toString();
+    s.makerEmail = file.value(QStringLiteral("installation/maker_email"), s.makerEmail).toString();
+    s.scrambler.start = quint16(file.value(QStringLiteral("passwords/scrambler_start"), s.scrambler.start).toUInt());
+    s.scrambler.multiplier = file.value(QStringLiteral("passwords/scrambler_multiplier"), s.scrambler.multiplier).toUInt();
+    s.scrambler.addend = file.value(QStringLiteral("passwords/scrambler_addend"), s.scrambler.addend).toUInt();
     if (s.databasePort <= 0 || s.databasePort > 65535)
         s.databasePort = 3306;
     return s;
@@ -69,6 +74,11 @@ bool InstallationSettings::save() const
     file.setValue(QStringLiteral("database/name"), databaseName);
     file.setValue(QStringLiteral("installation/folder"), installationFolder);
     file.setValue(QStringLiteral("installation/maker_address"), makerAddress);
+    file.setValue(QStringLiteral("installation/maker_phone"), makerPhone);
+    file.setValue(QStringLiteral("installation/maker_email"), makerEmail);
+    file.setValue(QStringLiteral("passwords/scrambler_start"), scrambler.start);
+    file.setValue(QStringLiteral("passwords/scrambler_multiplier"), scrambler.multiplier);
+    file.setValue(QStringLiteral("passwords/scrambler_addend"), scrambler.addend);
     file.sync();
     ::umask(previousMask);
     return file.status() == QSettings::NoError && restrictToOwner(path);

@@ -2,6 +2,8 @@
 // The installation's settings file: the database account, the database port and the other
 // per-installation values that are not kept in the database. The file holds a password, so it
 // is kept readable by its owner only (mode 0600).
+#include "domain/password_scrambler.h"
+
 #include <QString>
 
 namespace quelvara {
@@ -25,8 +27,12 @@ public:
     // Where the installation keeps its files (campos.properties, the remembered login, the
     // manual, backup.sh, downloads); default: the user's data folder.
     QString installationFolder;
-    // The maker's web address, shown in the start-up error summary.
+    // The maker's web address (start-up error summary, "Sobre"), support phone and e-mail.
     QString makerAddress = QStringLiteral("https://www.tormalin.com.br");
+    QString makerPhone = QStringLiteral("(11) 4002-8922");
+    QString makerEmail = QStringLiteral("suporte@tormalin.com.br");
+    // The scrambler of passwords stored by earlier installations (the same on every station).
+    ScramblerKey scrambler;
 
     static QString defaultInstallationFolder();
 };

@@ -37,7 +37,7 @@ std::optional<QSqlQuery> SqlRunner::run(const QString &sql, const QVariantList &
         if (attempt(q, sql, binds))
             return q;
         const QSqlError failure = q.lastError();
-        if (tryNumber == 0 && connectionLost(failure)) {
+        if (tryNumber == 0 && !*m_inTransaction && connectionLost(failure)) {
             db.close();
             if (db.open())
                 continue;
@@ -47,6 +47,36 @@ std::optional<QSqlQuery> SqlRunner::run(const QString &sql, const QVariantList &
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+bool SqlRunner::beginTransaction(QString *error) const
+{
+    QSqlDatabase db = m_connection();
+    if ((!db.isOpen() && !db.open()) || !db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    *m_inTransaction = true;
+    return true;
+}
+
+bool SqlRunner::commit(QString *error) const
+{
+    QSqlDatabase db = m_connection();
+    *m_inTransaction = false;
+    if (db.commit())
+        return true;
+    if (error)
+        *error = db.lastError().text();
+    db.rollback();
+    return false;
+}
+
+void SqlRunner::rollback() const
+{
+    *m_inTransaction = false;
+    m_connection().rollback();
 }
 
 } // namespace quelvara

@@ -1,8 +1,10 @@
 #pragma once
 // Runs one statement with bound values on the data module's connection. When the server has
 // dropped the connection (restarted overnight, a network hiccup), the connection is opened
-// again once and the statement repeated, so a station left open keeps working.
+// again once and the statement repeated, so a station left open keeps working — except inside
+// a transaction, whose work a new connection would not carry on.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,15 +15,24 @@ namespace quelvara {
 
 class SqlRunner {
 public:
-    explicit SqlRunner(std::function<QSqlDatabase()> connection) : m_connection(std::move(connection)) {}
+    explicit SqlRunner(std::function<QSqlDatabase()> connection)
+        : m_connection(std::move(connection)), m_inTransaction(std::make_shared<bool>(false))
+    {
+    }
 
     // The executed query, or nothing with the server's message in error.
     std::optional<QSqlQuery> run(const QString &sql, const QVariantList &binds = {}, QString *error = nullptr,
                                  bool forwardOnly = true) const;
     QSqlDatabase database() const { return m_connection(); }
 
+    // One transaction on the connection (copies of this runner share it).
+    bool beginTransaction(QString *error = nullptr) const;
+    bool commit(QString *error = nullptr) const;
+    void rollback() const;
+
 private:
     std::function<QSqlDatabase()> m_connection;
+    std::shared_ptr<bool> m_inTransaction;
 };
 
 } // namespace quelvara
