@@ -12,12 +12,16 @@ PACKAGES=(
   libqt6opengl6-dev libgl-dev libvulkan-dev libxkbcommon-dev
   # mail, barcodes, hashes and secrets
   libcurl4-openssl-dev libzint-dev libsodium-dev
+  # the MariaDB client library itself (the benchmark runs the bare SQL through it)
+  libmariadb-dev
   # report fonts (without them PDFs lose their text)
   fonts-dejavu-core
   # the database server binaries (run privately, never as a system service) and the client/dump tool
   mariadb-server-core mariadb-client
   # test peers and checks
   python3 python3-aiosmtpd poppler-utils xvfb xauth zbar-tools enscript
+  # peak memory figures of the benchmark (GNU time -v)
+  time
 )
 
 missing=()

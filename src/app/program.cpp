@@ -23,48 +23,87 @@
 
 namespace quelvara {
 
-int runProgram(QApplication &app, QtDialogService &dialogs)
-{
+struct Program::Parts {
     SingleInstanceGuard guard;
-    if (!takeSingleInstanceGuard(guard, dialogs))
-        return 0;
+    InstallationSettings settings = InstallationSettings::load();
+    SystemClock clock;
+    std::unique_ptr<TDmDados> dados;
+    std::unique_ptr<TDmDialogos> dialogos;
+    SecretBox secrets;
+    std::unique_ptr<RememberedLoginFile> remembered;
+    std::unique_ptr<TFrmLogin> login;
+    std::unique_ptr<TFrmPrincipal> principal;
+    std::unique_ptr<Windows> windows;
+};
 
+Program::Program(QApplication &app, QtDialogService &dialogs) : m_app(app), m_dialogs(dialogs), m_parts(std::make_unique<Parts>()) {}
+
+Program::~Program()
+{
+    // Windows before the data modules they show.
+    if (m_parts) {
+        m_parts->windows.reset();
+        m_parts->principal.reset();
+        m_parts->login.reset();
+        m_parts->dialogos.reset();
+        m_parts->dados.reset();
+    }
+}
+
+bool Program::start()
+{
+    Parts &p = *m_parts;
+    if (!takeSingleInstanceGuard(p.guard, m_dialogs)) {
+        m_exitCode = 0;
+        return false;
+    }
     auto splash = std::make_unique<TFrmSplash>();
     splash->show();
     applyFormats();
 
-    const InstallationSettings settings = InstallationSettings::load();
-    SystemClock clock;
-    TDmDados dados(settings, dialogs, clock);
-    dados.dmd([&splash](const QString &status) { splash->setStatus(status); });
-    TDmDialogos dialogos(dados, dialogs);
-
-    SecretBox secrets;
-    RememberedLoginFile remembered(RememberedLoginFile::defaultPath(settings.installationFolder), secrets);
-    TFrmLogin login(dados, dialogs, remembered);
-    TFrmPrincipal principal(dados, dialogos, dialogs);
-    Windows windows(dados, dialogos, dialogs, principal);
-
+    p.dados = std::make_unique<TDmDados>(p.settings, m_dialogs, p.clock);
+    p.dados->dmd([&splash](const QString &status) { splash->setStatus(status); });
+    p.dialogos = std::make_unique<TDmDialogos>(*p.dados, m_dialogs);
+    p.remembered = std::make_unique<RememberedLoginFile>(RememberedLoginFile::defaultPath(p.settings.installationFolder), p.secrets);
+    p.login = std::make_unique<TFrmLogin>(*p.dados, m_dialogs, *p.remembered);
+    p.principal = std::make_unique<TFrmPrincipal>(*p.dados, *p.dialogos, m_dialogs);
+    p.windows = std::make_unique<Windows>(*p.dados, *p.dialogos, m_dialogs, *p.principal);
     splash.reset();
-    if (dados.endRequested())
-        return 1;
+    if (p.dados->endRequested()) {
+        m_exitCode = 1;
+        return false;
+    }
 
-    QObject::connect(&login, &TFrmLogin::encerrar, &app, &QApplication::quit);
-    QObject::connect(&login, &TFrmLogin::loggedIn, &principal, [&] {
-        dialogs.setParent(&principal);
+    TFrmPrincipal &principal = *p.principal;
+    QObject::connect(p.login.get(), &TFrmLogin::encerrar, &m_app, &QApplication::quit);
+    QObject::connect(p.login.get(), &TFrmLogin::loggedIn, &principal, [this, &principal] {
+        m_dialogs.setParent(&principal);
         principal.setWindowTitle(mainWindowCaption());
-        dialogos.TmLembrete.start();
+        m_parts->dialogos->TmLembrete.start();
         if (const QScreen *screen = principal.screen())
             principal.setGeometry(screen->availableGeometry()); // also without a window manager
         principal.showMaximized();
     });
-    QObject::connect(&principal, &TFrmPrincipal::logoffRequested, &app, [&guard] {
+    QObject::connect(&principal, &TFrmPrincipal::logoffRequested, &m_app, [this] {
         // The next copy starts at the login window; this one frees the guard for it first.
-        guard.release();
+        m_parts->guard.release();
         QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QDir::currentPath());
     });
-    login.show();
-    return app.exec();
+    return true;
+}
+
+int Program::exec()
+{
+    m_parts->login->show();
+    return m_app.exec();
+}
+
+int runProgram(QApplication &app, QtDialogService &dialogs)
+{
+    Program program(app, dialogs);
+    if (!program.start())
+        return program.exitCode();
+    return program.exec();
 }
 
 } // namespace quelvara

@@ -1,5 +1,8 @@
 #include "admin_context.h"
 
+#include "core/server_file.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
 
@@ -41,6 +44,45 @@ bool AdminContext::connect(bool withDatabase)
         return false;
     }
     return true;
+}
+
+int parseConnectionOptions(AdminContext &context)
+{
+    const QString program = QCoreApplication::applicationName();
+    context.settings = InstallationSettings::load(context.takeOption(QStringLiteral("--config"), InstallationSettings::defaultPath()));
+    QString host = context.takeOption(QStringLiteral("--host"));
+    if (host.isEmpty()) {
+        const QString serverFile = locateServerFile(context.settings.installationFolder);
+        if (const auto fromFile = readServerFile(serverFile)) {
+            host = *fromFile;
+            context.serverFileUsed = serverFile;
+        }
+    }
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    context.connection = ConnectionSettings::from(context.settings, host);
+    const QString port = context.takeOption(QStringLiteral("--port"));
+    if (!port.isEmpty()) {
+        bool portOk = true;
+        context.connection.port = port.toInt(&portOk);
+        if (!portOk || context.connection.port <= 0 || context.connection.port > 65535) {
+            context.err << program << ": --port needs a number from 1 to 65535" << Qt::endl;
+            return UsageOrConnection;
+        }
+    }
+    context.connection.user = context.takeOption(QStringLiteral("--user"), context.connection.user);
+    context.connection.database = context.takeOption(QStringLiteral("--database"), context.connection.database);
+    const QString passwordFile = context.takeOption(QStringLiteral("--password-file"));
+    if (!passwordFile.isEmpty()) {
+        QString error;
+        const auto password = readPasswordFile(passwordFile, &error);
+        if (!password) {
+            context.err << program << ": " << error << Qt::endl;
+            return UsageOrConnection;
+        }
+        context.connection.password = *password;
+    }
+    return Ok;
 }
 
 std::optional<QString> readPasswordFile(const QString &path, QString *error)

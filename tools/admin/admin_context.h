@@ -28,6 +28,11 @@ struct AdminContext {
     bool connect(bool withDatabase = true);
 };
 
+// Takes the connection options (--config, --host, --port, --user, --password-file, --database)
+// out of context.arguments into context.settings and context.connection; the host defaults to
+// the first line of Server.dat, else localhost. Ok, or UsageOrConnection after one line on err.
+int parseConnectionOptions(AdminContext &context);
+
 // Reads the first line of a file holding a password (mode should be 0600); nothing on failure.
 std::optional<QString> readPasswordFile(const QString &path, QString *error);
 // Asks for a secret on the terminal without echo; nothing when stdin is not a terminal.

@@ -52,39 +52,8 @@ int main(int argc, char *argv[])
         return context.arguments.isEmpty() ? UsageOrConnection : Ok;
     }
 
-    context.settings = InstallationSettings::load(context.takeOption(QStringLiteral("--config"), InstallationSettings::defaultPath()));
-    QString host = context.takeOption(QStringLiteral("--host"));
-    if (host.isEmpty()) {
-        const QString serverFile = locateServerFile(context.settings.installationFolder);
-        if (const auto fromFile = readServerFile(serverFile)) {
-            host = *fromFile;
-            context.serverFileUsed = serverFile;
-        }
-    }
-    if (host.isEmpty())
-        host = QStringLiteral("localhost");
-    context.connection = ConnectionSettings::from(context.settings, host);
-    bool portOk = true;
-    const QString port = context.takeOption(QStringLiteral("--port"));
-    if (!port.isEmpty()) {
-        context.connection.port = port.toInt(&portOk);
-        if (!portOk || context.connection.port <= 0 || context.connection.port > 65535) {
-            context.err << "quelvara-admin: --port needs a number from 1 to 65535" << Qt::endl;
-            return UsageOrConnection;
-        }
-    }
-    context.connection.user = context.takeOption(QStringLiteral("--user"), context.connection.user);
-    context.connection.database = context.takeOption(QStringLiteral("--database"), context.connection.database);
-    const QString passwordFile = context.takeOption(QStringLiteral("--password-file"));
-    if (!passwordFile.isEmpty()) {
-        QString error;
-        const auto password = readPasswordFile(passwordFile, &error);
-        if (!password) {
-            context.err << "quelvara-admin: " << error << Qt::endl;
-            return UsageOrConnection;
-        }
-        context.connection.password = *password;
-    }
+    if (const int parsed = parseConnectionOptions(context); parsed != Ok)
+        return parsed;
 
     if (context.arguments.isEmpty()) {
         context.err << usage;

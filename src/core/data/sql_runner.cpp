@@ -25,6 +25,8 @@ bool attempt(QSqlQuery &q, const QString &sql, const QVariantList &binds)
 
 std::optional<QSqlQuery> SqlRunner::run(const QString &sql, const QVariantList &binds, QString *error, bool forwardOnly) const
 {
+    if (m_shared->observer)
+        m_shared->observer(sql, binds);
     QSqlDatabase db = m_connection();
     if (!db.isOpen() && !db.open()) {
         if (error)
@@ -37,7 +39,7 @@ std::optional<QSqlQuery> SqlRunner::run(const QString &sql, const QVariantList &
         if (attempt(q, sql, binds))
             return q;
         const QSqlError failure = q.lastError();
-        if (tryNumber == 0 && !*m_inTransaction && connectionLost(failure)) {
+        if (tryNumber == 0 && !m_shared->inTransaction && connectionLost(failure)) {
             db.close();
             if (db.open())
                 continue;
@@ -51,20 +53,24 @@ std::optional<QSqlQuery> SqlRunner::run(const QString &sql, const QVariantList &
 
 bool SqlRunner::beginTransaction(QString *error) const
 {
+    if (m_shared->observer)
+        m_shared->observer(QStringLiteral("START TRANSACTION"), {});
     QSqlDatabase db = m_connection();
     if ((!db.isOpen() && !db.open()) || !db.transaction()) {
         if (error)
             *error = db.lastError().text();
         return false;
     }
-    *m_inTransaction = true;
+    m_shared->inTransaction = true;
     return true;
 }
 
 bool SqlRunner::commit(QString *error) const
 {
+    if (m_shared->observer)
+        m_shared->observer(QStringLiteral("COMMIT"), {});
     QSqlDatabase db = m_connection();
-    *m_inTransaction = false;
+    m_shared->inTransaction = false;
     if (db.commit())
         return true;
     if (error)
@@ -75,7 +81,9 @@ bool SqlRunner::commit(QString *error) const
 
 void SqlRunner::rollback() const
 {
-    *m_inTransaction = false;
+    if (m_shared->observer)
+        m_shared->observer(QStringLiteral("ROLLBACK"), {});
+    m_shared->inTransaction = false;
     m_connection().rollback();
 }
 

@@ -16,7 +16,7 @@ namespace quelvara {
 class SqlRunner {
 public:
     explicit SqlRunner(std::function<QSqlDatabase()> connection)
-        : m_connection(std::move(connection)), m_inTransaction(std::make_shared<bool>(false))
+        : m_connection(std::move(connection)), m_shared(std::make_shared<Shared>())
     {
     }
 
@@ -30,9 +30,18 @@ public:
     bool commit(QString *error = nullptr) const;
     void rollback() const;
 
+    // Sees every statement before it runs (copies of this runner share it): the benchmark
+    // records what an operation sends, to time the same statements without the program.
+    using Observer = std::function<void(const QString &sql, const QVariantList &binds)>;
+    void setObserver(Observer observer) const { m_shared->observer = std::move(observer); }
+
 private:
+    struct Shared {
+        bool inTransaction = false;
+        Observer observer;
+    };
     std::function<QSqlDatabase()> m_connection;
-    std::shared_ptr<bool> m_inTransaction;
+    std::shared_ptr<Shared> m_shared;
 };
 
 } // namespace quelvara

@@ -84,7 +84,7 @@ bool TableObject::open()
         m_orderFields << m_keyField;
     }
     m_rows.clear();
-    m_blobLoaded.clear();
+    m_states.clear();
     m_current = -1;
     m_loaded = false;
     m_filter = Filter();
@@ -169,7 +169,7 @@ TableObject::Row TableObject::rowFromQuery(const QSqlQuery &q) const
 }
 
 bool TableObject::readRows(const QString &extraCondition, const QVariantList &extraBinds, bool descending, int limit,
-                           QList<Row> &rows)
+                           QList<Row> &rows, QVector<RowState> &states)
 {
     QVariantList binds;
     bool ok = true;
@@ -186,17 +186,60 @@ bool TableObject::readRows(const QString &extraCondition, const QVariantList &ex
     if (limit > 0)
         sql += QStringLiteral(" LIMIT %1").arg(limit);
     QString error;
-    auto q = m_runner.run(sql, binds, &error);
+    auto q = m_runner.run(sql, binds, &error, false);
     if (!q) {
         fail(error);
         return false;
     }
+    // Only the key and the order columns are converted now: the next page starts from them.
+    auto page = std::make_shared<PageResult>();
     rows.clear();
-    while (q->next())
-        rows << rowFromQuery(*q);
-    if (descending)
+    states.clear();
+    for (int index = 0; q->next(); ++index) {
+        Row row(m_fields.size());
+        for (int f : m_orderFields)
+            row[f] = q->value(f);
+        rows << row;
+        states << RowState{page, index, {}};
+    }
+    page->query = std::move(*q);
+    if (descending) {
         std::reverse(rows.begin(), rows.end());
+        std::reverse(states.begin(), states.end());
+    }
+    if (m_keyField < 0) { // the one-row tables: nothing to gain from waiting
+        for (int r = 0; r < rows.size(); ++r) {
+            page->query.seek(states[r].index);
+            rows[r] = rowFromQuery(page->query);
+            states[r].page.reset();
+        }
+    }
     return true;
+}
+
+const QVariant &TableObject::cell(int row, int field) const
+{
+    QVariant &value = m_rows[row][field];
+    RowState &state = m_states[row];
+    if (value.isValid() || !state.page)
+        return value;
+    QSqlQuery &query = state.page->query;
+    if (query.at() != state.index && !query.seek(state.index)) {
+        state.page.reset(); // the result is gone (the connection was opened again): the value stays empty
+        return value;
+    }
+    value = query.value(field);
+    return value;
+}
+
+const TableObject::Row &TableObject::materialized(int row) const
+{
+    if (m_states[row].page) {
+        for (int f = 0; f < m_fields.size(); ++f)
+            cell(row, f);
+        m_states[row].page.reset();
+    }
+    return m_rows[row];
 }
 
 std::optional<TableObject::Row> TableObject::readRowByKey(const QVariant &key)
@@ -216,32 +259,34 @@ std::optional<TableObject::Row> TableObject::readRowByKey(const QVariant &key)
 // Replaces the rows read by a page around the boundary (or at the start/end).
 bool TableObject::anchorAt(const Row *boundary, bool fromEnd)
 {
-    QList<Row> before, from;
+    // A page from the start, from the end, or from the boundary row on; rows before a boundary
+    // are read when the window moves back to them.
+    QList<Row> from;
+    QVector<RowState> states;
     bool ok = true;
     if (m_keyField < 0) {
-        ok = readRows({}, {}, false, 0, from); // the one-row tables: read whole
+        ok = readRows({}, {}, false, 0, from, states); // the one-row tables: read whole
         m_atStart = m_atEnd = true;
     } else if (fromEnd) {
-        ok = readRows({}, {}, true, PageSize, from);
+        ok = readRows({}, {}, true, PageSize, from, states);
         m_atEnd = true;
         m_atStart = from.size() < PageSize;
     } else if (!boundary) {
-        ok = readRows({}, {}, false, PageSize, from);
+        ok = readRows({}, {}, false, PageSize, from, states);
         m_atStart = true;
         m_atEnd = from.size() < PageSize;
     } else {
-        QVariantList afterBinds, beforeBinds;
+        QVariantList afterBinds;
         const QString after = keysetCondition(*boundary, true, true, afterBinds);
-        const QString beforeCondition = keysetCondition(*boundary, false, false, beforeBinds);
-        ok = readRows(after, afterBinds, false, PageSize, from) && readRows(beforeCondition, beforeBinds, true, PageSize / 4, before);
-        m_atStart = before.size() < PageSize / 4;
+        ok = readRows(after, afterBinds, false, PageSize, from, states);
+        m_atStart = false;
         m_atEnd = from.size() < PageSize;
     }
     if (!ok)
         return false;
     Q_EMIT rowsAboutToBeReset();
-    m_rows = before + from;
-    m_blobLoaded = QVector<QSet<int>>(m_rows.size());
+    m_rows = from;
+    m_states = states;
     m_loaded = true;
     m_insertedAt = -1;
     if (m_rows.isEmpty())
@@ -251,7 +296,7 @@ bool TableObject::anchorAt(const Row *boundary, bool fromEnd)
     else if (!boundary)
         m_current = 0;
     else
-        m_current = from.isEmpty() ? m_rows.size() - 1 : before.size();
+        m_current = 0;
     Q_EMIT rowsReset();
     Q_EMIT currentChanged(m_current);
     return true;
@@ -386,7 +431,8 @@ bool TableObject::fetchMore()
     QVariantList binds;
     const QString condition = keysetCondition(*boundary, true, false, binds);
     QList<Row> page;
-    if (!readRows(condition, binds, false, PageSize, page))
+    QVector<RowState> states;
+    if (!readRows(condition, binds, false, PageSize, page, states))
         return false;
     m_atEnd = page.size() < PageSize;
     if (page.isEmpty())
@@ -394,7 +440,7 @@ bool TableObject::fetchMore()
     const int first = m_rows.size();
     Q_EMIT rowsAboutToBeAppended(first, first + page.size() - 1);
     m_rows << page;
-    m_blobLoaded.resize(m_rows.size());
+    m_states << states;
     Q_EMIT rowsAppended(first, m_rows.size() - 1);
     return true;
 }
@@ -412,14 +458,15 @@ bool TableObject::fetchBefore()
     QVariantList binds;
     const QString condition = keysetCondition(*boundary, false, false, binds);
     QList<Row> page;
-    if (!readRows(condition, binds, true, PageSize, page))
+    QVector<RowState> states;
+    if (!readRows(condition, binds, true, PageSize, page, states))
         return false;
     m_atStart = page.size() < PageSize;
     if (page.isEmpty())
         return false;
     Q_EMIT rowsAboutToBePrepended(page.size());
     m_rows = page + m_rows;
-    m_blobLoaded = QVector<QSet<int>>(page.size()) + m_blobLoaded;
+    m_states = states + m_states;
     m_current += page.size();
     if (m_insertedAt >= 0)
         m_insertedAt += page.size();
@@ -487,6 +534,7 @@ bool TableObject::locate(const Filter &condition)
         for (int i = 0; i < m_rows.size(); ++i) {
             if (i != m_insertedAt && m_rows[i][m_keyField] == found[m_keyField]) {
                 m_rows[i] = found;
+                m_states[i] = RowState();
                 setCurrent(i);
                 m_eof = m_bof = false;
                 return true;
@@ -507,7 +555,7 @@ bool TableObject::refresh()
         m_loaded = false;
         return ensureLoaded();
     }
-    Row boundary = m_rows[m_current];
+    Row boundary = materialized(m_current);
     // Where the current row now stands (another station may have changed it), if it still
     // passes the filter; else where it stood.
     QVariantList binds;
@@ -528,7 +576,7 @@ bool TableObject::refresh()
 
 bool TableObject::loadBlob(int field)
 {
-    if (!hasCurrentRow() || m_keyField < 0 || m_current == m_insertedAt || m_blobLoaded[m_current].contains(field))
+    if (!hasCurrentRow() || m_keyField < 0 || m_current == m_insertedAt || m_states[m_current].blobLoaded.contains(field))
         return true;
     QString error;
     auto q = m_runner.run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
@@ -538,8 +586,8 @@ bool TableObject::loadBlob(int field)
         fail(error);
         return false;
     }
-    m_rows[m_current][field] = q->next() ? q->value(0) : QVariant();
-    m_blobLoaded[m_current].insert(field);
+    m_rows[m_current][field] = q->next() ? q->value(0) : QVariant(QMetaType(m_types[field]));
+    m_states[m_current].blobLoaded.insert(field);
     if (m_state == State::Edit && !m_changed.contains(field))
         m_editRow[field] = m_rows[m_current][field];
     return true;
@@ -559,7 +607,7 @@ QVariant TableObject::value(int field)
         return {};
     if (m_blob.contains(field))
         loadBlob(field);
-    return m_rows[m_current][field];
+    return cell(m_current, field);
 }
 
 QVariant TableObject::value(const QString &field)
@@ -583,7 +631,7 @@ QVariant TableObject::bufferedValue(int row, int field) const
         return {};
     if (row == m_current && isEditing() && !m_editRow.isEmpty())
         return m_editRow[field];
-    return m_rows[row][field];
+    return cell(row, field);
 }
 
 bool TableObject::setValue(const QString &field, const QVariant &value)
@@ -656,7 +704,7 @@ bool TableObject::edit()
         return insert();
     if (!runHooks(m_beforeEdit))
         return false;
-    m_editRow = m_rows[m_current];
+    m_editRow = materialized(m_current);
     m_changed.clear();
     setState(State::Edit);
     return true;
@@ -671,7 +719,7 @@ bool TableObject::insert()
     m_insertedAt = m_current >= 0 ? m_current : 0;
     Q_EMIT rowAboutToBeInserted(m_insertedAt);
     m_rows.insert(m_insertedAt, m_editRow);
-    m_blobLoaded.insert(m_insertedAt, QSet<int>());
+    m_states.insert(m_insertedAt, RowState());
     Q_EMIT rowInserted(m_insertedAt);
     m_current = m_insertedAt;
     setState(State::Insert);
@@ -688,7 +736,7 @@ bool TableObject::append()
     m_insertedAt = m_rows.size();
     Q_EMIT rowAboutToBeInserted(m_insertedAt);
     m_rows.append(m_editRow);
-    m_blobLoaded.append(QSet<int>());
+    m_states.append(RowState());
     Q_EMIT rowInserted(m_insertedAt);
     m_current = m_insertedAt;
     setState(State::Insert);
@@ -752,7 +800,7 @@ bool TableObject::post()
             saved[m_keyField] = key;
     }
     m_rows[m_current] = saved;
-    m_blobLoaded[m_current].clear();
+    m_states[m_current] = RowState();
     m_editRow.clear();
     m_changed.clear();
     m_insertedAt = -1;
@@ -768,7 +816,7 @@ void TableObject::cancel()
         const int removed = m_insertedAt;
         Q_EMIT rowAboutToBeRemoved(removed);
         m_rows.removeAt(removed);
-        m_blobLoaded.removeAt(removed);
+        m_states.removeAt(removed);
         m_insertedAt = -1;
         Q_EMIT rowRemoved(removed);
         m_current = qMin(removed, int(m_rows.size()) - 1);
@@ -812,7 +860,7 @@ bool TableObject::remove()
     const int removed = m_current;
     Q_EMIT rowAboutToBeRemoved(removed);
     m_rows.removeAt(removed);
-    m_blobLoaded.removeAt(removed);
+    m_states.removeAt(removed);
     Q_EMIT rowRemoved(removed);
     if (removed >= m_rows.size() && !m_atEnd)
         fetchMore();

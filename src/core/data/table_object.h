@@ -5,8 +5,10 @@
 // It never reads the whole table. Opening only checks that the table answers; rows come from
 // the server a page at a time around the current row ("keyset" pages: the next page starts
 // after the last row's order values and key), filters and look-ups become WHERE clauses with
-// bound values, and picture/file columns are read only for the row that asks for them. A save
-// writes only the changed columns and finds the row by its key alone.
+// bound values, and picture/file columns are read only for the row that asks for them. Values of
+// a page stay in the client library's result until a window asks for them (a grid shows a few
+// dozen of the page's rows). A save writes only the changed columns and finds the row by its key
+// alone.
 #include "core/data/filter.h"
 #include "core/data/sql_runner.h"
 #include "core/data/table_declaration.h"
@@ -14,8 +16,11 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QSqlQuery>
 #include <QVariant>
 #include <QVector>
+
+#include <memory>
 
 namespace quelvara {
 
@@ -145,8 +150,22 @@ private:
     QString whereClause(const Filter &extra, QVariantList &binds, bool *ok) const;
     QString orderClause(bool descending) const;
     QString keysetCondition(const Row &boundary, bool after, bool inclusive, QVariantList &binds) const;
-    bool readRows(const QString &extraCondition, const QVariantList &extraBinds, bool descending, int limit, QList<Row> &rows);
-    Row rowFromQuery(const class QSqlQuery &q) const;
+    // Where a row read from the server keeps the values not converted yet.
+    struct PageResult {
+        QSqlQuery query;
+    };
+    struct RowState {
+        std::shared_ptr<PageResult> page; // null once every value is converted
+        int index = -1;                   // the row's position in the page's result
+        QSet<int> blobLoaded;
+    };
+    bool readRows(const QString &extraCondition, const QVariantList &extraBinds, bool descending, int limit, QList<Row> &rows,
+                  QVector<RowState> &states);
+    Row rowFromQuery(const QSqlQuery &q) const;
+    // The value of a buffered row's field, converted from its page when first asked for.
+    const QVariant &cell(int row, int field) const;
+    // Every value of a buffered row converted.
+    const Row &materialized(int row) const;
     bool anchorAt(const Row *boundary, bool fromEnd);
     std::optional<Row> readRowByKey(const QVariant &key);
     bool loadBlob(int field);
@@ -164,8 +183,8 @@ private:
     QSet<int> m_blob;
     Filter m_filter;
 
-    QList<Row> m_rows;
-    QVector<QSet<int>> m_blobLoaded; // per buffered row: blob fields read
+    mutable QList<Row> m_rows;
+    mutable QVector<RowState> m_states; // per buffered row
     int m_current = -1;
     bool m_atStart = true;
     bool m_atEnd = true;

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The benchmark command: installs, builds, starts a private MariaDB on a free loopback port,
+# creates a clinic database, fills it with a generated clinic of size N (default 1: about 50,000
+# patients, 1,000,000 agenda rows, 1,000,000 cash-book entries, 3,000,000 audit lines), runs
+# quelvara-bench on it and writes the table into BENCHMARKS.md (between its bench markers) and
+# build/bench.csv. Usage: scripts/bench.sh [N]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUELVARA_BUILD_DIR:-$root/build}
+size=${1:-1}
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quelvara-bench.XXXXXX")
+admin="$build/bin/quelvara-admin"
+export QUELVARA_CONFIG="$work/quelvara.conf"
+cleanup() {
+  "$admin" server stop --datadir "$work/server" >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+"$admin" server start --datadir "$work/server" --port "$port"
+umask 077
+head -c 24 /dev/urandom | base64 > "$work/admin.pass"
+"$admin" --host 127.0.0.1 --database quelvarix_bench db create --admin-password-file "$work/admin.pass" | tail -n 1
+"$admin" --host 127.0.0.1 --database quelvarix_bench seed --size "$size" --seed 1 --users-password-file "$work/admin.pass" | tail -n 2
+"$build/bin/quelvara-bench" --host 127.0.0.1 --database quelvarix_bench --size-label "N=$size" \
+  --csv "$build/bench.csv" --markdown "$work/table.md"
+
+# Replace the measured section of BENCHMARKS.md, keeping the text around it.
+/usr/bin/python3 - "$root/BENCHMARKS.md" "$work/table.md" <<'PY'
+import sys, pathlib
+doc, table = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]).read_text()
+begin, end = "<!-- bench:begin -->", "<!-- bench:end -->"
+text = doc.read_text() if doc.exists() else f"# Benchmarks\n\n{begin}\n{end}\n"
+head, rest = text.split(begin, 1)
+_, tail = rest.split(end, 1)
+doc.write_text(f"{head}{begin}\n{table}{end}{tail}")
+PY
+echo "BENCHMARKS.md updated (N=$size)"

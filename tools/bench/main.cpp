@@ -1,0 +1,333 @@
+// quelvara-bench: the cost of what the windows ask of the data module, on a real clinic
+// database, next to the bare SQL those operations send, run straight through the client
+// library. Prints a table; --csv and --markdown write it to files.
+#include "admin_context.h"
+#include "harness.h"
+
+#include "app/program.h"
+#include "core/clock.h"
+#include "core/dialog_service.h"
+#include "core/dm_dados.h"
+#include "core/frm_log.h"
+#include "core/schema/schema_manager.h"
+#include "core/start_of_day.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace quelvara;
+using namespace quelvara::bench;
+using quelvara::admin::AdminContext;
+
+namespace {
+
+const char *usage =
+    "usage: quelvara-bench [connection options] [--csv FILE] [--markdown FILE] [--size-label TEXT] [--repetitions N]\n"
+    "  Measures the program's operations on the clinic database next to the bare SQL they send.\n"
+    "  The connection options are those of quelvara-admin (--host, --port, --user, --password-file,\n"
+    "  --database, --config). The database should hold a clinic (quelvara-admin seed --size N);\n"
+    "  an empty clinic database <name>_vazio is created for the comparison and dropped after.\n";
+
+// A dialog service that never blocks: the benchmark answers nothing and shows nothing.
+class SilentDialogs : public DialogService {
+public:
+    void message(const QString &) override {}
+    void information(const QString &, const QString &) override {}
+    void warning(const QString &, const QString &) override {}
+    void error(const QString &, const QString &) override {}
+    bool question(const QString &, const QString &) override { return false; }
+    std::optional<QString> input(const QString &, const QString &, const QString &, bool) override { return std::nullopt; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString folder(const QString &, const QString &) override { return {}; }
+    std::optional<QFont> font(const QFont &) override { return std::nullopt; }
+    void notice(const QString &) override {}
+};
+
+QVariantList firstRow(TDmDados &dados, const QString &sql)
+{
+    QVariantList out;
+    if (auto q = dados.runner().run(sql); q && q->next())
+        for (int i = 0; i < q->record().count(); ++i)
+            out << q->value(i);
+    return out;
+}
+
+// The program's own start, to the login window, for its peak memory (run under GNU time).
+int startupOnly(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QtDialogService dialogs;
+    Program program(app, dialogs);
+    return program.start() ? 0 : 2;
+}
+
+// Peak resident memory, in MB, of the program's start on connection.
+std::optional<double> startupPeakMemory(const ConnectionSettings &connection, const QString &self)
+{
+    QTemporaryDir work;
+    InstallationSettings settings = InstallationSettings::load(work.filePath(QStringLiteral("quelvara.conf")));
+    settings.databaseUser = connection.user;
+    settings.databasePassword = connection.password;
+    settings.databasePort = connection.port;
+    settings.databaseName = connection.database;
+    settings.installationFolder = work.path();
+    if (!settings.save())
+        return std::nullopt;
+    QFile server(work.filePath(QStringLiteral("Server.dat")));
+    if (!server.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    server.write(connection.host.toUtf8() + '\n');
+    server.close();
+    QDir().mkpath(work.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(work.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUELVARA_CONFIG"), settings.path);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.filePath(QStringLiteral("runtime")));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(work.path());
+    p.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-v"), self, QStringLiteral("--startup-only")});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return std::nullopt;
+    const auto match = QRegularExpression(QStringLiteral("Maximum resident set size \\(kbytes\\): (\\d+)"))
+                           .match(QString::fromUtf8(p.readAllStandardError()));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble() / 1024.0;
+}
+
+QString machineDescription(const QString &serverVersion)
+{
+    QString cpu;
+    QFile info(QStringLiteral("/proc/cpuinfo"));
+    if (info.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : info.readAll().split('\n'))
+            if (line.startsWith("model name")) {
+                cpu = QString::fromUtf8(line.mid(line.indexOf(':') + 1)).trimmed();
+                break;
+            }
+    double memoryGb = 0;
+    QFile mem(QStringLiteral("/proc/meminfo"));
+    if (mem.open(QIODevice::ReadOnly))
+        memoryGb = QString::fromUtf8(mem.readLine()).section(QRegularExpression(QStringLiteral("\\s+")), 1, 1).toDouble() / 1024 / 1024;
+    return QStringLiteral("%1, %2 logical cores, %3 GB RAM, %4; MariaDB %5")
+        .arg(cpu.isEmpty() ? QSysInfo::currentCpuArchitecture() : cpu)
+        .arg(QThread::idealThreadCount())
+        .arg(memoryGb, 0, 'f', 0)
+        .arg(QSysInfo::prettyProductName(), serverVersion);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--startup-only") == 0)
+            return startupOnly(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    AdminContext context;
+    context.arguments = app.arguments().mid(1);
+    if (context.takeFlag(QStringLiteral("--help")) || context.takeFlag(QStringLiteral("-h"))) {
+        context.out << usage;
+        return 0;
+    }
+    if (const int parsed = admin::parseConnectionOptions(context); parsed != admin::Ok)
+        return parsed;
+    const QString csvPath = context.takeOption(QStringLiteral("--csv"));
+    const QString markdownPath = context.takeOption(QStringLiteral("--markdown"));
+    const QString sizeLabel = context.takeOption(QStringLiteral("--size-label"));
+    const int repetitions = context.takeOption(QStringLiteral("--repetitions"), QStringLiteral("9")).toInt();
+    if (!context.arguments.isEmpty()) {
+        context.err << "quelvara-bench: unknown arguments " << context.arguments.join(QLatin1Char(' ')) << "\n" << usage;
+        return admin::UsageOrConnection;
+    }
+    if (!context.connect(true))
+        return admin::UsageOrConnection;
+
+    // The empty clinic beside the large one.
+    ConnectionSettings large = context.connection;
+    ConnectionSettings empty = large;
+    empty.database = large.database + QStringLiteral("_vazio");
+    {
+        QSqlDatabase server = QSqlDatabase::database(QStringLiteral("admin"));
+        QSqlQuery(server).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(empty.database));
+        schema::createDatabase(server, empty.database);
+        if (!openConnection(QStringLiteral("bench-empty"), empty).ok()) {
+            context.err << "quelvara-bench: cannot create " << empty.database << Qt::endl;
+            return admin::Failed;
+        }
+        QSqlDatabase emptyDb = QSqlDatabase::database(QStringLiteral("bench-empty"));
+        schema::upgrade(emptyDb);
+    }
+
+    SilentDialogs dialogs;
+    SystemClock clock;
+    InstallationSettings settings = context.settings;
+    TDmDados dados(settings, dialogs, clock);
+    dados.openWith(large);
+    dados.session().CurrentUserName = QStringLiteral("Benchmark");
+    const QString size = sizeLabel.isEmpty()
+                             ? QStringLiteral("%1 pacientes").arg(firstRow(dados, QStringLiteral("SELECT COUNT(*) FROM pacientes")).value(0).toLongLong())
+                             : sizeLabel;
+
+    const auto recordOn = [&dados](const std::function<void(const QString &, const QVariantList &)> *record) {
+        dados.runner().setObserver(record ? *record : SqlRunner::Observer());
+    };
+    QList<Operation> operations;
+    for (const auto &[database, label] : {std::pair{empty, QStringLiteral("vazio")}, std::pair{large, size}}) {
+        operations.append({QStringLiteral("abrir o módulo de dados (58 tabelas)"), label, {},
+                           [&settings, &dialogs, &clock, database](const auto *record) {
+                               TDmDados opened(settings, dialogs, clock);
+                               if (record)
+                                   opened.runner().setObserver(*record);
+                               opened.openWith(database);
+                           },
+                           true, repetitions});
+    }
+
+    const QVariantList logSample = firstRow(dados, QStringLiteral("SELECT Usuario, Data, Campo1 FROM log WHERE Codigo >= (SELECT MAX(Codigo) DIV 2 FROM log) ORDER BY Codigo LIMIT 1"));
+    const QVariantList patientSample = firstRow(dados, QStringLiteral("SELECT Nome FROM pacientes WHERE Codigo >= (SELECT MAX(Codigo) DIV 2 FROM pacientes) ORDER BY Codigo LIMIT 1"));
+    const QVariantList agendaSample = firstRow(dados, QStringLiteral("SELECT Especialista, Data FROM agenda WHERE Data = (SELECT MAX(Data) FROM agenda WHERE Data <= CURDATE()) AND Paciente <> '' LIMIT 1"));
+    const QString prefix = patientSample.value(0).toString().left(6);
+    const QVariant specialist = agendaSample.value(0);
+    const QDate day = agendaSample.value(1).toDate();
+    const QDate monday = day.addDays(1 - day.dayOfWeek());
+
+    operations.append({QStringLiteral("rotina de início do dia"), size, {}, [&](const auto *record) {
+                           recordOn(record);
+                           StartOfDay routine(dados, dialogs);
+                           routine.tidyCashBook();
+                           if (routine.managementOn())
+                               routine.managePatients();
+                           routine.makeNamesUnique();
+                           dados.TblPacientes().clearFilter();
+                           recordOn(nullptr);
+                       },
+                       false, qMax(3, repetitions / 3)});
+    operations.append({QStringLiteral("filtro do log: usuário e data"), size, [&] { dados.TblLog().clearFilter(); }, [&](const auto *record) {
+                           recordOn(record);
+                           const auto filter = logFilter(logSample.value(0).toString(), logSample.value(1).toDate().toString(QStringLiteral("dd/MM/yyyy")), {}, {}, {});
+                           dados.TblLog().setFilter(std::get<Filter>(filter));
+                           recordOn(nullptr);
+                       },
+                       false, repetitions});
+    operations.append({QStringLiteral("filtro do log: referência 1"), size, [&] { dados.TblLog().clearFilter(); }, [&](const auto *record) {
+                           recordOn(record);
+                           const auto filter = logFilter({}, {}, {}, logSample.value(2).toString(), {});
+                           dados.TblLog().setFilter(std::get<Filter>(filter));
+                           recordOn(nullptr);
+                       },
+                       false, repetitions});
+    operations.append({QStringLiteral("localizar paciente por início do nome"), size, [&] { dados.TblPacientes().first(); }, [&](const auto *record) {
+                           recordOn(record);
+                           dados.TblPacientes().locate(QStringLiteral("Nome"), prefix, {true, true});
+                           recordOn(nullptr);
+                       },
+                       false, repetitions});
+    operations.append({QStringLiteral("pacientes: ativos, inativos, pendentes"), size, {}, [&](const auto *record) {
+                           recordOn(record);
+                           TableObject &patients = dados.TblPacientes();
+                           patients.setFilter(Filter::equals(QStringLiteral("Ativo"), 1)
+                                              && (Filter::equals(QStringLiteral("Pendente"), 0) || Filter::isNull(QStringLiteral("Pendente"))));
+                           patients.setFilter(Filter::equals(QStringLiteral("Ativo"), 0));
+                           patients.setFilter(Filter::equals(QStringLiteral("Pendente"), 1));
+                           recordOn(nullptr);
+                       },
+                       false, repetitions});
+    const auto readAgenda = [&](const Filter &filter) {
+        TableObject &agenda = dados.TblAgenda();
+        agenda.setFilter(filter);
+        for (; !agenda.eof(); agenda.next())
+            agenda.value(QStringLiteral("Paciente"));
+    };
+    operations.append({QStringLiteral("agenda: especialista e dia"), size, {}, [&](const auto *record) {
+                           recordOn(record);
+                           readAgenda(Filter::equals(QStringLiteral("Especialista"), specialist) && Filter::equals(QStringLiteral("Data"), day));
+                           recordOn(nullptr);
+                       },
+                       false, repetitions});
+    operations.append({QStringLiteral("agenda: especialista e semana"), size, {}, [&](const auto *record) {
+                           recordOn(record);
+                           readAgenda(Filter::equals(QStringLiteral("Especialista"), specialist) && Filter::greaterOrEqual(QStringLiteral("Data"), monday)
+                                      && Filter::lessOrEqual(QStringLiteral("Data"), monday.addDays(5)));
+                           recordOn(nullptr);
+                       },
+                       false, repetitions});
+    operations.append({QStringLiteral("listagem da agenda de um dia"), size, {}, [&](const auto *record) {
+                           recordOn(record);
+                           QueryObject &listing = dados.SqlAgenda();
+                           listing.setCondition(Filter::equals(QStringLiteral("agenda.Especialista"), specialist) && Filter::equals(QStringLiteral("Data"), day));
+                           listing.open();
+                           listing.rowCount();
+                           recordOn(nullptr);
+                       },
+                       false, repetitions});
+
+    QList<Measurement> results;
+    context.out << QStringLiteral("%1 | %2 | %3 | %4 | %5").arg(QStringLiteral("operação"), -40).arg(QStringLiteral("tamanho"), -16)
+                       .arg(QStringLiteral("programa ms"), 12).arg(QStringLiteral("SQL ms"), 10).arg(QStringLiteral("razão"), 6)
+                << Qt::endl;
+    for (const Operation &op : std::as_const(operations)) {
+        const Measurement m = measure(op, op.replayConnects ? (op.size == QLatin1String("vazio") ? empty : large) : large);
+        results << m;
+        context.out << QStringLiteral("%1 | %2 | %3 | %4 | %5").arg(m.operation, -40).arg(m.size, -16).arg(m.programMs, 12, 'f', 2)
+                           .arg(m.sqlMs, 10, 'f', 2).arg(m.ratio(), 6, 'f', 2)
+                    << (m.error.isEmpty() ? QString() : QStringLiteral("  (erro: %1)").arg(m.error)) << Qt::endl;
+    }
+
+    const QString self = QCoreApplication::applicationFilePath();
+    const auto memoryEmpty = startupPeakMemory(empty, self);
+    const auto memoryLarge = startupPeakMemory(large, self);
+    const auto memoryText = [](const std::optional<double> &mb) { return mb ? QString::number(*mb, 'f', 1) : QStringLiteral("?"); };
+    context.out << "memória de pico na abertura do programa (MB): vazio " << memoryText(memoryEmpty) << ", " << size << " "
+                << memoryText(memoryLarge) << Qt::endl;
+
+    SqlReplay probe(large);
+    probe.connect();
+    const QString machine = machineDescription(probe.serverVersion());
+
+    if (!csvPath.isEmpty()) {
+        QFile csv(csvPath);
+        if (!csv.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            context.err << "quelvara-bench: cannot write " << csvPath << Qt::endl;
+            return admin::Failed;
+        }
+        csv.write("operation,size,program_ms,sql_ms,ratio\n");
+        for (const Measurement &m : std::as_const(results))
+            csv.write(QStringLiteral("\"%1\",\"%2\",%3,%4,%5\n").arg(m.operation, m.size).arg(m.programMs, 0, 'f', 3).arg(m.sqlMs, 0, 'f', 3).arg(m.ratio(), 0, 'f', 2).toUtf8());
+    }
+    if (!markdownPath.isEmpty()) {
+        QFile md(markdownPath);
+        if (!md.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            context.err << "quelvara-bench: cannot write " << markdownPath << Qt::endl;
+            return admin::Failed;
+        }
+        QString text;
+        text += QStringLiteral("Machine: %1  \nDate: %2  \nRepetitions: %3 per operation (medians), after two warm-up runs.\n\n")
+                    .arg(machine, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")))
+                    .arg(repetitions);
+        text += QStringLiteral("| operation | database | program (ms) | bare SQL (ms) | ratio | statements |\n|---|---|---:|---:|---:|---:|\n");
+        for (const Measurement &m : std::as_const(results))
+            text += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |\n").arg(m.operation, m.size).arg(m.programMs, 0, 'f', 2).arg(m.sqlMs, 0, 'f', 2).arg(m.ratio(), 0, 'f', 2).arg(m.statements);
+        text += QStringLiteral("\n| peak memory at start-up (login window) | MB |\n|---|---:|\n| empty database | %1 |\n| %2 | %3 |\n")
+                    .arg(memoryText(memoryEmpty), size, memoryText(memoryLarge));
+        md.write(text.toUtf8());
+    }
+
+    {
+        QSqlDatabase server = QSqlDatabase::database(QStringLiteral("admin"));
+        QSqlQuery(server).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(empty.database));
+    }
+    return admin::Ok;
+}
