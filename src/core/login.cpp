@@ -1,21 +1,12 @@
 #include "core/login.h"
 
+#include "core/build_info.h"
 #include "core/clock.h"
 #include "core/dialog_service.h"
 #include "core/dm_dados.h"
 #include "core/password_hash.h"
 
-#ifndef QUELVARA_BUILD_DATE
-#define QUELVARA_BUILD_DATE "01/01/2026"
-#endif
-#ifndef QUELVARA_VERSION_TEXT
-#define QUELVARA_VERSION_TEXT "2026"
-#endif
-
 namespace quelvara {
-
-QString versionText() { return QStringLiteral(QUELVARA_VERSION_TEXT); }
-QString buildDateText() { return QStringLiteral(QUELVARA_BUILD_DATE); }
 
 QString mainWindowCaption()
 {

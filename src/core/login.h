@@ -39,7 +39,5 @@ void restrictToSpecialists(TDmDados &dados);
 
 // The main window's caption: "Quelvara Profissional - Versão <version> - Compilação de <date>".
 QString mainWindowCaption();
-QString versionText();
-QString buildDateText();
 
 } // namespace quelvara

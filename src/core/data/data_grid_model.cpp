@@ -2,7 +2,6 @@
 
 #include "core/data/query_object.h"
 #include "core/data/table_object.h"
-#include "domain/formats.h"
 
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -87,18 +86,7 @@ int DataGridModel::columnCount(const QModelIndex &parent) const
 
 QString DataGridModel::displayText(const QVariant &value)
 {
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return dateText(value.toDate());
-    case QMetaType::QTime:
-        return timeTextWithSeconds(value.toTime());
-    case QMetaType::Double:
-        return QString::number(value.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-    default:
-        return value.toString();
-    }
+    return plainText(value);
 }
 
 QVariant DataGridModel::data(const QModelIndex &index, int role) const

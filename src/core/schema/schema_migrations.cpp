@@ -1,18 +1,12 @@
 #include "core/schema/schema_migrations.h"
 
+#include "core/build_info.h"
 #include "core/connection.h"
 
 #include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-
-#ifndef QUELVARA_BUILD_DATE
-#define QUELVARA_BUILD_DATE "01/01/2026"
-#endif
-#ifndef QUELVARA_VERSION_TEXT
-#define QUELVARA_VERSION_TEXT "2026"
-#endif
 
 namespace quelvara::schema {
 
@@ -80,7 +74,6 @@ struct FirstRow {
 
 QList<FirstRow> firstRows()
 {
-    const QDate buildDate = QDate::fromString(QStringLiteral(QUELVARA_BUILD_DATE), QStringLiteral("dd/MM/yyyy"));
     return {
         // Return visits within 30 days; inactive after 90 days without an appointment; an
         // instalment 5 days overdue makes a patient pending.
@@ -93,7 +86,7 @@ QList<FirstRow> firstRows()
          {"Largura", "Altura", "MargemSuperior", "MargemInferior", "MargemDireita", "MargemEsquerda"},
          {0, 0, 0, 0, 0, 0}},
         {"dados", {"Nome"}, {QString()}},
-        {"atualiza", {"Compilacao", "Versao"}, {buildDate, QStringLiteral(QUELVARA_VERSION_TEXT)}},
+        {"atualiza", {"Compilacao", "Versao"}, {buildDate(), versionText()}},
     };
 }
 
