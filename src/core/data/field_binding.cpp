@@ -37,7 +37,7 @@ void FieldBinding::refresh()
     m_showing = true;
     const bool hasRow = m_table.hasCurrentRow() || m_table.isEditing();
     for (const Binding &b : std::as_const(m_bindings))
-        if (b.widget)
+        if (b.widget && b.field != m_writing) // the control being typed into keeps the text as typed ("10," stays)
             b.show(hasRow ? m_table.value(b.field) : QVariant());
     m_showing = false;
 }
@@ -46,15 +46,12 @@ bool FieldBinding::write(const QString &field, const QVariant &value)
 {
     if (m_showing)
         return true;
-    if (!m_table.isEditing() && !m_table.edit()) {
+    m_writing = field;
+    const bool written = (m_table.isEditing() || m_table.edit()) && m_table.setValue(field, value);
+    m_writing.clear();
+    if (!written)
         refresh();
-        return false;
-    }
-    if (!m_table.setValue(field, value)) {
-        refresh();
-        return false;
-    }
-    return true;
+    return written;
 }
 
 void FieldBinding::bind(QLineEdit *edit, const QString &field)

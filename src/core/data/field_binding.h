@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class QCheckBox;
 class QComboBox;
@@ -53,6 +54,7 @@ private:
     TableObject &m_table;
     QList<Binding> m_bindings;
     bool m_showing = false;
+    QString m_writing; // the field being written from its control
 };
 
 } // namespace quelvara
