@@ -142,7 +142,7 @@ TFrmConfigAdministrativa::TFrmConfigAdministrativa(TDmDados &dados, DialogServic
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
-    resize(780, 300);
+    resize(900, 300);
 
     connect(m_help, &QToolButton::clicked, this, &TFrmConfigAdministrativa::duvidas);
 }
