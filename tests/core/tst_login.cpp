@@ -148,6 +148,18 @@ private Q_SLOTS:
         QVERIFY(mainWindowCaption().contains(QStringLiteral(" - Compilação de ")));
     }
 
+    void aPresenceTableThatFailsIsReportedAndTheLoginGoesOn()
+    {
+        QVERIFY(m_db->exec(QStringLiteral("RENAME TABLE status TO status_fora")));
+        Session session;
+        session.CurrentUserCode = 1;
+        session.CurrentUserName = QStringLiteral("Beatriz Souza");
+        beginSession(*m_dados, m_dialogs, session);
+        QVERIFY(m_db->exec(QStringLiteral("RENAME TABLE status_fora TO status")));
+        QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("não consegui inicializar o bate papo!")});
+        QCOMPARE(m_dados->session().CurrentUserName, QStringLiteral("Beatriz Souza"));
+    }
+
     void theRememberedLoginIsSealedAndRemovedWhenUnticked()
     {
         const QString path = RememberedLoginFile::defaultPath(m_folder.path());
