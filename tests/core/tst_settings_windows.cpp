@@ -369,8 +369,10 @@ private Q_SLOTS:
         window.show();
         QCOMPARE(window.tabs()->count(), 5);
         QVERIFY(!window.simpleAttendanceButton()->isChecked());
-        QTest::mouseClick(window.managementBox(), Qt::LeftButton);
-        QTest::mouseClick(window.simpleAttendanceButton(), Qt::LeftButton);
+        for (QAbstractButton *button : {static_cast<QAbstractButton *>(window.managementBox()),
+                                        static_cast<QAbstractButton *>(window.simpleAttendanceButton())})
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2)); // on the tick box
+        QVERIFY(window.managementBox()->isChecked());
         const QList<QPair<QString, QString>> typed{{"Inativos", "180"},       {"Pendentes", "45"},      {"Largura", "210"},
                                                    {"Altura", "297"},          {"MargemSuperior", "10,5"}, {"MargemInferior", "12"},
                                                    {"MargemDireita", "8"},     {"MargemEsquerda", "20"}};
