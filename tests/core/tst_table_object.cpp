@@ -346,6 +346,19 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT LENGTH(Foto) FROM pacientes WHERE Nome = 'Maria da Silva'")).toInt(), photo.size());
     }
 
+    void refreshingAfterTheLastRowsWereRemovedElsewhereKeepsTheOthers()
+    {
+        TableObject &agenda = m_dados->TblAgenda();
+        QVERIFY(agenda.last());
+        const qlonglong lastKey = agenda.key();
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM agenda WHERE Codigo = %1").arg(lastKey)));
+        QVERIFY(agenda.refresh());
+        QVERIFY(agenda.hasCurrentRow());
+        QCOMPARE(agenda.key(), serverOrder(QStringLiteral("SELECT Codigo FROM agenda ORDER BY Data, Hora, Codigo")).last());
+        QVERIFY(agenda.prior());
+        QVERIFY(agenda.hasCurrentRow());
+    }
+
     void insertingLearnsTheKeyAndCancelLeavesNothing()
     {
         TableObject &plans = m_dados->TblConvenios();

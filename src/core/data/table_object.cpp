@@ -281,6 +281,14 @@ bool TableObject::anchorAt(const Row *boundary, bool fromEnd)
         ok = readRows(after, afterBinds, false, PageSize, from, states);
         m_atStart = false;
         m_atEnd = from.size() < PageSize;
+        if (ok && from.isEmpty()) {
+            // Nothing from the boundary on (another station removed those rows): the last page,
+            // on its last row, rather than an empty view of a table that still has rows.
+            ok = readRows({}, {}, true, PageSize, from, states);
+            m_atEnd = true;
+            m_atStart = from.size() < PageSize;
+            fromEnd = true;
+        }
     }
     if (!ok)
         return false;
