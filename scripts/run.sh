@@ -6,6 +6,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUELVARA_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" quelvara quelvara-admin
 "$build/bin/quelvara-admin" setup
 exec "$build/bin/quelvara" "$@"

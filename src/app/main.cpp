@@ -1,5 +1,5 @@
 #include "app/program.h"
-#include "core/dialog_service.h"
+#include "widgets/dialog_service.h"
 
 #include <QApplication>
 

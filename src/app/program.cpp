@@ -1,20 +1,20 @@
 #include "app/program.h"
 
 #include "app/windows.h"
-#include "core/clinic_locale.h"
-#include "core/clock.h"
-#include "core/dialog_service.h"
-#include "core/dm_dados.h"
-#include "core/dm_dialogos.h"
-#include "core/frm_login.h"
-#include "core/frm_principal.h"
-#include "core/frm_splash.h"
-#include "core/installation_settings.h"
-#include "core/login.h"
-#include "core/remembered_login.h"
-#include "core/secret_box.h"
-#include "core/single_instance.h"
-#include "core/startup.h"
+#include "data/dm_dados.h"
+#include "data/installation_settings.h"
+#include "domain/clinic_locale.h"
+#include "domain/clock.h"
+#include "security/secret_box.h"
+#include "system/frm_login.h"
+#include "system/frm_principal.h"
+#include "system/frm_splash.h"
+#include "system/login.h"
+#include "system/remembered_login.h"
+#include "system/single_instance.h"
+#include "system/startup.h"
+#include "widgets/dialog_service.h"
+#include "widgets/dm_dialogos.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,26 +29,23 @@ struct Program::Parts {
     SystemClock clock;
     std::unique_ptr<TDmDados> dados;
     std::unique_ptr<TDmDialogos> dialogos;
-    SecretBox secrets;
+    SecretBox secrets{InstallationSettings::secretKeyPath()};
     std::unique_ptr<RememberedLoginFile> remembered;
     std::unique_ptr<TFrmLogin> login;
     std::unique_ptr<TFrmPrincipal> principal;
     std::unique_ptr<Windows> windows;
 };
 
-Program::Program(QApplication &app, QtDialogService &dialogs) : m_app(app), m_dialogs(dialogs), m_parts(std::make_unique<Parts>()) {}
-
-Program::~Program()
+Program::Program(QApplication &app, QtDialogService &dialogs)
+    : m_app(app)
+    , m_dialogs(dialogs)
+    , m_parts(std::make_unique<Parts>())
 {
-    // Windows before the data modules they show.
-    if (m_parts) {
-        m_parts->windows.reset();
-        m_parts->principal.reset();
-        m_parts->login.reset();
-        m_parts->dialogos.reset();
-        m_parts->dados.reset();
-    }
 }
+
+// The parts go in the reverse order of their declaration: the windows before the data modules
+// they show.
+Program::~Program() = default;
 
 bool Program::start()
 {
@@ -64,7 +61,8 @@ bool Program::start()
     p.dados = std::make_unique<TDmDados>(p.settings, m_dialogs, p.clock);
     p.dados->dmd([&splash](const QString &status) { splash->setStatus(status); });
     p.dialogos = std::make_unique<TDmDialogos>(*p.dados, m_dialogs);
-    p.remembered = std::make_unique<RememberedLoginFile>(RememberedLoginFile::defaultPath(p.settings.installationFolder), p.secrets);
+    p.remembered =
+        std::make_unique<RememberedLoginFile>(RememberedLoginFile::defaultPath(p.settings.installationFolder), p.secrets);
     p.login = std::make_unique<TFrmLogin>(*p.dados, m_dialogs, *p.remembered);
     p.principal = std::make_unique<TFrmPrincipal>(*p.dados, *p.dialogos, m_dialogs);
     p.windows = std::make_unique<Windows>(*p.dados, *p.dialogos, m_dialogs, *p.principal);

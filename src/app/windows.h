@@ -1,7 +1,6 @@
 #pragma once
 // Every window of the program, created once at start, guarded by its module, and reached from
-// the main menu.
-#include <memory>
+// the main menu. The windows are children of the main window, which owns them.
 
 namespace quelvara {
 
@@ -19,7 +18,6 @@ class TFrmPrincipal;
 class Windows {
 public:
     Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, TFrmPrincipal &principal);
-    ~Windows();
 
     TFrmLog &log() { return *m_log; }
     TFrmEspecialistas &especialistas() { return *m_especialistas; }
@@ -29,12 +27,12 @@ public:
     TFrmConfigAdministrativa &configAdministrativa() { return *m_configAdministrativa; }
 
 private:
-    std::unique_ptr<TFrmLog> m_log;
-    std::unique_ptr<TFrmEspecialistas> m_especialistas;
-    std::unique_ptr<TFrmNiveis> m_niveis;
-    std::unique_ptr<TFrmDados> m_dadosClinica;
-    std::unique_ptr<TFrmConfiguracoes> m_configuracoes;
-    std::unique_ptr<TFrmConfigAdministrativa> m_configAdministrativa;
+    TFrmLog *m_log;
+    TFrmEspecialistas *m_especialistas;
+    TFrmNiveis *m_niveis;
+    TFrmDados *m_dadosClinica;
+    TFrmConfiguracoes *m_configuracoes;
+    TFrmConfigAdministrativa *m_configAdministrativa;
 };
 
 } // namespace quelvara

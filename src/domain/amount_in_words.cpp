@@ -8,9 +8,9 @@ namespace {
 
 using namespace number_words;
 
-const Money ReceiptMaximum = Money::fromCents(99999999);      // 999999,99
-const Money NoteMinimum = Money::fromCents(1);                // 0,01
-const Money NoteMaximum = Money::fromCents(429496729599LL);   // 4294967295,99
+const Money ReceiptMaximum = Money::fromCents(99999999);    // 999999,99
+const Money NoteMinimum = Money::fromCents(1);              // 0,01
+const Money NoteMaximum = Money::fromCents(429496729599LL); // 4294967295,99
 
 // Three digits in receipt-style words: "cento e vinte e um", "cem", "dez", "" for 000.
 QString receiptGroup(QChar hundredsDigit, QChar tensDigit, QChar unitsDigit)
@@ -46,9 +46,9 @@ QString receiptGroup(QChar hundredsDigit, QChar tensDigit, QChar unitsDigit)
 
 QString extensoRangeMessage()
 {
-    return QStringLiteral("o valor está fora do intervalo permitido.")
-           + QStringLiteral("o número deve ser maior ou igual a zero e menor que 999.999,99.")
-           + QStringLiteral(" se não for corrigido o número não será escrito por extenso.");
+    return QStringLiteral("o valor está fora do intervalo permitido.") +
+           QStringLiteral("o número deve ser maior ou igual a zero e menor que 999.999,99.") +
+           QStringLiteral(" se não for corrigido o número não será escrito por extenso.");
 }
 
 AmountInWords extenso(Money amount)

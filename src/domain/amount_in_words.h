@@ -9,7 +9,7 @@ namespace quelvara {
 // The words of an amount, or the message that says why there are none.
 struct AmountInWords {
     QString text;
-    QString error;  // empty when the amount could be written
+    QString error; // empty when the amount could be written
     bool ok() const { return error.isEmpty(); }
 };
 

@@ -13,7 +13,8 @@ bool allDigits(const QString &text)
 } // namespace
 
 TCodigoBarras::TCodigoBarras(int prefixLength, int bodyLength)
-    : m_prefixLength(qMax(0, prefixLength)), m_bodyLength(qMax(0, bodyLength))
+    : m_prefixLength(qMax(0, prefixLength))
+    , m_bodyLength(qMax(0, bodyLength))
 {
 }
 
@@ -72,8 +73,8 @@ bool TCodigoBarras::parse(const QString &text)
 
 bool TCodigoBarras::isValid() const
 {
-    return m_prefix.size() == m_prefixLength && m_body.size() == m_bodyLength && m_digit.size() == 1
-           && allDigits(m_prefix + m_body) && m_digit == checkDigit();
+    return m_prefix.size() == m_prefixLength && m_body.size() == m_bodyLength && m_digit.size() == 1 &&
+           allDigits(m_prefix + m_body) && m_digit == checkDigit();
 }
 
 } // namespace quelvara

@@ -10,7 +10,7 @@ QString cidAtestado(const QString &codigo, const QString &doenca)
         if (whole.size() <= CertificateCidMaximumLength)
             return whole;
     }
-    const qsizetype room = CertificateCidMaximumLength - codigo.size() - 6;  // " (" and "...)"
+    const qsizetype room = CertificateCidMaximumLength - codigo.size() - 6; // " (" and "...)"
     if (room < 0)
         return codigo.left(CertificateCidMaximumLength);
     return codigo + u" (" + doenca.left(qMin(DescriptionLimit, room)) + u"...)";

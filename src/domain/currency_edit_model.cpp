@@ -26,8 +26,7 @@ void CurrencyEditModel::showValue()
     m_selectionStart = m_selectionLength = 0;
 }
 
-void CurrencyEditModel::setEditState(const QString &text, qsizetype cursor, qsizetype selectionStart,
-                                     qsizetype selectionLength)
+void CurrencyEditModel::setEditState(const QString &text, qsizetype cursor, qsizetype selectionStart, qsizetype selectionLength)
 {
     m_text = text;
     m_cursor = qBound<qsizetype>(0, cursor, text.size());

@@ -18,10 +18,10 @@ namespace quelvara {
 class CurrencyEditModel {
 public:
     enum class KeyResult {
-        Accepted,  // the text changed
-        Refused,   // a second decimal separator: the widget beeps
-        Ignored,   // not a key of this box
-        Enter,     // Enter: the widget passes it on (for instance to end a barcode reading)
+        Accepted, // the text changed
+        Refused,  // a second decimal separator: the widget beeps
+        Ignored,  // not a key of this box
+        Enter,    // Enter: the widget passes it on (for instance to end a barcode reading)
     };
 
     explicit CurrencyEditModel(int decimals = 2);
@@ -38,8 +38,7 @@ public:
     qsizetype cursorPosition() const { return m_cursor; }
 
     // The state of the widget before a key: its text, cursor and selection (replaced by typing).
-    void setEditState(const QString &text, qsizetype cursor, qsizetype selectionStart = 0,
-                      qsizetype selectionLength = 0);
+    void setEditState(const QString &text, qsizetype cursor, qsizetype selectionStart = 0, qsizetype selectionLength = 0);
 
     // A typed character (digits, "-", ",", ".", '\r' or '\n' for Enter, '\b' for backspace).
     KeyResult typeCharacter(QChar character);

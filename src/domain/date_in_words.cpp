@@ -11,14 +11,16 @@ namespace {
 using namespace number_words;
 
 constexpr std::array<const char16_t *, 31> DayWords = {
-    u"primeiro", u"dois", u"três", u"quatro", u"cinco", u"seis", u"sete", u"oito", u"nove", u"dez", u"onze",
-    u"doze", u"treze", u"quatorze", u"quinze", u"dezesseis", u"dezessete", u"dezoito", u"dezenove", u"vinte",
-    u"vinte e um", u"vinte e dois", u"vinte e três", u"vinte e quatro", u"vinte e cinco", u"vinte e seis",
-    u"vinte e sete", u"vinte e oito", u"vinte e nove", u"trinta", u"trinta e um"};
+    u"primeiro",      u"dois",         u"três",         u"quatro",       u"cinco",        u"seis",
+    u"sete",          u"oito",         u"nove",         u"dez",          u"onze",         u"doze",
+    u"treze",         u"quatorze",     u"quinze",       u"dezesseis",    u"dezessete",    u"dezoito",
+    u"dezenove",      u"vinte",        u"vinte e um",   u"vinte e dois", u"vinte e três", u"vinte e quatro",
+    u"vinte e cinco", u"vinte e seis", u"vinte e sete", u"vinte e oito", u"vinte e nove", u"trinta",
+    u"trinta e um"};
 
-constexpr std::array<const char16_t *, 12> MonthNames = {
-    u"janeiro", u"fevereiro", u"março", u"abril", u"maio", u"junho", u"julho", u"agosto", u"setembro",
-    u"outubro", u"novembro", u"dezembro"};
+constexpr std::array<const char16_t *, 12> MonthNames = {u"janeiro",  u"fevereiro", u"março",    u"abril",
+                                                         u"maio",     u"junho",     u"julho",    u"agosto",
+                                                         u"setembro", u"outubro",   u"novembro", u"dezembro"};
 
 // 1 to 999: "cem", "cento e um", "noventa e nove".
 QString belowThousand(int n)
@@ -62,8 +64,8 @@ std::optional<QString> DataPorExtenso(const QDate &date)
 {
     if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         return std::nullopt;
-    return word(DayWords[date.day() - 1]) + u" dia(s) do mês de " + word(MonthNames[date.month() - 1])
-           + u" do ano de " + anoPorExtenso(date.year());
+    return word(DayWords[date.day() - 1]) + u" dia(s) do mês de " + word(MonthNames[date.month() - 1]) + u" do ano de " +
+           anoPorExtenso(date.year());
 }
 
 } // namespace quelvara

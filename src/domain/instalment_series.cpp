@@ -32,9 +32,8 @@ InstalmentSeries gerarParcelas(const InstalmentSeriesInput &input)
 
     InstalmentSeries series;
     const auto monthMatch = monthYear.match(input.startMonthYear);
-    const QDate start = monthMatch.hasMatch()
-                            ? QDate(monthMatch.captured(2).toInt(), monthMatch.captured(1).toInt(), input.dueDay)
-                            : QDate();
+    const QDate start =
+        monthMatch.hasMatch() ? QDate(monthMatch.captured(2).toInt(), monthMatch.captured(1).toInt(), input.dueDay) : QDate();
     const int count = wholeNumber.match(input.count).hasMatch() ? input.count.trimmed().toInt() : 0;
     if (!start.isValid() || count < 1 || count > MaximumInstalments) {
         series.error = instalmentSeriesErrorMessage();

@@ -9,33 +9,33 @@
 namespace quelvara {
 
 // Message for a due day, start month or count that cannot make a series.
-QString instalmentSeriesErrorMessage();  // "parâmetros incorretos.  tente de novo."
+QString instalmentSeriesErrorMessage(); // "parâmetros incorretos.  tente de novo."
 
 // The largest series "Gerar" makes (a hundred years of monthly instalments).
 constexpr int MaximumInstalments = 1200;
 
 // One instalment of a monthly series.
 struct Instalment {
-    int number = 0;        // k, 1 to N
+    int number = 0; // k, 1 to N
     QDate dueDate;
     Money value;
-    QString label;         // "k/N", N as typed
-    QString barcode;       // treatment code, k, due date as "yyyyddmm"; empty without a treatment
+    QString label;   // "k/N", N as typed
+    QString barcode; // treatment code, k, due date as "yyyyddmm"; empty without a treatment
 };
 
 struct InstalmentSeries {
     QList<Instalment> instalments;
-    QString error;  // empty when the series could be made
+    QString error; // empty when the series could be made
     bool ok() const { return error.isEmpty(); }
 };
 
 // The inputs of "Gerar" (treatment instalments, receivables, supplier bills).
 struct InstalmentSeriesInput {
-    int dueDay = 0;            // "Dia venc."
-    QString startMonthYear;    // "Início em (mês/ano)", "mm/yyyy"
-    QString count;             // "Nº Parcelas" as typed: a whole number
-    Money value;               // "Valor das Parcelas": every instalment gets this value
-    qint64 treatmentCode = 0;  // the treatment whose instalments get barcodes; 0: no barcodes
+    int dueDay = 0;           // "Dia venc."
+    QString startMonthYear;   // "Início em (mês/ano)", "mm/yyyy"
+    QString count;            // "Nº Parcelas" as typed: a whole number
+    Money value;              // "Valor das Parcelas": every instalment gets this value
+    qint64 treatmentCode = 0; // the treatment whose instalments get barcodes; 0: no barcodes
 };
 
 // Instalment k (k = 1..N) falls in the k-th month counted from the start month (month 1), on the

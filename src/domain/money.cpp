@@ -40,8 +40,7 @@ Wide divideRounded(Wide numerator, Wide denominator, Rounding rounding)
     Wide quotient = magnitude / denominator;
     const Wide remainder = magnitude % denominator;
     const Wide twice = remainder * 2;
-    if (twice > denominator
-        || (twice == denominator && (rounding == Rounding::HalfAwayFromZero || quotient % 2 != 0)))
+    if (twice > denominator || (twice == denominator && (rounding == Rounding::HalfAwayFromZero || quotient % 2 != 0)))
         ++quotient;
     return negative ? -quotient : quotient;
 }
@@ -57,7 +56,7 @@ struct Decimal {
 std::optional<qint64> unitsOf(const Decimal &decimal)
 {
     QByteArray digits = decimal.digits;
-    int exponent = decimal.exponent + 4;  // now: units = digits × 10^exponent
+    int exponent = decimal.exponent + 4; // now: units = digits × 10^exponent
     while (digits.size() > 1 && digits.front() == '0')
         digits.remove(0, 1);
     if (digits.isEmpty())
@@ -71,8 +70,8 @@ std::optional<qint64> unitsOf(const Decimal &decimal)
     Wide magnitude = 0;
     for (char c : digits)
         magnitude = magnitude * 10 + (c - '0');
-    Wide units = exponent >= 0 ? magnitude * powerOfTen(exponent)
-                               : divideRounded(magnitude, powerOfTen(-exponent), Rounding::HalfEven);
+    Wide units =
+        exponent >= 0 ? magnitude * powerOfTen(exponent) : divideRounded(magnitude, powerOfTen(-exponent), Rounding::HalfEven);
     if (decimal.negative)
         units = -units;
     if (units > Wide(MaxUnits) || units < Wide(MinUnits))

@@ -10,8 +10,8 @@ namespace quelvara {
 
 // How a value is brought to fewer decimals.
 enum class Rounding {
-    HalfEven,          // sums and quotients of amounts: ties go to the even neighbour
-    HalfAwayFromZero,  // amounts written out with fewer decimals (screens, printouts)
+    HalfEven,         // sums and quotients of amounts: ties go to the even neighbour
+    HalfAwayFromZero, // amounts written out with fewer decimals (screens, printouts)
 };
 
 // An amount of money: a 64-bit count of ten-thousandths (four exact decimals).
@@ -25,7 +25,12 @@ public:
 
     constexpr Money() = default;
 
-    static constexpr Money fromUnits(qint64 tenThousandths) { Money m; m.m_units = tenThousandths; return m; }
+    static constexpr Money fromUnits(qint64 tenThousandths)
+    {
+        Money m;
+        m.m_units = tenThousandths;
+        return m;
+    }
     static constexpr Money fromWhole(qint64 amount) { return fromUnits(amount * UnitsPerOne); }
     static constexpr Money fromCents(qint64 cents) { return fromUnits(cents * 100); }
 
@@ -59,8 +64,16 @@ public:
     QString toGroupedString(int decimals = 2) const;
 
     constexpr Money operator-() const { return fromUnits(-m_units); }
-    constexpr Money &operator+=(Money other) { m_units += other.m_units; return *this; }
-    constexpr Money &operator-=(Money other) { m_units -= other.m_units; return *this; }
+    constexpr Money &operator+=(Money other)
+    {
+        m_units += other.m_units;
+        return *this;
+    }
+    constexpr Money &operator-=(Money other)
+    {
+        m_units -= other.m_units;
+        return *this;
+    }
     friend constexpr Money operator+(Money a, Money b) { return fromUnits(a.m_units + b.m_units); }
     friend constexpr Money operator-(Money a, Money b) { return fromUnits(a.m_units - b.m_units); }
 

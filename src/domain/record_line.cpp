@@ -25,7 +25,10 @@ bool isHexDigit(QChar c)
 // A small reader over one line.
 class LineReader {
 public:
-    explicit LineReader(QStringView text) : m_text(text) {}
+    explicit LineReader(QStringView text)
+        : m_text(text)
+    {
+    }
 
     bool atEnd() const { return m_position >= m_text.size(); }
     qsizetype position() const { return m_position; }
@@ -49,8 +52,8 @@ public:
     bool takeKeyword(QStringView keyword)
     {
         skipBlanks();
-        if (m_text.size() - m_position < keyword.size()
-            || m_text.mid(m_position, keyword.size()).compare(keyword, Qt::CaseInsensitive) != 0)
+        if (m_text.size() - m_position < keyword.size() ||
+            m_text.mid(m_position, keyword.size()).compare(keyword, Qt::CaseInsensitive) != 0)
             return false;
         const qsizetype after = m_position + keyword.size();
         if (after < m_text.size() && isIdentifierPart(m_text[after]))
@@ -97,7 +100,7 @@ public:
 private:
     std::optional<RecordValue> quotedText(QString &error)
     {
-        ++m_position;  // opening quote
+        ++m_position; // opening quote
         QString text;
         while (!atEnd()) {
             const QChar c = m_text[m_position++];
@@ -118,15 +121,32 @@ private:
             // MySQL's escapes; \% and \_ keep their backslash, any other character stands for itself.
             const QChar escaped = m_text[m_position++];
             switch (escaped.unicode()) {
-            case u'0': text += QChar(u'\0'); break;
-            case u'b': text += QChar(u'\b'); break;
-            case u'n': text += QChar(u'\n'); break;
-            case u'r': text += QChar(u'\r'); break;
-            case u't': text += QChar(u'\t'); break;
-            case u'Z': text += QChar(0x1A); break;
-            case u'%': text += u"\\%"; break;
-            case u'_': text += u"\\_"; break;
-            default: text += escaped;
+            case u'0':
+                text += QChar(u'\0');
+                break;
+            case u'b':
+                text += QChar(u'\b');
+                break;
+            case u'n':
+                text += QChar(u'\n');
+                break;
+            case u'r':
+                text += QChar(u'\r');
+                break;
+            case u't':
+                text += QChar(u'\t');
+                break;
+            case u'Z':
+                text += QChar(0x1A);
+                break;
+            case u'%':
+                text += u"\\%";
+                break;
+            case u'_':
+                text += u"\\_";
+                break;
+            default:
+                text += escaped;
             }
         }
         error = QStringLiteral("texto sem aspa final");
@@ -135,7 +155,7 @@ private:
 
     std::optional<RecordValue> hexBytes(QString &error)
     {
-        m_position += 2;  // X'
+        m_position += 2; // X'
         const qsizetype start = m_position;
         while (!atEnd() && isHexDigit(m_text[m_position]))
             ++m_position;
@@ -212,10 +232,9 @@ private:
 const QStringList &recordFileTables()
 {
     static const QStringList tables = {
-        QStringLiteral("agenda"),   QStringLiteral("convenios"),  QStringLiteral("dados"),
-        QStringLiteral("especialistas"), QStringLiteral("financeiro"), QStringLiteral("indices"),
-        QStringLiteral("odonto"),   QStringLiteral("odontograma"), QStringLiteral("pac_conv"),
-        QStringLiteral("pac_esp"),  QStringLiteral("pacientes"),  QStringLiteral("prontuario"),
+        QStringLiteral("agenda"),     QStringLiteral("convenios"), QStringLiteral("dados"),     QStringLiteral("especialistas"),
+        QStringLiteral("financeiro"), QStringLiteral("indices"),   QStringLiteral("odonto"),    QStringLiteral("odontograma"),
+        QStringLiteral("pac_conv"),   QStringLiteral("pac_esp"),   QStringLiteral("pacientes"), QStringLiteral("prontuario"),
         QStringLiteral("servicos")};
     return tables;
 }
@@ -297,9 +316,7 @@ ParsedRecordLine parseRecordLine(QStringView line)
     if (!reader.atEnd())
         return fail(QStringLiteral("texto após o fim do comando"));
     if (parsed.row.columns.size() != parsed.row.values.size())
-        return fail(QStringLiteral("%1 colunas e %2 valores")
-                        .arg(parsed.row.columns.size())
-                        .arg(parsed.row.values.size()));
+        return fail(QStringLiteral("%1 colunas e %2 valores").arg(parsed.row.columns.size()).arg(parsed.row.values.size()));
     return parsed;
 }
 

@@ -45,7 +45,7 @@ inline constexpr char RecordLineEnd[] = "\r\n";
 struct RecordRow {
     QString table;
     QStringList columns;
-    QList<RecordValue> values;  // one per column
+    QList<RecordValue> values; // one per column
 };
 
 // One line (without the line end) for a row; a column named codigo, in any letter case, is left
@@ -53,8 +53,8 @@ struct RecordRow {
 QString writeRecordLine(const RecordRow &row);
 
 struct ParsedRecordLine {
-    RecordRow row;   // quoted values come back as texts; bindValue() reads dates and times
-    QString error;   // empty when the line is a well-formed insert
+    RecordRow row; // quoted values come back as texts; bindValue() reads dates and times
+    QString error; // empty when the line is a well-formed insert
     bool ok() const { return error.isEmpty(); }
 };
 

@@ -20,13 +20,26 @@ QString quoted(const QString &text)
     result += u'\'';
     for (QChar c : text) {
         switch (c.unicode()) {
-        case u'\'': result += u"''"; break;
-        case u'\\': result += u"\\\\"; break;
-        case u'\r': result += u"\\r"; break;
-        case u'\n': result += u"\\n"; break;
-        case 0: result += u"\\0"; break;
-        case 0x1A: result += u"\\Z"; break;
-        default: result += c;
+        case u'\'':
+            result += u"''";
+            break;
+        case u'\\':
+            result += u"\\\\";
+            break;
+        case u'\r':
+            result += u"\\r";
+            break;
+        case u'\n':
+            result += u"\\n";
+            break;
+        case 0:
+            result += u"\\0";
+            break;
+        case 0x1A:
+            result += u"\\Z";
+            break;
+        default:
+            result += c;
         }
     }
     result += u'\'';
@@ -109,10 +122,14 @@ RecordValue RecordValue::fromVariant(const QVariant &value)
     if (value.isNull())
         return RecordValue();
     switch (value.typeId()) {
-    case QMetaType::QDate: return date(value.toDate());
-    case QMetaType::QTime: return time(value.toTime());
-    case QMetaType::QDateTime: return text(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    case QMetaType::Bool: return boolean(value.toBool());
+    case QMetaType::QDate:
+        return date(value.toDate());
+    case QMetaType::QTime:
+        return time(value.toTime());
+    case QMetaType::QDateTime:
+        return text(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    case QMetaType::Bool:
+        return boolean(value.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
@@ -121,30 +138,42 @@ RecordValue RecordValue::fromVariant(const QVariant &value)
     case QMetaType::SChar:
     case QMetaType::UChar:
     case QMetaType::Long:
-    case QMetaType::LongLong: return integer(value.toLongLong());
+    case QMetaType::LongLong:
+        return integer(value.toLongLong());
     case QMetaType::ULong:
     case QMetaType::ULongLong:
         if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
             return integer(value.toLongLong());
         return real(value.toDouble());
     case QMetaType::Double:
-    case QMetaType::Float: return real(value.toDouble());
-    case QMetaType::QByteArray: return bytes(value.toByteArray());
-    default: return text(value.toString());
+    case QMetaType::Float:
+        return real(value.toDouble());
+    case QMetaType::QByteArray:
+        return bytes(value.toByteArray());
+    default:
+        return text(value.toString());
     }
 }
 
 QString RecordValue::literal() const
 {
     switch (m_kind) {
-    case Kind::Null: return QStringLiteral("null");
-    case Kind::Integer: return QString::number(m_integer);
-    case Kind::Real: return realLiteral(m_real);
-    case Kind::Text: return quoted(m_text);
-    case Kind::Date: return u'\'' + m_date.toString(DateFormat) + u'\'';
-    case Kind::Time: return u'\'' + m_time.toString(TimeFormat) + u'\'';
-    case Kind::Bool: return m_integer ? QStringLiteral("true") : QStringLiteral("false");
-    case Kind::Bytes: return u"X'" + QString::fromLatin1(m_bytes.toHex()) + u'\'';
+    case Kind::Null:
+        return QStringLiteral("null");
+    case Kind::Integer:
+        return QString::number(m_integer);
+    case Kind::Real:
+        return realLiteral(m_real);
+    case Kind::Text:
+        return quoted(m_text);
+    case Kind::Date:
+        return u'\'' + m_date.toString(DateFormat) + u'\'';
+    case Kind::Time:
+        return u'\'' + m_time.toString(TimeFormat) + u'\'';
+    case Kind::Bool:
+        return m_integer ? QStringLiteral("true") : QStringLiteral("false");
+    case Kind::Bytes:
+        return u"X'" + QString::fromLatin1(m_bytes.toHex()) + u'\'';
     }
     return QStringLiteral("null");
 }
@@ -153,13 +182,20 @@ std::optional<QVariant> RecordValue::bindValue(Column column) const
 {
     static const auto typeOf = [](Column c) {
         switch (c) {
-        case Column::Integer: return QMetaType(QMetaType::LongLong);
-        case Column::Real: return QMetaType(QMetaType::Double);
-        case Column::Text: return QMetaType(QMetaType::QString);
-        case Column::Date: return QMetaType(QMetaType::QDate);
-        case Column::Time: return QMetaType(QMetaType::QTime);
-        case Column::Bool: return QMetaType(QMetaType::Bool);
-        case Column::Bytes: return QMetaType(QMetaType::QByteArray);
+        case Column::Integer:
+            return QMetaType(QMetaType::LongLong);
+        case Column::Real:
+            return QMetaType(QMetaType::Double);
+        case Column::Text:
+            return QMetaType(QMetaType::QString);
+        case Column::Date:
+            return QMetaType(QMetaType::QDate);
+        case Column::Time:
+            return QMetaType(QMetaType::QTime);
+        case Column::Bool:
+            return QMetaType(QMetaType::Bool);
+        case Column::Bytes:
+            return QMetaType(QMetaType::QByteArray);
         }
         return QMetaType(QMetaType::QString);
     };
@@ -218,14 +254,21 @@ bool operator==(const RecordValue &a, const RecordValue &b)
     if (a.m_kind != b.m_kind)
         return false;
     switch (a.m_kind) {
-    case RecordValue::Kind::Null: return true;
+    case RecordValue::Kind::Null:
+        return true;
     case RecordValue::Kind::Integer:
-    case RecordValue::Kind::Bool: return a.m_integer == b.m_integer;
-    case RecordValue::Kind::Real: return a.m_real == b.m_real;
-    case RecordValue::Kind::Text: return a.m_text == b.m_text;
-    case RecordValue::Kind::Date: return a.m_date == b.m_date;
-    case RecordValue::Kind::Time: return a.m_time == b.m_time;
-    case RecordValue::Kind::Bytes: return a.m_bytes == b.m_bytes;
+    case RecordValue::Kind::Bool:
+        return a.m_integer == b.m_integer;
+    case RecordValue::Kind::Real:
+        return a.m_real == b.m_real;
+    case RecordValue::Kind::Text:
+        return a.m_text == b.m_text;
+    case RecordValue::Kind::Date:
+        return a.m_date == b.m_date;
+    case RecordValue::Kind::Time:
+        return a.m_time == b.m_time;
+    case RecordValue::Kind::Bytes:
+        return a.m_bytes == b.m_bytes;
     }
     return false;
 }

@@ -17,12 +17,12 @@ public:
 
     RecordValue() = default;
     static RecordValue integer(qint64 value);
-    static RecordValue real(double value);           // NaN and infinities become null
-    static RecordValue text(const QString &value);   // always a text, '' when empty
-    static RecordValue date(const QDate &value);     // an invalid date becomes null
-    static RecordValue time(const QTime &value);     // an invalid time becomes null
+    static RecordValue real(double value);         // NaN and infinities become null
+    static RecordValue text(const QString &value); // always a text, '' when empty
+    static RecordValue date(const QDate &value);   // an invalid date becomes null
+    static RecordValue time(const QTime &value);   // an invalid time becomes null
     static RecordValue boolean(bool value);
-    static RecordValue bytes(const QByteArray &value);  // always bytes, X'' when empty
+    static RecordValue bytes(const QByteArray &value); // always bytes, X'' when empty
 
     // From a value read from the database (a null QVariant, that is an SQL NULL, gives null):
     // dates, times, numbers, yes/no, bytes and texts.

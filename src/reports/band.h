@@ -24,19 +24,19 @@ class RowSource;
 
 // What a band's contents are computed from when the band prints.
 struct BandContext {
-    const RowSource* row = nullptr;  // the row being printed; null for bands without one
-    int page = 0;                    // page number, from 1
-    int rowNumber = 0;               // detail or sub-detail row, from 1
+    const RowSource *row = nullptr; // the row being printed; null for bands without one
+    int page = 0;                   // page number, from 1
+    int rowNumber = 0;              // detail or sub-detail row, from 1
 };
 
 // A value of a band: a fixed value, a column of the current row, or computed.
-using Content = std::function<QVariant(const BandContext&)>;
-Content literal(const QVariant& value);
-Content field(const QString& column);
+using Content = std::function<QVariant(const BandContext &)>;
+Content literal(const QVariant &value);
+Content field(const QString &column);
 
 // How values become printed text: dates "dd/mm/yyyy", times "hh:mm:ss", decimals with ",".
-QString displayText(const QVariant& value);
-using Formatter = std::function<QString(const QVariant&)>;
+QString displayText(const QVariant &value);
+using Formatter = std::function<QString(const QVariant &)>;
 
 // Positions and sizes below are millimetres from the band's top-left corner.
 
@@ -56,11 +56,11 @@ struct TextElement {
 // A formatted text (RTF or plain from a column, or a document) that grows with its content; with
 // no width it runs to the band's right edge.
 struct RichTextElement {
-    QRectF box;                                   // the height is the least the text takes
-    Content content;                              // RTF or plain text
+    QRectF box;                                    // the height is the least the text takes
+    Content content;                               // RTF or plain text
     std::shared_ptr<const QTextDocument> document; // used instead of content when set
-    TextStyle defaultStyle;                       // for text the RTF does not format
-    bool justified = false;                       // every paragraph justified on both margins
+    TextStyle defaultStyle;                        // for text the RTF does not format
+    bool justified = false;                        // every paragraph justified on both margins
     bool grows = true;
     QString name;
 };
@@ -111,11 +111,11 @@ public:
     Band(BandKind kind, double heightMm, QString name = {});
 
     BandKind kind() const { return m_kind; }
-    const QString& name() const { return m_name; }
+    const QString &name() const { return m_name; }
     double height() const { return m_height; }
     void setHeight(double heightMm) { m_height = heightMm; }
-    Frame& frame() { return m_frame; }
-    const Frame& frame() const { return m_frame; }
+    Frame &frame() { return m_frame; }
+    const Frame &frame() const { return m_frame; }
     void setFrame(int sides, Pen pen = {}) { m_frame = Frame{sides, pen}; }
 
     // Starts a new page before the band, unless the page has nothing printed on it yet.
@@ -123,39 +123,39 @@ public:
 
     // Runs when the band is about to print, on the band's own copy: it may change the elements
     // (colours that depend on the row, ...) and return false to leave the band out this time.
-    std::function<bool(Band&, const BandContext&)> beforePrint;
+    std::function<bool(Band &, const BandContext &)> beforePrint;
 
-    TextElement& addText(QPointF position, const QString& text, const TextStyle& style);
-    TextElement& addText(QRectF box, const QString& text, const TextStyle& style);
-    TextElement& addField(QPointF position, const QString& column, const TextStyle& style, Formatter format = {});
-    TextElement& addField(QRectF box, const QString& column, const TextStyle& style, Formatter format = {});
-    TextElement& addValue(QRectF box, Content content, const TextStyle& style);
-    RichTextElement& addRichText(QRectF box, Content content, const TextStyle& defaultStyle);
-    RichTextElement& addRichText(QRectF box, std::shared_ptr<const QTextDocument> document, const TextStyle& defaultStyle);
-    LineElement& addLine(QLineF line, Pen pen = {});
-    BoxElement& addBox(QRectF box, std::optional<Pen> pen = Pen{}, QColor fill = {});
-    ImageElement& addImage(QRectF box, Content content);
-    ImageElement& addImage(QRectF box, const QImage& image);
-    BarcodeElement& addBarcode(QRectF box, Content content, BarcodeSymbology symbology, bool showText = true);
+    TextElement &addText(QPointF position, const QString &text, const TextStyle &style);
+    TextElement &addText(QRectF box, const QString &text, const TextStyle &style);
+    TextElement &addField(QPointF position, const QString &column, const TextStyle &style, Formatter format = {});
+    TextElement &addField(QRectF box, const QString &column, const TextStyle &style, Formatter format = {});
+    TextElement &addValue(QRectF box, Content content, const TextStyle &style);
+    RichTextElement &addRichText(QRectF box, Content content, const TextStyle &defaultStyle);
+    RichTextElement &addRichText(QRectF box, std::shared_ptr<const QTextDocument> document, const TextStyle &defaultStyle);
+    LineElement &addLine(QLineF line, Pen pen = {});
+    BoxElement &addBox(QRectF box, std::optional<Pen> pen = Pen{}, QColor fill = {});
+    ImageElement &addImage(QRectF box, Content content);
+    ImageElement &addImage(QRectF box, const QImage &image);
+    BarcodeElement &addBarcode(QRectF box, Content content, BarcodeSymbology symbology, bool showText = true);
 
-    const std::deque<BandElement>& elements() const { return m_elements; }
-    std::deque<BandElement>& elements() { return m_elements; }
+    const std::deque<BandElement> &elements() const { return m_elements; }
+    std::deque<BandElement> &elements() { return m_elements; }
     // The text element with that name, or null.
-    TextElement* text(const QString& name);
+    TextElement *text(const QString &name);
     // Every plain and formatted text of the band in this colour (the whole row greyed out, ...).
-    void setTextColor(const QColor& color);
+    void setTextColor(const QColor &color);
 
     // Child bands print right after this band, each time it prints.
-    Band& addChild(Band child);
-    const std::list<Band>& children() const { return m_children; }
+    Band &addChild(Band child);
+    const std::list<Band> &children() const { return m_children; }
 
 private:
     BandKind m_kind;
     double m_height;
     QString m_name;
     Frame m_frame;
-    std::deque<BandElement> m_elements;  // a deque keeps references to added elements valid
-    std::list<Band> m_children;  // a list may hold the incomplete Band and keeps references valid
+    std::deque<BandElement> m_elements; // a deque keeps references to added elements valid
+    std::list<Band> m_children;         // a list may hold the incomplete Band and keeps references valid
 };
 
 } // namespace quelvara

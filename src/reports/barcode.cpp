@@ -9,7 +9,7 @@ namespace quelvara {
 namespace {
 
 struct SymbolDeleter {
-    void operator()(zint_symbol* symbol) const { ZBarcode_Delete(symbol); }
+    void operator()(zint_symbol *symbol) const { ZBarcode_Delete(symbol); }
 };
 
 bool isCodabarStartStop(QChar c)
@@ -19,7 +19,7 @@ bool isCodabarStartStop(QChar c)
 }
 
 // The text zint is given for each symbology, or an error message.
-QString prepared(BarcodeSymbology symbology, const QString& data, QString* error)
+QString prepared(BarcodeSymbology symbology, const QString &data, QString *error)
 {
     switch (symbology) {
     case BarcodeSymbology::Code128C: {
@@ -70,7 +70,7 @@ int zintSymbology(BarcodeSymbology symbology)
 
 } // namespace
 
-Barcode encodeBarcode(BarcodeSymbology symbology, const QString& data)
+Barcode encodeBarcode(BarcodeSymbology symbology, const QString &data)
 {
     Barcode barcode;
     barcode.symbology = symbology;
@@ -89,13 +89,12 @@ Barcode encodeBarcode(BarcodeSymbology symbology, const QString& data)
         return barcode;
     }
     symbol->symbology = zintSymbology(symbology);
-    symbol->show_hrt = 0;  // the report prints the digits itself, in its own font
+    symbol->show_hrt = 0; // the report prints the digits itself, in its own font
     symbol->input_mode = UNICODE_MODE;
     const QByteArray bytes = input.toUtf8();
-    const int encoded = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                        static_cast<int>(bytes.size()));
-    if (encoded >= ZINT_ERROR || ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector
-        || symbol->width <= 0) {
+    const int encoded =
+        ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<int>(bytes.size()));
+    if (encoded >= ZINT_ERROR || ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector || symbol->width <= 0) {
         barcode.error = QString::fromUtf8(symbol->errtxt);
         if (barcode.error.isEmpty())
             barcode.error = QStringLiteral("dados inválidos para o código de barras");
@@ -103,7 +102,7 @@ Barcode encodeBarcode(BarcodeSymbology symbology, const QString& data)
     }
     // zint's vector units are a fixed multiple of the module; bring them back to modules.
     const double unitsPerModule = symbol->vector->width / symbol->width;
-    for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next)
+    for (const zint_vector_rect *r = symbol->vector->rectangles; r; r = r->next)
         barcode.bars.push_back({r->x / unitsPerModule, r->width / unitsPerModule});
     barcode.modules = symbol->width;
     switch (symbology) {
@@ -111,7 +110,7 @@ Barcode encodeBarcode(BarcodeSymbology symbology, const QString& data)
         barcode.text = data;
         break;
     case BarcodeSymbology::Gs1_128:
-        barcode.text = QString::fromUtf8(reinterpret_cast<const char*>(symbol->text));
+        barcode.text = QString::fromUtf8(reinterpret_cast<const char *>(symbol->text));
         break;
     default:
         barcode.text = input;

@@ -5,9 +5,9 @@
 
 namespace quelvara {
 
-ClinicData ClinicData::fromRecord(const QSqlRecord& record)
+ClinicData ClinicData::fromRecord(const QSqlRecord &record)
 {
-    auto text = [&record](const char* column) {
+    auto text = [&record](const char *column) {
         const int index = record.indexOf(QLatin1String(column));
         return index < 0 ? QString() : record.value(index).toString().trimmed();
     };

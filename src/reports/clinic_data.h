@@ -25,12 +25,12 @@ struct ClinicData {
     QString munIbge;
     QString ans;
     QString ibge;
-    QByteArray logo;  // the picture's bytes (JPEG), empty for none
+    QByteArray logo; // the picture's bytes (JPEG), empty for none
 
     // From a row of `dados`; columns are found by name, missing ones stay empty.
-    static ClinicData fromRecord(const QSqlRecord& record);
+    static ClinicData fromRecord(const QSqlRecord &record);
 
-    friend bool operator==(const ClinicData&, const ClinicData&) = default;
+    friend bool operator==(const ClinicData &, const ClinicData &) = default;
 };
 
 } // namespace quelvara

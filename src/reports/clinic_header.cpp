@@ -11,7 +11,7 @@ namespace {
 const QColor kRuleColor(0x1F, 0x6F, 0x8B);
 const QColor kRuleShade(0xA9, 0xC6, 0xD2);
 
-void addLogo(Band& band, const ClinicData& clinic, QRectF box)
+void addLogo(Band &band, const ClinicData &clinic, QRectF box)
 {
     if (!clinic.logo.isEmpty())
         band.addImage(box, literal(clinic.logo));
@@ -19,13 +19,13 @@ void addLogo(Band& band, const ClinicData& clinic, QRectF box)
 
 } // namespace
 
-void addDecorativeRule(Band& band, QPointF position, double widthMm)
+void addDecorativeRule(Band &band, QPointF position, double widthMm)
 {
     band.addBox(QRectF(position, QSizeF(widthMm, 0.6)), std::nullopt, kRuleColor);
     band.addBox(QRectF(position + QPointF(0, 0.9), QSizeF(widthMm, 0.25)), std::nullopt, kRuleShade);
 }
 
-Band clinicHeaderBand(const ClinicData& clinic, const ClinicHeaderOptions& options)
+Band clinicHeaderBand(const ClinicData &clinic, const ClinicHeaderOptions &options)
 {
     Band band(options.kind, 36.5, options.name);
     band.setFrame(FrameAll);
@@ -35,10 +35,10 @@ Band clinicHeaderBand(const ClinicData& clinic, const ClinicHeaderOptions& optio
     constexpr double right = 101.6;
     constexpr double leftWidth = right - left - 1.0;
     constexpr double rightWidth = 190.0 - right - 2.1;
-    auto leftText = [&](double top, const QString& text, const TextStyle& style) {
+    auto leftText = [&](double top, const QString &text, const TextStyle &style) {
         band.addText(QRectF(left, top, leftWidth, 0), text, style);
     };
-    auto rightText = [&](double top, const QString& text) { band.addText(QRectF(right, top, rightWidth, 0), text, value); };
+    auto rightText = [&](double top, const QString &text) { band.addText(QRectF(right, top, rightWidth, 0), text, value); };
 
     addLogo(band, clinic, QRectF(2.1, 1.9, 27.8, 29.1));
     leftText(2.1, clinic.nome, bold);
@@ -57,7 +57,7 @@ Band clinicHeaderBand(const ClinicData& clinic, const ClinicHeaderOptions& optio
     return band;
 }
 
-Band compactClinicHeaderBand(const ClinicData& clinic, bool landscape, BandKind kind)
+Band compactClinicHeaderBand(const ClinicData &clinic, bool landscape, BandKind kind)
 {
     using units::pxPoint;
     using units::pxRect;
@@ -70,7 +70,7 @@ Band compactClinicHeaderBand(const ClinicData& clinic, bool landscape, BandKind 
     const double logo = landscape ? 936 : 616;
     const double rule = landscape ? 792 : 472;
     // Texts of the left column stop short of the next column (or of the logo).
-    auto text = [&](double left, double top, double right, const QString& value) {
+    auto text = [&](double left, double top, double right, const QString &value) {
         band.addText(pxRect(left, top, right - left - 4, 0), value, bold);
     };
     text(8, 8, logo, clinic.nome);

@@ -1,15 +1,18 @@
 #pragma once
 // Table and query objects of the data module as rows of a report. Walking them moves their
 // current row, as printing always has.
-#include "core/data/query_object.h"
-#include "core/data/table_object.h"
+#include "data/query_object.h"
+#include "data/table_object.h"
 #include "reports/row_source.h"
 
 namespace quelvara {
 
 class TableRows : public RowSource {
 public:
-    explicit TableRows(TableObject &table) : m_table(table) {}
+    explicit TableRows(TableObject &table)
+        : m_table(table)
+    {
+    }
     void first() override { m_table.first(); }
     void next() override { m_table.next(); }
     bool eof() const override { return m_table.eof() || !m_table.hasCurrentRow(); }
@@ -21,7 +24,10 @@ private:
 
 class QueryRows : public RowSource {
 public:
-    explicit QueryRows(QueryObject &query) : m_query(query) {}
+    explicit QueryRows(QueryObject &query)
+        : m_query(query)
+    {
+    }
     void first() override { m_query.first(); }
     void next() override { m_query.next(); }
     bool eof() const override { return m_query.eof(); }

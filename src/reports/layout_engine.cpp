@@ -11,9 +11,11 @@ constexpr double kEpsilon = 1e-6;
 // Puts the bands of a report on pages, from the top of the first page down.
 class LayoutEngine {
 public:
-    explicit LayoutEngine(const Report& report) : m_report(report), m_content(report.page().contentRect())
+    explicit LayoutEngine(const Report &report)
+        : m_report(report)
+        , m_content(report.page().contentRect())
     {
-        if (const auto& footer = report.pageFooter())
+        if (const auto &footer = report.pageFooter())
             m_footerHeight = footer->height();
     }
 
@@ -28,26 +30,26 @@ private:
     void startPage(bool first);
     void finishPage();
     void newPage();
-    void placeDetail(const BandContext& context);
-    void place(const Band& design, BandContext context);
-    void placeWithoutBreak(const Band& band, BandContext context);
-    void put(const bands::PreparedBand& band, int row, int fragment);
+    void placeDetail(const BandContext &context);
+    void place(const Band &design, BandContext context);
+    void placeWithoutBreak(const Band &band, BandContext context);
+    void put(const bands::PreparedBand &band, int row, int fragment);
 
-    const Report& m_report;
+    const Report &m_report;
     const QRectF m_content;
     double m_footerHeight = 0.0;
     ReportLayout m_out;
     int m_page = -1;
     double m_y = 0.0;
     double m_bodyTop = 0.0;
-    const RowSource* m_headerRow = nullptr;
+    const RowSource *m_headerRow = nullptr;
 };
 
 ReportLayout LayoutEngine::run()
 {
     m_out.title = m_report.title();
     m_out.page = m_report.page();
-    RowSource* rows = m_report.rows();
+    RowSource *rows = m_report.rows();
     if (rows) {
         rows->first();
         m_headerRow = rows->eof() ? nullptr : rows;
@@ -65,7 +67,7 @@ ReportLayout LayoutEngine::run()
         // For the current row only, or printed once without data.
         placeDetail(BandContext{m_report.currentRow(), pageNumber(), 1});
     }
-    if (const auto& summary = m_report.summary())
+    if (const auto &summary = m_report.summary())
         place(*summary, BandContext{m_headerRow, pageNumber(), 0});
     finishPage();
     return std::move(m_out);
@@ -78,21 +80,21 @@ void LayoutEngine::startPage(bool first)
     m_y = m_content.top();
     m_bodyTop = m_y;
     const BandContext context{m_headerRow, pageNumber(), 0};
-    if (const auto& header = m_report.pageHeader())
+    if (const auto &header = m_report.pageHeader())
         placeWithoutBreak(*header, context);
     m_bodyTop = m_y;
     if (first) {
-        if (const auto& title = m_report.titleBand())
+        if (const auto &title = m_report.titleBand())
             place(*title, context);
     }
-    if (const auto& columns = m_report.columnHeader())
+    if (const auto &columns = m_report.columnHeader())
         placeWithoutBreak(*columns, context);
     m_bodyTop = m_y;
 }
 
 void LayoutEngine::finishPage()
 {
-    const auto& footer = m_report.pageFooter();
+    const auto &footer = m_report.pageFooter();
     if (!footer)
         return;
     const bands::PreparedBand prepared = bands::prepare(*footer, BandContext{m_headerRow, pageNumber(), 0}, m_content.width());
@@ -106,11 +108,11 @@ void LayoutEngine::newPage()
     startPage(false);
 }
 
-void LayoutEngine::placeDetail(const BandContext& context)
+void LayoutEngine::placeDetail(const BandContext &context)
 {
-    if (const auto& detail = m_report.detail())
+    if (const auto &detail = m_report.detail())
         place(*detail, context);
-    for (const SubDetail& sub : m_report.subDetails()) {
+    for (const SubDetail &sub : m_report.subDetails()) {
         if (sub.prepare)
             sub.prepare(context.row);
         if (!sub.rows) {
@@ -127,11 +129,11 @@ void LayoutEngine::placeDetail(const BandContext& context)
     }
 }
 
-void LayoutEngine::place(const Band& design, BandContext context)
+void LayoutEngine::place(const Band &design, BandContext context)
 {
     context.page = pageNumber();
-    const Band* band = &design;
-    std::optional<Band> copy;  // only a band with a beforePrint hook is copied, for the hook to change
+    const Band *band = &design;
+    std::optional<Band> copy; // only a band with a beforePrint hook is copied, for the hook to change
     if (design.beforePrint) {
         copy.emplace(design);
         if (!design.beforePrint(*copy, context))
@@ -159,9 +161,9 @@ void LayoutEngine::place(const Band& design, BandContext context)
             continue;
         }
         if (!parts && available > kEpsilon)
-            parts = bands::split(prepared, available, true);  // taller than a whole page
+            parts = bands::split(prepared, available, true); // taller than a whole page
         if (!parts) {
-            put(prepared, context.rowNumber, fragment);  // nothing can be cut: it runs off the page
+            put(prepared, context.rowNumber, fragment); // nothing can be cut: it runs off the page
             m_y += prepared.height;
             break;
         }
@@ -170,25 +172,25 @@ void LayoutEngine::place(const Band& design, BandContext context)
         newPage();
         prepared = std::move(parts->second);
     }
-    for (const Band& child : band->children())
+    for (const Band &child : band->children())
         place(child, context);
 }
 
-void LayoutEngine::placeWithoutBreak(const Band& band, BandContext context)
+void LayoutEngine::placeWithoutBreak(const Band &band, BandContext context)
 {
     const bands::PreparedBand prepared = bands::prepare(band, context, m_content.width());
     put(prepared, 0, 0);
     m_y += prepared.height;
 }
 
-void LayoutEngine::put(const bands::PreparedBand& band, int row, int fragment)
+void LayoutEngine::put(const bands::PreparedBand &band, int row, int fragment)
 {
     const QPointF origin(m_content.left(), m_y);
-    std::vector<LayoutItem>& items = m_out.pages[m_page].items;
-    for (LayoutItem& item : bands::placedItems(band, origin, m_content.width()))
+    std::vector<LayoutItem> &items = m_out.pages[m_page].items;
+    for (LayoutItem &item : bands::placedItems(band, origin, m_content.width()))
         items.push_back(std::move(item));
-    m_out.bands.push_back(PlacedBand{band.kind, band.name, m_page, QRectF(origin, QSizeF(m_content.width(), band.height)),
-                                     row, fragment});
+    m_out.bands.push_back(
+        PlacedBand{band.kind, band.name, m_page, QRectF(origin, QSizeF(m_content.width(), band.height)), row, fragment});
 }
 
 } // namespace

@@ -7,10 +7,10 @@
 
 namespace quelvara::lineprinting {
 
-bool writeToDevice(const QStringList& lines, const QString& devicePath, QString* error, Encoding encoding)
+bool writeToDevice(const QStringList &lines, const QString &devicePath, QString *error, Encoding encoding)
 {
     QByteArray bytes;
-    for (const QString& line : lines) {
+    for (const QString &line : lines) {
         bytes += encoding == Encoding::Utf8 ? line.toUtf8() : windows1252::encode(line);
         bytes += "\r\n";
     }
@@ -29,7 +29,7 @@ bool writeToDevice(const QStringList& lines, const QString& devicePath, QString*
     return true;
 }
 
-Options receiptOptions(const QString& title)
+Options receiptOptions(const QString &title)
 {
     Options options;
     options.title = title;
@@ -37,7 +37,7 @@ Options receiptOptions(const QString& title)
     return options;
 }
 
-ReportLayout linesReport(const QStringList& lines, const Options& options)
+ReportLayout linesReport(const QStringList &lines, const Options &options)
 {
     ReportLayout layout;
     layout.title = options.title;
@@ -47,7 +47,7 @@ ReportLayout linesReport(const QStringList& lines, const Options& options)
     layout.pages.emplace_back();
     double y = content.top();
     int onPage = 0;
-    for (const QString& line : lines) {
+    for (const QString &line : lines) {
         if (y + lineHeight > content.bottom() + 1e-6 && onPage > 0) {
             layout.pages.emplace_back();
             y = content.top();
@@ -55,7 +55,8 @@ ReportLayout linesReport(const QStringList& lines, const Options& options)
         }
         ++onPage;
         if (!line.isEmpty())
-            layout.pages.back().items.emplace_back(TextItem{QRectF(content.left(), y, content.width(), lineHeight), line, options.style});
+            layout.pages.back().items.emplace_back(
+                TextItem{QRectF(content.left(), y, content.width(), lineHeight), line, options.style});
         y += lineHeight;
     }
     return layout;

@@ -15,7 +15,7 @@ enum class Encoding { Windows1252, Utf8 };
 
 // Writes the lines, each ended by CR LF, to the device or file named by the station's setting
 // (for example /dev/usb/lp0). False, with the reason in `error`, when it cannot be opened or written.
-bool writeToDevice(const QStringList& lines, const QString& devicePath, QString* error = nullptr,
+bool writeToDevice(const QStringList &lines, const QString &devicePath, QString *error = nullptr,
                    Encoding encoding = Encoding::Windows1252);
 
 struct Options {
@@ -25,9 +25,9 @@ struct Options {
 };
 
 // The 40-column receipt's paper: 150 × 150 mm, 10 mm at the sides, none at the top and bottom.
-Options receiptOptions(const QString& title = QStringLiteral("Recibo"));
+Options receiptOptions(const QString &title = QStringLiteral("Recibo"));
 
 // One text line under the other from the top of the page; a new page when one is full.
-ReportLayout linesReport(const QStringList& lines, const Options& options = {});
+ReportLayout linesReport(const QStringList &lines, const Options &options = {});
 
 } // namespace quelvara::lineprinting

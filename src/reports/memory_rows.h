@@ -20,7 +20,7 @@ public:
     void first() override { m_position = 0; }
     void next() override;
     bool eof() const override { return m_position >= m_rows.size(); }
-    QVariant value(const QString& column) const override;
+    QVariant value(const QString &column) const override;
 
 private:
     QStringList m_columns;

@@ -19,14 +19,14 @@ PageSetup PageSetup::custom(double widthMm, double heightMm, QMarginsF marginsMm
     return PageSetup({widthMm, heightMm}, marginsMm);
 }
 
-PageSetup PageSetup::withOverrides(double widthMm, double heightMm, double topMm, double bottomMm,
-                                   double rightMm, double leftMm) const
+PageSetup PageSetup::withOverrides(double widthMm, double heightMm, double topMm, double bottomMm, double rightMm,
+                                   double leftMm) const
 {
     auto pick = [](double setting, double current) { return setting > 0.0 ? setting : current; };
     PageSetup result = *this;
     result.m_paper = QSizeF(pick(widthMm, m_paper.width()), pick(heightMm, m_paper.height()));
-    result.m_margins = QMarginsF(pick(leftMm, m_margins.left()), pick(topMm, m_margins.top()),
-                                 pick(rightMm, m_margins.right()), pick(bottomMm, m_margins.bottom()));
+    result.m_margins = QMarginsF(pick(leftMm, m_margins.left()), pick(topMm, m_margins.top()), pick(rightMm, m_margins.right()),
+                                 pick(bottomMm, m_margins.bottom()));
     return result;
 }
 

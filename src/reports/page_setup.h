@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QMarginsF>
-#include <QRectF>
 #include <QPageLayout>
+#include <QRectF>
 #include <QSizeF>
 
 namespace quelvara {
@@ -11,7 +11,11 @@ namespace quelvara {
 class PageSetup {
 public:
     PageSetup() = default;
-    PageSetup(QSizeF paperMm, QMarginsF marginsMm) : m_paper(paperMm), m_margins(marginsMm) {}
+    PageSetup(QSizeF paperMm, QMarginsF marginsMm)
+        : m_paper(paperMm)
+        , m_margins(marginsMm)
+    {
+    }
 
     static PageSetup a4Portrait(double marginMm = 10.0);
     static PageSetup a4Landscape(double marginMm = 10.0);
@@ -24,8 +28,7 @@ public:
 
     // The page's own printed stationery: each value replaces this page's one only when it is
     // greater than zero (a zero or empty setting keeps what the page had).
-    PageSetup withOverrides(double widthMm, double heightMm, double topMm, double bottomMm,
-                            double rightMm, double leftMm) const;
+    PageSetup withOverrides(double widthMm, double heightMm, double topMm, double bottomMm, double rightMm, double leftMm) const;
 
     // The printable area inside the margins, from the paper's top-left corner.
     QRectF contentRect() const;
@@ -35,7 +38,7 @@ public:
     // layout has none and painting starts at the paper's corner.
     QPageLayout pageLayout() const;
 
-    friend bool operator==(const PageSetup&, const PageSetup&) = default;
+    friend bool operator==(const PageSetup &, const PageSetup &) = default;
 
 private:
     QSizeF m_paper{210.0, 297.0};

@@ -28,7 +28,7 @@ struct Collected {
     std::vector<Growing> growing;
 };
 
-void setAlignment(QTextDocument& document, Qt::Alignment alignment)
+void setAlignment(QTextDocument &document, Qt::Alignment alignment)
 {
     QTextCursor cursor(&document);
     cursor.select(QTextCursor::Document);
@@ -37,7 +37,7 @@ void setAlignment(QTextDocument& document, Qt::Alignment alignment)
     cursor.mergeBlockFormat(format);
 }
 
-QImage imageOf(const QVariant& value)
+QImage imageOf(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QImage)
         return value.value<QImage>();
@@ -46,7 +46,7 @@ QImage imageOf(const QVariant& value)
 }
 
 // A text as a document, for wrapped, justified and growing texts.
-std::shared_ptr<QTextDocument> plainDocument(const QString& text, const TextStyle& style, double widthMm)
+std::shared_ptr<QTextDocument> plainDocument(const QString &text, const TextStyle &style, double widthMm)
 {
     auto document = std::make_shared<QTextDocument>();
     document->setPlainText(text);
@@ -55,7 +55,7 @@ std::shared_ptr<QTextDocument> plainDocument(const QString& text, const TextStyl
     return document;
 }
 
-void addDocument(Collected& out, QRectF box, std::shared_ptr<QTextDocument> document, bool grows)
+void addDocument(Collected &out, QRectF box, std::shared_ptr<QTextDocument> document, bool grows)
 {
     const double height = metrics::documentHeight(*document);
     if (!grows) {
@@ -74,8 +74,8 @@ void addDocument(Collected& out, QRectF box, std::shared_ptr<QTextDocument> docu
 }
 
 struct ElementVisitor {
-    Collected& out;
-    const BandContext& context;
+    Collected &out;
+    const BandContext &context;
     double bandWidth;
 
     QRectF withWidth(QRectF box) const
@@ -85,9 +85,9 @@ struct ElementVisitor {
         return box;
     }
 
-    QVariant valueOf(const Content& content) const { return content ? content(context) : QVariant(); }
+    QVariant valueOf(const Content &content) const { return content ? content(context) : QVariant(); }
 
-    void operator()(const TextElement& element) const
+    void operator()(const TextElement &element) const
     {
         const QVariant value = valueOf(element.content);
         const QString text = element.format ? element.format(value) : displayText(value);
@@ -105,7 +105,7 @@ struct ElementVisitor {
         out.items.emplace_back(TextItem{rect, text, element.style});
     }
 
-    void operator()(const RichTextElement& element) const
+    void operator()(const RichTextElement &element) const
     {
         std::shared_ptr<QTextDocument> document;
         if (element.document) {
@@ -121,21 +121,18 @@ struct ElementVisitor {
         addDocument(out, box, std::move(document), element.grows);
     }
 
-    void operator()(const LineElement& element) const { out.items.emplace_back(LineItem{element.line, element.pen}); }
+    void operator()(const LineElement &element) const { out.items.emplace_back(LineItem{element.line, element.pen}); }
 
-    void operator()(const BoxElement& element) const
-    {
-        out.items.emplace_back(BoxItem{element.box, element.pen, element.fill});
-    }
+    void operator()(const BoxElement &element) const { out.items.emplace_back(BoxItem{element.box, element.pen, element.fill}); }
 
-    void operator()(const ImageElement& element) const
+    void operator()(const ImageElement &element) const
     {
         const QImage image = imageOf(valueOf(element.content));
         if (!image.isNull())
             out.items.emplace_back(ImageItem{element.box, image, element.keepAspectRatio});
     }
 
-    void operator()(const BarcodeElement& element) const
+    void operator()(const BarcodeElement &element) const
     {
         const QString data = displayText(valueOf(element.content)).trimmed();
         if (data.isEmpty())
@@ -146,8 +143,7 @@ struct ElementVisitor {
         item.textStyle = element.textStyle;
         item.rect = element.box;
         if (item.barcode.isValid()) {
-            item.moduleWidthMm = element.moduleWidthMm > 0 ? element.moduleWidthMm
-                                                           : element.box.width() / item.barcode.modules;
+            item.moduleWidthMm = element.moduleWidthMm > 0 ? element.moduleWidthMm : element.box.width() / item.barcode.modules;
             item.rect.setWidth(item.moduleWidthMm * item.barcode.modules);
         }
         out.items.emplace_back(std::move(item));
@@ -155,11 +151,11 @@ struct ElementVisitor {
 };
 
 // Moves everything that lies below a growing text down by as much as that text grew.
-void applyGrowth(Collected& collected, PreparedBand& band, double designHeight)
+void applyGrowth(Collected &collected, PreparedBand &band, double designHeight)
 {
-    auto& growing = collected.growing;
+    auto &growing = collected.growing;
     std::sort(growing.begin(), growing.end(),
-              [](const Growing& a, const Growing& b) { return a.designBox.top() < b.designBox.top(); });
+              [](const Growing &a, const Growing &b) { return a.designBox.top() < b.designBox.top(); });
     auto shiftAt = [&growing](double top, size_t before) {
         double shift = 0.0;
         for (size_t i = 0; i < before; ++i) {
@@ -173,27 +169,27 @@ void applyGrowth(Collected& collected, PreparedBand& band, double designHeight)
         growing[i].shift = shiftAt(growing[i].designBox.top(), i);
         extra = std::max(extra, growing[i].shift + growing[i].growth);
     }
-    for (LayoutItem& item : collected.items) {
+    for (LayoutItem &item : collected.items) {
         const double shift = shiftAt(boundsOf(item).top(), growing.size());
         if (shift > 0)
             item = translated(item, QPointF(0, shift));
     }
     band.items = std::move(collected.items);
-    for (Growing& g : growing) {
+    for (Growing &g : growing) {
         g.flow.box.translate(0, g.shift);
         band.flows.push_back(std::move(g.flow));
     }
     band.height = std::max(0.0, designHeight + extra);
 }
 
-RichTextItem sliceOf(const Flow& flow, double from, double to, double top)
+RichTextItem sliceOf(const Flow &flow, double from, double to, double top)
 {
     return RichTextItem{QRectF(flow.box.left(), top, flow.box.width(), to - from), flow.document, from};
 }
 
 } // namespace
 
-PreparedBand prepare(const Band& band, const BandContext& context, double bandWidthMm)
+PreparedBand prepare(const Band &band, const BandContext &context, double bandWidthMm)
 {
     PreparedBand prepared;
     prepared.kind = band.kind();
@@ -201,20 +197,20 @@ PreparedBand prepare(const Band& band, const BandContext& context, double bandWi
     prepared.frame = band.frame();
     Collected collected;
     ElementVisitor visitor{collected, context, bandWidthMm};
-    for (const BandElement& element : band.elements())
+    for (const BandElement &element : band.elements())
         std::visit(visitor, element);
     applyGrowth(collected, prepared, band.height());
     return prepared;
 }
 
-std::optional<std::pair<PreparedBand, PreparedBand>> split(const PreparedBand& band, double available, bool force)
+std::optional<std::pair<PreparedBand, PreparedBand>> split(const PreparedBand &band, double available, bool force)
 {
     double cut = std::min(available, band.height);
-    std::vector<double> flowCuts(band.flows.size(), -1.0);  // where each crossing text is cut, in its document
+    std::vector<double> flowCuts(band.flows.size(), -1.0); // where each crossing text is cut, in its document
     for (bool changed = true; changed && cut > kEpsilon;) {
         changed = false;
         if (!force) {
-            for (const LayoutItem& item : band.items) {
+            for (const LayoutItem &item : band.items) {
                 const QRectF r = boundsOf(item);
                 if (r.top() < cut - kEpsilon && r.bottom() > cut + kEpsilon) {
                     cut = r.top();
@@ -223,7 +219,7 @@ std::optional<std::pair<PreparedBand, PreparedBand>> split(const PreparedBand& b
             }
         }
         for (size_t i = 0; i < band.flows.size(); ++i) {
-            const Flow& flow = band.flows[i];
+            const Flow &flow = band.flows[i];
             flowCuts[i] = -1.0;
             if (!(flow.box.top() < cut - kEpsilon && flow.box.bottom() > cut + kEpsilon))
                 continue;
@@ -254,20 +250,20 @@ std::optional<std::pair<PreparedBand, PreparedBand>> split(const PreparedBand& b
     rest.flows.clear();
     first.height = cut;
 
-    double restTop = cut;  // the part below this line moves to the next page
+    double restTop = cut; // the part below this line moves to the next page
     for (size_t i = 0; i < band.flows.size(); ++i) {
         if (flowCuts[i] >= 0)
             restTop = std::min(restTop, band.flows[i].box.top() + (flowCuts[i] - band.flows[i].docStart));
     }
     const QPointF up(0, -restTop);
-    for (const LayoutItem& item : band.items) {
+    for (const LayoutItem &item : band.items) {
         if (boundsOf(item).top() < cut - kEpsilon)
             first.items.push_back(item);
         else
             rest.items.push_back(translated(item, up));
     }
     for (size_t i = 0; i < band.flows.size(); ++i) {
-        const Flow& flow = band.flows[i];
+        const Flow &flow = band.flows[i];
         if (flowCuts[i] >= 0) {
             Flow head = flow;
             head.docEnd = flowCuts[i];
@@ -291,7 +287,7 @@ std::optional<std::pair<PreparedBand, PreparedBand>> split(const PreparedBand& b
     return std::make_pair(std::move(first), std::move(rest));
 }
 
-std::vector<LayoutItem> placedItems(const PreparedBand& band, QPointF origin, double widthMm)
+std::vector<LayoutItem> placedItems(const PreparedBand &band, QPointF origin, double widthMm)
 {
     std::vector<LayoutItem> items;
     const QRectF frame(origin, QSizeF(widthMm, band.height));
@@ -304,9 +300,9 @@ std::vector<LayoutItem> placedItems(const PreparedBand& band, QPointF origin, do
         items.emplace_back(LineItem{QLineF(frame.topLeft(), frame.bottomLeft()), band.frame.pen});
     if (sides & FrameRight)
         items.emplace_back(LineItem{QLineF(frame.topRight(), frame.bottomRight()), band.frame.pen});
-    for (const LayoutItem& item : band.items)
+    for (const LayoutItem &item : band.items)
         items.push_back(translated(item, origin));
-    for (const Flow& flow : band.flows)
+    for (const Flow &flow : band.flows)
         items.emplace_back(translated(sliceOf(flow, flow.docStart, flow.docEnd, flow.box.top()), origin));
     return items;
 }

@@ -15,7 +15,7 @@ class QTextDocument;
 namespace quelvara::bands {
 
 struct Flow {
-    QRectF box;  // its height is the part of the document shown: docEnd - docStart
+    QRectF box; // its height is the part of the document shown: docEnd - docStart
     std::shared_ptr<QTextDocument> document;
     double docStart = 0.0;
     double docEnd = 0.0;
@@ -34,14 +34,14 @@ struct PreparedBand {
 };
 
 // Texts that wrap or grow and have no width of their own run to the band's right edge.
-PreparedBand prepare(const Band& band, const BandContext& context, double bandWidthMm);
+PreparedBand prepare(const Band &band, const BandContext &context, double bandWidthMm);
 
 // Cuts the band so that its first part is at most `available` high: between two lines of its
 // growing texts and above any other item the cut would go through. With `force` (a band taller
 // than a whole page) items and lines may be cut too. No value when no part of the band fits.
-std::optional<std::pair<PreparedBand, PreparedBand>> split(const PreparedBand& band, double available, bool force);
+std::optional<std::pair<PreparedBand, PreparedBand>> split(const PreparedBand &band, double available, bool force);
 
 // The band's items, its frame included, placed with its top-left corner at `origin`.
-std::vector<LayoutItem> placedItems(const PreparedBand& band, QPointF origin, double widthMm);
+std::vector<LayoutItem> placedItems(const PreparedBand &band, QPointF origin, double widthMm);
 
 } // namespace quelvara::bands

@@ -18,9 +18,9 @@ class RowSource;
 // a detail row, prepare runs with that row, so the rows can be narrowed to it.
 struct SubDetail {
     Band band;
-    RowSource* rows = nullptr;
-    std::function<void(const RowSource* master)> prepare;
-    bool printIfEmpty = false;  // one band with empty values when there are no rows
+    RowSource *rows = nullptr;
+    std::function<void(const RowSource *master)> prepare;
+    bool printIfEmpty = false; // one band with empty values when there are no rows
 };
 
 // A banded report. On the first page: page header, title, column header; then one detail band per
@@ -41,34 +41,34 @@ class Report {
 public:
     explicit Report(PageSetup page = PageSetup::a4Portrait(), QString title = {});
 
-    const PageSetup& page() const { return m_page; }
-    void setPage(const PageSetup& page) { m_page = page; }
-    const QString& title() const { return m_title; }
-    void setTitleText(const QString& title) { m_title = title; }
+    const PageSetup &page() const { return m_page; }
+    void setPage(const PageSetup &page) { m_page = page; }
+    const QString &title() const { return m_title; }
+    void setTitleText(const QString &title) { m_title = title; }
 
-    Band& setTitle(Band band) { return m_titleBand.emplace(std::move(band)); }
-    Band& setPageHeader(Band band) { return m_pageHeader.emplace(std::move(band)); }
-    Band& setColumnHeader(Band band) { return m_columnHeader.emplace(std::move(band)); }
-    Band& setDetail(Band band) { return m_detail.emplace(std::move(band)); }
-    SubDetail& addSubDetail(Band band, RowSource* rows, std::function<void(const RowSource* master)> prepare = {});
-    Band& setSummary(Band band) { return m_summary.emplace(std::move(band)); }
-    Band& setPageFooter(Band band) { return m_pageFooter.emplace(std::move(band)); }
+    Band &setTitle(Band band) { return m_titleBand.emplace(std::move(band)); }
+    Band &setPageHeader(Band band) { return m_pageHeader.emplace(std::move(band)); }
+    Band &setColumnHeader(Band band) { return m_columnHeader.emplace(std::move(band)); }
+    Band &setDetail(Band band) { return m_detail.emplace(std::move(band)); }
+    SubDetail &addSubDetail(Band band, RowSource *rows, std::function<void(const RowSource *master)> prepare = {});
+    Band &setSummary(Band band) { return m_summary.emplace(std::move(band)); }
+    Band &setPageFooter(Band band) { return m_pageFooter.emplace(std::move(band)); }
 
     // The detail band prints once per row, from the first row to the last.
-    void setRows(RowSource* rows);
+    void setRows(RowSource *rows);
     // The detail band prints once, for the row where the source stands now.
-    void setCurrentRow(const RowSource* row);
+    void setCurrentRow(const RowSource *row);
     // Neither: a report printed once, without data.
 
-    const std::optional<Band>& titleBand() const { return m_titleBand; }
-    const std::optional<Band>& pageHeader() const { return m_pageHeader; }
-    const std::optional<Band>& columnHeader() const { return m_columnHeader; }
-    const std::optional<Band>& detail() const { return m_detail; }
-    const std::list<SubDetail>& subDetails() const { return m_subDetails; }
-    const std::optional<Band>& summary() const { return m_summary; }
-    const std::optional<Band>& pageFooter() const { return m_pageFooter; }
-    RowSource* rows() const { return m_rows; }
-    const RowSource* currentRow() const { return m_currentRow; }
+    const std::optional<Band> &titleBand() const { return m_titleBand; }
+    const std::optional<Band> &pageHeader() const { return m_pageHeader; }
+    const std::optional<Band> &columnHeader() const { return m_columnHeader; }
+    const std::optional<Band> &detail() const { return m_detail; }
+    const std::list<SubDetail> &subDetails() const { return m_subDetails; }
+    const std::optional<Band> &summary() const { return m_summary; }
+    const std::optional<Band> &pageFooter() const { return m_pageFooter; }
+    RowSource *rows() const { return m_rows; }
+    const RowSource *currentRow() const { return m_currentRow; }
 
     // Lays the report out. Walks the rows (and so moves a table object's current row).
     ReportLayout layout() const;
@@ -83,8 +83,8 @@ private:
     std::list<SubDetail> m_subDetails;
     std::optional<Band> m_summary;
     std::optional<Band> m_pageFooter;
-    RowSource* m_rows = nullptr;
-    const RowSource* m_currentRow = nullptr;
+    RowSource *m_rows = nullptr;
+    const RowSource *m_currentRow = nullptr;
 };
 
 } // namespace quelvara

@@ -20,24 +20,22 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 
 } // namespace
 
-LayoutItem translated(const LayoutItem& item, QPointF offset)
+LayoutItem translated(const LayoutItem &item, QPointF offset)
 {
     LayoutItem moved = item;
     std::visit(Overloaded{
-                   [&](LineItem& line) { line.line.translate(offset); },
-                   [&](auto& other) { other.rect.translate(offset); },
+                   [&](LineItem &line) { line.line.translate(offset); },
+                   [&](auto &other) { other.rect.translate(offset); },
                },
                moved);
     return moved;
 }
 
-QRectF boundsOf(const LayoutItem& item)
+QRectF boundsOf(const LayoutItem &item)
 {
     return std::visit(Overloaded{
-                          [](const LineItem& line) {
-                              return QRectF(line.line.p1(), line.line.p2()).normalized();
-                          },
-                          [](const auto& other) { return other.rect; },
+                          [](const LineItem &line) { return QRectF(line.line.p1(), line.line.p2()).normalized(); },
+                          [](const auto &other) { return other.rect; },
                       },
                       item);
 }
@@ -49,10 +47,10 @@ QString RichTextItem::visibleText() const
     QStringList lines;
     const double top = sliceTop;
     const double bottom = sliceTop + rect.height();
-    const QAbstractTextDocumentLayout* layout = document->documentLayout();
+    const QAbstractTextDocumentLayout *layout = document->documentLayout();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QRectF blockRect = layout->blockBoundingRect(block);
-        const QTextLayout* text = block.layout();
+        const QTextLayout *text = block.layout();
         for (int i = 0; text && i < text->lineCount(); ++i) {
             const QTextLine line = text->lineAt(i);
             const double lineTop = metrics::fromLayoutUnits(blockRect.top() + line.y());
@@ -66,22 +64,22 @@ QString RichTextItem::visibleText() const
     return lines.join(u'\n');
 }
 
-std::vector<std::pair<int, const TextItem*>> ReportLayout::findTexts(const QString& text) const
+std::vector<std::pair<int, const TextItem *>> ReportLayout::findTexts(const QString &text) const
 {
-    std::vector<std::pair<int, const TextItem*>> found;
+    std::vector<std::pair<int, const TextItem *>> found;
     for (size_t page = 0; page < pages.size(); ++page) {
-        for (const LayoutItem& item : pages[page].items) {
-            if (const auto* textItem = std::get_if<TextItem>(&item); textItem && textItem->text == text)
+        for (const LayoutItem &item : pages[page].items) {
+            if (const auto *textItem = std::get_if<TextItem>(&item); textItem && textItem->text == text)
                 found.emplace_back(static_cast<int>(page), textItem);
         }
     }
     return found;
 }
 
-std::vector<const PlacedBand*> ReportLayout::bandsNamed(const QString& name) const
+std::vector<const PlacedBand *> ReportLayout::bandsNamed(const QString &name) const
 {
-    std::vector<const PlacedBand*> found;
-    for (const PlacedBand& band : bands) {
+    std::vector<const PlacedBand *> found;
+    for (const PlacedBand &band : bands) {
         if (band.name == name)
             found.push_back(&band);
     }

@@ -46,8 +46,8 @@ struct LineItem {
 
 struct BoxItem {
     QRectF rect;
-    std::optional<Pen> pen;  // no pen: filled only
-    QColor fill;             // invalid: not filled
+    std::optional<Pen> pen; // no pen: filled only
+    QColor fill;            // invalid: not filled
 };
 
 struct ImageItem {
@@ -67,8 +67,8 @@ struct BarcodeItem {
 
 using LayoutItem = std::variant<TextItem, RichTextItem, LineItem, BoxItem, ImageItem, BarcodeItem>;
 
-LayoutItem translated(const LayoutItem& item, QPointF offset);
-QRectF boundsOf(const LayoutItem& item);
+LayoutItem translated(const LayoutItem &item, QPointF offset);
+QRectF boundsOf(const LayoutItem &item);
 
 enum class BandKind { Title, PageHeader, ColumnHeader, Detail, SubDetail, Child, Summary, PageFooter };
 
@@ -76,10 +76,10 @@ enum class BandKind { Title, PageHeader, ColumnHeader, Detail, SubDetail, Child,
 struct PlacedBand {
     BandKind kind;
     QString name;
-    int page = 0;  // from 0
+    int page = 0; // from 0
     QRectF rect;
-    int row = 0;        // the detail or sub-detail row it printed, from 1; 0 for other bands
-    int fragment = 0;   // 0 for the band's first part, 1 for its continuation on the next page, ...
+    int row = 0;      // the detail or sub-detail row it printed, from 1; 0 for other bands
+    int fragment = 0; // 0 for the band's first part, 1 for its continuation on the next page, ...
 };
 
 struct LayoutPage {
@@ -94,8 +94,8 @@ struct ReportLayout {
 
     int pageCount() const { return static_cast<int>(pages.size()); }
     // Plain texts whose text equals the given one, as (page, item) pairs in printing order.
-    std::vector<std::pair<int, const TextItem*>> findTexts(const QString& text) const;
-    std::vector<const PlacedBand*> bandsNamed(const QString& name) const;
+    std::vector<std::pair<int, const TextItem *>> findTexts(const QString &text) const;
+    std::vector<const PlacedBand *> bandsNamed(const QString &name) const;
 };
 
 } // namespace quelvara

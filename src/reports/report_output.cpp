@@ -12,7 +12,7 @@ namespace quelvara {
 
 namespace {
 
-void setError(QString* error, const QString& message)
+void setError(QString *error, const QString &message)
 {
     if (error)
         *error = message;
@@ -20,7 +20,7 @@ void setError(QString* error, const QString& message)
 
 } // namespace
 
-bool writePdf(const ReportLayout& layout, const QString& path, QString* error)
+bool writePdf(const ReportLayout &layout, const QString &path, QString *error)
 {
     if (layout.pages.empty()) {
         setError(error, QStringLiteral("o relatório não tem páginas"));
@@ -44,14 +44,14 @@ bool writePdf(const ReportLayout& layout, const QString& path, QString* error)
     return true;
 }
 
-void configurePrinter(QPrinter& printer, const ReportLayout& layout)
+void configurePrinter(QPrinter &printer, const ReportLayout &layout)
 {
     printer.setFullPage(true);
     printer.setPageLayout(layout.page.pageLayout());
     printer.setDocName(layout.title.isEmpty() ? QStringLiteral("Quelvara") : layout.title);
 }
 
-bool print(const ReportLayout& layout, QPrinter& printer, QString* error)
+bool print(const ReportLayout &layout, QPrinter &printer, QString *error)
 {
     configurePrinter(printer, layout);
     QPainter painter;
@@ -63,7 +63,7 @@ bool print(const ReportLayout& layout, QPrinter& printer, QString* error)
     return painter.end();
 }
 
-bool printOnDefaultPrinter(const ReportLayout& layout, QString* error)
+bool printOnDefaultPrinter(const ReportLayout &layout, QString *error)
 {
     const QPrinterInfo station = QPrinterInfo::defaultPrinter();
     if (station.isNull()) {

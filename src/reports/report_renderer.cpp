@@ -14,19 +14,19 @@ namespace {
 
 using metrics::toLayoutUnits;
 
-QRectF layoutRect(const QRectF& mm)
+QRectF layoutRect(const QRectF &mm)
 {
     return {toLayoutUnits(mm.left()), toLayoutUnits(mm.top()), toLayoutUnits(mm.width()), toLayoutUnits(mm.height())};
 }
 
-QPen penOf(const Pen& pen)
+QPen penOf(const Pen &pen)
 {
     QPen qpen(pen.color, toLayoutUnits(pen.widthMm), pen.style, Qt::FlatCap, Qt::MiterJoin);
     return qpen;
 }
 
 // One line of text in the rect, measured with the layout's fonts so it lands where it was laid out.
-void drawLine(QPainter& painter, const QString& text, const TextStyle& style, const QRectF& mmRect)
+void drawLine(QPainter &painter, const QString &text, const TextStyle &style, const QRectF &mmRect)
 {
     const QRectF rect = layoutRect(mmRect);
     if (style.background.isValid())
@@ -58,7 +58,7 @@ void drawLine(QPainter& painter, const QString& text, const TextStyle& style, co
     layout.draw(&painter, QPointF(x, y));
 }
 
-void draw(QPainter& painter, const TextItem& item)
+void draw(QPainter &painter, const TextItem &item)
 {
     // A text box cuts off what runs past its sides, as a label of fixed width does.
     const QRectF rect = layoutRect(item.rect);
@@ -67,7 +67,7 @@ void draw(QPainter& painter, const TextItem& item)
     drawLine(painter, item.text, item.style, item.rect);
 }
 
-void draw(QPainter& painter, const RichTextItem& item)
+void draw(QPainter &painter, const RichTextItem &item)
 {
     if (!item.document)
         return;
@@ -80,7 +80,7 @@ void draw(QPainter& painter, const RichTextItem& item)
     // Only the lines of the slice are drawn (those that have most of their height in it): the
     // lines next to it are left out rather than hidden under the clip, since a PDF keeps hidden text.
     for (QTextBlock block = item.document->begin(); block.isValid(); block = block.next()) {
-        const QTextLayout* lines = block.layout();
+        const QTextLayout *lines = block.layout();
         if (!lines)
             continue;
         for (int i = 0; i < lines->lineCount(); ++i) {
@@ -93,14 +93,14 @@ void draw(QPainter& painter, const RichTextItem& item)
     painter.restore();
 }
 
-void draw(QPainter& painter, const LineItem& item)
+void draw(QPainter &painter, const LineItem &item)
 {
     painter.setPen(penOf(item.pen));
     painter.drawLine(QLineF(toLayoutUnits(item.line.x1()), toLayoutUnits(item.line.y1()), toLayoutUnits(item.line.x2()),
                             toLayoutUnits(item.line.y2())));
 }
 
-void draw(QPainter& painter, const BoxItem& item)
+void draw(QPainter &painter, const BoxItem &item)
 {
     const QRectF rect = layoutRect(item.rect);
     if (item.fill.isValid())
@@ -112,19 +112,20 @@ void draw(QPainter& painter, const BoxItem& item)
     }
 }
 
-void draw(QPainter& painter, const ImageItem& item)
+void draw(QPainter &painter, const ImageItem &item)
 {
     QRectF target = layoutRect(item.rect);
     if (item.keepAspectRatio) {
         const QSizeF fitted = QSizeF(item.image.size()).scaled(target.size(), Qt::KeepAspectRatio);
-        target = QRectF(target.topLeft() + QPointF((target.width() - fitted.width()) / 2, (target.height() - fitted.height()) / 2), fitted);
+        target = QRectF(
+            target.topLeft() + QPointF((target.width() - fitted.width()) / 2, (target.height() - fitted.height()) / 2), fitted);
     }
     painter.drawImage(target, item.image);
 }
 
-void draw(QPainter& painter, const BarcodeItem& item)
+void draw(QPainter &painter, const BarcodeItem &item)
 {
-    const Barcode& barcode = item.barcode;
+    const Barcode &barcode = item.barcode;
     if (!barcode.isValid())
         return;
     double barsHeight = item.rect.height();
@@ -132,8 +133,9 @@ void draw(QPainter& painter, const BarcodeItem& item)
     if (item.showText)
         barsHeight = std::max(0.0, barsHeight - textHeight);
     painter.setPen(Qt::NoPen);
-    for (const BarcodeBar& bar : barcode.bars) {
-        const QRectF mm(item.rect.left() + bar.x * item.moduleWidthMm, item.rect.top(), bar.width * item.moduleWidthMm, barsHeight);
+    for (const BarcodeBar &bar : barcode.bars) {
+        const QRectF mm(item.rect.left() + bar.x * item.moduleWidthMm, item.rect.top(), bar.width * item.moduleWidthMm,
+                        barsHeight);
         painter.fillRect(layoutRect(mm), Qt::black);
     }
     if (item.showText) {
@@ -146,26 +148,26 @@ void draw(QPainter& painter, const BarcodeItem& item)
 
 } // namespace
 
-void paintPage(QPainter& painter, const ReportLayout& layout, int page)
+void paintPage(QPainter &painter, const ReportLayout &layout, int page)
 {
     if (page < 0 || page >= layout.pageCount())
         return;
-    QPaintDevice* device = painter.device();
+    QPaintDevice *device = painter.device();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::TextAntialiasing);
     // Everything is drawn in the layout's units; the device's resolution scales them to paper.
     painter.scale(device->logicalDpiX() / metrics::kLayoutDotsPerInch, device->logicalDpiY() / metrics::kLayoutDotsPerInch);
-    for (const LayoutItem& item : layout.pages[page].items) {
+    for (const LayoutItem &item : layout.pages[page].items) {
         painter.save();
-        std::visit([&painter](const auto& concrete) { draw(painter, concrete); }, item);
+        std::visit([&painter](const auto &concrete) { draw(painter, concrete); }, item);
         painter.restore();
     }
     painter.restore();
 }
 
-void paintPages(QPainter& painter, QPagedPaintDevice& device, const ReportLayout& layout, const QPageRanges& ranges)
+void paintPages(QPainter &painter, QPagedPaintDevice &device, const ReportLayout &layout, const QPageRanges &ranges)
 {
     bool first = true;
     for (int page = 0; page < layout.pageCount(); ++page) {

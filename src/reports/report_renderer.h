@@ -14,12 +14,11 @@ namespace renderer {
 
 // Paints one page with the painter, whose device shows the paper from its top-left corner (no
 // margins: the layout keeps its own).
-void paintPage(QPainter& painter, const ReportLayout& layout, int page);
+void paintPage(QPainter &painter, const ReportLayout &layout, int page);
 
 // Paints the pages (all, or those in the ranges, numbered from 1), starting a new device page
 // between two of them. The painter must be active on the device.
-void paintPages(QPainter& painter, QPagedPaintDevice& device, const ReportLayout& layout,
-                const QPageRanges& ranges = {});
+void paintPages(QPainter &painter, QPagedPaintDevice &device, const ReportLayout &layout, const QPageRanges &ranges = {});
 
 } // namespace renderer
 } // namespace quelvara

@@ -4,7 +4,7 @@
 
 namespace quelvara::richtext {
 
-void load(const QVariant& stored, QTextDocument& document)
+void load(const QVariant &stored, QTextDocument &document)
 {
     if (stored.typeId() == QMetaType::QByteArray) {
         const QByteArray bytes = stored.toByteArray();

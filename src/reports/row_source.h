@@ -16,7 +16,7 @@ public:
     virtual void next() = 0;
     virtual bool eof() const = 0;
     // The current row's value of a column; an invalid QVariant for a column the rows do not have.
-    virtual QVariant value(const QString& column) const = 0;
+    virtual QVariant value(const QString &column) const = 0;
 };
 
 } // namespace quelvara

@@ -19,7 +19,10 @@ namespace quelvara::richtext {
 namespace {
 
 // Twips (1/1440 inch) to the 96-per-inch units of QTextFormat lengths.
-double fromTwips(int twips) { return twips / 15.0; }
+double fromTwips(int twips)
+{
+    return twips / 15.0;
+}
 
 // Groups deeper than this are still parsed, but share the state of the deepest one.
 constexpr int kMaxDepth = 4096;
@@ -28,14 +31,14 @@ enum class Destination { Text, FontTable, ColorTable, Skip };
 
 struct CharacterState {
     int font = -1;
-    int halfPoints = -1;  // -1: the document's own size
+    int halfPoints = -1; // -1: the document's own size
     bool bold = false;
     bool italic = false;
     bool underline = false;
     bool strike = false;
     bool hidden = false;
-    int color = 0;       // 0: automatic
-    int background = 0;  // 0: none
+    int color = 0;      // 0: automatic
+    int background = 0; // 0: none
     QTextCharFormat::VerticalAlignment vertical = QTextCharFormat::AlignNormal;
 };
 
@@ -56,33 +59,67 @@ struct GroupState {
 };
 
 // Destinations whose content is not part of the text.
-const QSet<QString>& skippedDestinations()
+const QSet<QString> &skippedDestinations()
 {
     static const QSet<QString> names = {
-        QStringLiteral("stylesheet"), QStringLiteral("info"), QStringLiteral("pict"), QStringLiteral("header"),
-        QStringLiteral("headerl"), QStringLiteral("headerr"), QStringLiteral("headerf"), QStringLiteral("footer"),
-        QStringLiteral("footerl"), QStringLiteral("footerr"), QStringLiteral("footerf"), QStringLiteral("footnote"),
-        QStringLiteral("object"), QStringLiteral("listtable"), QStringLiteral("listoverridetable"),
-        QStringLiteral("revtbl"), QStringLiteral("rsidtbl"), QStringLiteral("xmlnstbl"), QStringLiteral("themedata"),
-        QStringLiteral("colorschememapping"), QStringLiteral("latentstyles"), QStringLiteral("datastore"),
-        QStringLiteral("fldinst"), QStringLiteral("filetbl"), QStringLiteral("bkmkstart"), QStringLiteral("bkmkend"),
-        QStringLiteral("pn"), QStringLiteral("generator"), QStringLiteral("xe"), QStringLiteral("tc"),
-        QStringLiteral("txe"), QStringLiteral("template"), QStringLiteral("comment"), QStringLiteral("subject"),
-        QStringLiteral("title"), QStringLiteral("author"), QStringLiteral("operator"), QStringLiteral("keywords"),
-        QStringLiteral("doccomm"), QStringLiteral("nonshppict"), QStringLiteral("shp"), QStringLiteral("shpinst"),
-        QStringLiteral("sp"), QStringLiteral("sn"), QStringLiteral("sv"), QStringLiteral("private"),
+        QStringLiteral("stylesheet"),
+        QStringLiteral("info"),
+        QStringLiteral("pict"),
+        QStringLiteral("header"),
+        QStringLiteral("headerl"),
+        QStringLiteral("headerr"),
+        QStringLiteral("headerf"),
+        QStringLiteral("footer"),
+        QStringLiteral("footerl"),
+        QStringLiteral("footerr"),
+        QStringLiteral("footerf"),
+        QStringLiteral("footnote"),
+        QStringLiteral("object"),
+        QStringLiteral("listtable"),
+        QStringLiteral("listoverridetable"),
+        QStringLiteral("revtbl"),
+        QStringLiteral("rsidtbl"),
+        QStringLiteral("xmlnstbl"),
+        QStringLiteral("themedata"),
+        QStringLiteral("colorschememapping"),
+        QStringLiteral("latentstyles"),
+        QStringLiteral("datastore"),
+        QStringLiteral("fldinst"),
+        QStringLiteral("filetbl"),
+        QStringLiteral("bkmkstart"),
+        QStringLiteral("bkmkend"),
+        QStringLiteral("pn"),
+        QStringLiteral("generator"),
+        QStringLiteral("xe"),
+        QStringLiteral("tc"),
+        QStringLiteral("txe"),
+        QStringLiteral("template"),
+        QStringLiteral("comment"),
+        QStringLiteral("subject"),
+        QStringLiteral("title"),
+        QStringLiteral("author"),
+        QStringLiteral("operator"),
+        QStringLiteral("keywords"),
+        QStringLiteral("doccomm"),
+        QStringLiteral("nonshppict"),
+        QStringLiteral("shp"),
+        QStringLiteral("shpinst"),
+        QStringLiteral("sp"),
+        QStringLiteral("sn"),
+        QStringLiteral("sv"),
+        QStringLiteral("private"),
     };
     return names;
 }
 
 // Control words that stand for one character.
-std::optional<char16_t> symbolOf(const QString& word)
+std::optional<char16_t> symbolOf(const QString &word)
 {
     static const QHash<QString, char16_t> symbols = {
-        {QStringLiteral("bullet"), 0x2022}, {QStringLiteral("endash"), 0x2013}, {QStringLiteral("emdash"), 0x2014},
-        {QStringLiteral("lquote"), 0x2018}, {QStringLiteral("rquote"), 0x2019}, {QStringLiteral("ldblquote"), 0x201C},
+        {QStringLiteral("bullet"), 0x2022},    {QStringLiteral("endash"), 0x2013},  {QStringLiteral("emdash"), 0x2014},
+        {QStringLiteral("lquote"), 0x2018},    {QStringLiteral("rquote"), 0x2019},  {QStringLiteral("ldblquote"), 0x201C},
         {QStringLiteral("rdblquote"), 0x201D}, {QStringLiteral("emspace"), 0x2003}, {QStringLiteral("enspace"), 0x2002},
-        {QStringLiteral("qmspace"), 0x2005}, {QStringLiteral("tab"), u'\t'}, {QStringLiteral("line"), 0x2028},
+        {QStringLiteral("qmspace"), 0x2005},   {QStringLiteral("tab"), u'\t'},      {QStringLiteral("line"), 0x2028},
     };
     const auto it = symbols.constFind(word);
     if (it == symbols.constEnd())
@@ -92,21 +129,24 @@ std::optional<char16_t> symbolOf(const QString& word)
 
 class RtfReader {
 public:
-    RtfReader(QStringView input, bool rawBytes, QTextDocument& document)
-        : m_input(input), m_rawBytes(rawBytes), m_document(document), m_cursor(&document)
+    RtfReader(QStringView input, bool rawBytes, QTextDocument &document)
+        : m_input(input)
+        , m_rawBytes(rawBytes)
+        , m_document(document)
+        , m_cursor(&document)
     {
     }
 
     void run();
 
 private:
-    GroupState& state() { return m_groups.back(); }
+    GroupState &state() { return m_groups.back(); }
     bool atEnd() const { return m_pos >= m_input.size(); }
 
     void openGroup();
     void closeGroup();
     void readControl();
-    void controlWord(const QString& word, std::optional<int> parameter);
+    void controlWord(const QString &word, std::optional<int> parameter);
     void controlSymbol(QChar symbol);
     void text(QChar c);
     void byte(unsigned char b);
@@ -123,11 +163,11 @@ private:
     QStringView m_input;
     qsizetype m_pos = 0;
     bool m_rawBytes;
-    QTextDocument& m_document;
+    QTextDocument &m_document;
     QTextCursor m_cursor;
 
     std::vector<GroupState> m_groups;
-    int m_overflowDepth = 0;  // groups opened past kMaxDepth
+    int m_overflowDepth = 0; // groups opened past kMaxDepth
     int m_skipAfterUnicode = 0;
 
     int m_defaultFont = -1;
@@ -135,21 +175,21 @@ private:
     int m_fontBeingDefined = -1;
     QString m_fontName;
 
-    std::vector<QColor> m_colors;  // invalid colour: automatic
+    std::vector<QColor> m_colors; // invalid colour: automatic
     int m_red = -1, m_green = -1, m_blue = -1;
 
-    std::optional<QStringDecoder> m_decoder;  // code pages other than Windows-1252
+    std::optional<QStringDecoder> m_decoder; // code pages other than Windows-1252
 
     QString m_pending;
     QTextCharFormat m_pendingFormat;
-    bool m_paragraphPending = false;  // a \par seen; the next paragraph starts with the next content
+    bool m_paragraphPending = false; // a \par seen; the next paragraph starts with the next content
 };
 
 void RtfReader::run()
 {
     m_document.clear();
     m_cursor = QTextCursor(&m_document);
-    m_groups.push_back(GroupState{});  // outside every group
+    m_groups.push_back(GroupState{}); // outside every group
     while (!atEnd()) {
         const QChar c = m_input[m_pos];
         if (state().destination == Destination::Skip && c != u'{' && c != u'}' && c != u'\\') {
@@ -203,7 +243,7 @@ void RtfReader::closeGroup()
         return;
     }
     if (m_groups.size() <= 1)
-        return;  // a closing brace too many
+        return; // a closing brace too many
     if (state().destination == Destination::FontTable)
         commitFont();
     m_groups.pop_back();
@@ -245,7 +285,7 @@ void RtfReader::readControl()
         parameter = static_cast<int>(negative ? -value : value);
     }
     if (!atEnd() && m_input[m_pos] == u' ')
-        ++m_pos;  // the delimiter belongs to the control word
+        ++m_pos; // the delimiter belongs to the control word
     controlWord(word, parameter);
 }
 
@@ -287,13 +327,13 @@ void RtfReader::controlSymbol(QChar symbol)
             endParagraph();
         return;
     default:
-        return;  // \:, \| and unknown symbols mean nothing for the text
+        return; // \:, \| and unknown symbols mean nothing for the text
     }
 }
 
-void RtfReader::controlWord(const QString& word, std::optional<int> parameter)
+void RtfReader::controlWord(const QString &word, std::optional<int> parameter)
 {
-    GroupState& s = state();
+    GroupState &s = state();
     if (s.destination == Destination::Skip) {
         if (word == u"bin" && parameter)
             m_pos = std::min(m_input.size(), m_pos + std::max(0, *parameter));
@@ -303,7 +343,7 @@ void RtfReader::controlWord(const QString& word, std::optional<int> parameter)
     const bool on = !parameter || *parameter != 0;
 
     if (m_skipAfterUnicode > 0 && word != u"u") {
-        --m_skipAfterUnicode;  // a control word stands in for one fallback character
+        --m_skipAfterUnicode; // a control word stands in for one fallback character
         return;
     }
 
@@ -356,8 +396,8 @@ void RtfReader::controlWord(const QString& word, std::optional<int> parameter)
         s.character.bold = on;
     } else if (word == u"i") {
         s.character.italic = on;
-    } else if (word == u"ul" || word == u"uld" || word == u"uldb" || word == u"ulw" || word == u"uldash"
-               || word == u"ulth" || word == u"ulwave") {
+    } else if (word == u"ul" || word == u"uld" || word == u"uldb" || word == u"ulw" || word == u"uldash" || word == u"ulth" ||
+               word == u"ulwave") {
         s.character.underline = on;
     } else if (word == u"ulnone") {
         s.character.underline = false;
@@ -440,7 +480,7 @@ void RtfReader::character(QChar c)
         --m_skipAfterUnicode;
         return;
     }
-    GroupState& s = state();
+    GroupState &s = state();
     switch (s.destination) {
     case Destination::Skip:
         return;
@@ -508,7 +548,7 @@ void RtfReader::flush()
 
 QTextCharFormat RtfReader::currentCharFormat()
 {
-    const CharacterState& c = state().character;
+    const CharacterState &c = state().character;
     QTextCharFormat format;
     const auto font = m_fonts.constFind(c.font);
     if (font != m_fonts.constEnd())
@@ -534,7 +574,7 @@ QTextCharFormat RtfReader::currentCharFormat()
 
 QTextBlockFormat RtfReader::currentBlockFormat() const
 {
-    const ParagraphState& p = m_groups.back().paragraph;
+    const ParagraphState &p = m_groups.back().paragraph;
     QTextBlockFormat format;
     format.setAlignment(p.alignment);
     if (p.leftIndent != 0)
@@ -551,7 +591,7 @@ QTextBlockFormat RtfReader::currentBlockFormat() const
 }
 
 template <typename Text>
-qsizetype rtfStart(const Text& text)
+qsizetype rtfStart(const Text &text)
 {
     qsizetype i = 0;
     while (i < text.size() && QChar(text[i]).isSpace())
@@ -567,13 +607,13 @@ bool looksLikeRtf(QStringView text)
     return text.mid(i, 5) == u"{\\rtf";
 }
 
-bool looksLikeRtf(const QByteArray& bytes)
+bool looksLikeRtf(const QByteArray &bytes)
 {
     const qsizetype i = rtfStart(bytes);
     return bytes.mid(i, 5) == "{\\rtf";
 }
 
-bool readRtf(const QByteArray& rtf, QTextDocument& document)
+bool readRtf(const QByteArray &rtf, QTextDocument &document)
 {
     if (!looksLikeRtf(rtf))
         return false;
@@ -583,7 +623,7 @@ bool readRtf(const QByteArray& rtf, QTextDocument& document)
     return true;
 }
 
-bool readRtf(const QString& rtf, QTextDocument& document)
+bool readRtf(const QString &rtf, QTextDocument &document)
 {
     if (!looksLikeRtf(rtf))
         return false;

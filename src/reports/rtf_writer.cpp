@@ -14,15 +14,18 @@ namespace quelvara::richtext {
 
 namespace {
 
-int toTwips(double units96) { return static_cast<int>(std::lround(units96 * 15.0)); }
+int toTwips(double units96)
+{
+    return static_cast<int>(std::lround(units96 * 15.0));
+}
 
-QString familyOf(const QFont& font)
+QString familyOf(const QFont &font)
 {
     const QStringList families = font.families();
     return families.isEmpty() ? font.family() : families.first();
 }
 
-double pointSizeOf(const QFont& font)
+double pointSizeOf(const QFont &font)
 {
     if (font.pointSizeF() > 0)
         return font.pointSizeF();
@@ -32,9 +35,9 @@ double pointSizeOf(const QFont& font)
 // The font and colour tables, gathered before the text is written.
 struct Tables {
     QStringList fonts;
-    QList<QColor> colors;  // written from index 1; 0 is the automatic colour
+    QList<QColor> colors; // written from index 1; 0 is the automatic colour
 
-    int font(const QString& family)
+    int font(const QString &family)
     {
         qsizetype index = fonts.indexOf(family);
         if (index < 0) {
@@ -43,7 +46,7 @@ struct Tables {
         }
         return static_cast<int>(index);
     }
-    int color(const QColor& c)
+    int color(const QColor &c)
     {
         const QColor opaque = c.toRgb();
         for (qsizetype i = 0; i < colors.size(); ++i) {
@@ -55,7 +58,7 @@ struct Tables {
     }
 };
 
-QColor brushColor(const QTextCharFormat& format, QTextFormat::Property property)
+QColor brushColor(const QTextCharFormat &format, QTextFormat::Property property)
 {
     if (!format.hasProperty(property))
         return {};
@@ -63,7 +66,7 @@ QColor brushColor(const QTextCharFormat& format, QTextFormat::Property property)
     return brush.style() == Qt::NoBrush ? QColor() : brush.color();
 }
 
-void appendEscaped(QByteArray& out, const QString& text)
+void appendEscaped(QByteArray &out, const QString &text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -78,7 +81,7 @@ void appendEscaped(QByteArray& out, const QString& text)
         } else if (u == 0x00A0) {
             out += "\\~";
         } else if (u == 0xFFFC) {
-            continue;  // embedded objects are not kept
+            continue; // embedded objects are not kept
         } else if (u >= 0x20 && u < 0x80) {
             out += static_cast<char>(u);
         } else if (const int b = windows1252::fromUnicode(c); b >= 0x80) {
@@ -90,7 +93,7 @@ void appendEscaped(QByteArray& out, const QString& text)
     }
 }
 
-QByteArray blockControls(const QTextBlockFormat& format)
+QByteArray blockControls(const QTextBlockFormat &format)
 {
     QByteArray out = "\\pard";
     const Qt::Alignment horizontal = format.alignment() & Qt::AlignHorizontal_Mask;
@@ -102,7 +105,7 @@ QByteArray blockControls(const QTextBlockFormat& format)
         out += "\\qr";
     else
         out += "\\ql";
-    auto length = [&out](const char* word, double units96) {
+    auto length = [&out](const char *word, double units96) {
         if (const int twips = toTwips(units96); twips != 0)
             out += QByteArray("\\") + word + QByteArray::number(twips);
     };
@@ -114,7 +117,7 @@ QByteArray blockControls(const QTextBlockFormat& format)
     return out;
 }
 
-QByteArray characterControls(const QTextCharFormat& format, const QFont& defaultFont, Tables& tables)
+QByteArray characterControls(const QTextCharFormat &format, const QFont &defaultFont, Tables &tables)
 {
     const QFont font = format.font().resolve(defaultFont);
     QByteArray out = "\\f" + QByteArray::number(tables.font(familyOf(font)));
@@ -140,7 +143,7 @@ QByteArray characterControls(const QTextCharFormat& format, const QFont& default
 
 } // namespace
 
-QByteArray writeRtf(const QTextDocument& document)
+QByteArray writeRtf(const QTextDocument &document)
 {
     Tables tables;
     const QFont defaultFont = document.defaultFont();
@@ -168,9 +171,9 @@ QByteArray writeRtf(const QTextDocument& document)
         out += ";}";
     }
     out += "}\n{\\colortbl ;";
-    for (const QColor& c : std::as_const(tables.colors))
-        out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
-            + QByteArray::number(c.blue()) + ';';
+    for (const QColor &c : std::as_const(tables.colors))
+        out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
+               QByteArray::number(c.blue()) + ';';
     out += "}\n\\viewkind4\\uc1\n" + body + "}\n";
     return out;
 }

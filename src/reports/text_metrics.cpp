@@ -14,10 +14,16 @@
 
 namespace quelvara::metrics {
 
-double toLayoutUnits(double millimetres) { return units::toDevicePixels(millimetres, kLayoutDotsPerInch); }
-double fromLayoutUnits(double units) { return units::fromDevicePixels(units, kLayoutDotsPerInch); }
+double toLayoutUnits(double millimetres)
+{
+    return units::toDevicePixels(millimetres, kLayoutDotsPerInch);
+}
+double fromLayoutUnits(double units)
+{
+    return units::fromDevicePixels(units, kLayoutDotsPerInch);
+}
 
-QPaintDevice* layoutDevice()
+QPaintDevice *layoutDevice()
 {
     // Only its resolution is ever read; nothing paints on it.
     static QImage device = [] {
@@ -30,14 +36,14 @@ QPaintDevice* layoutDevice()
     return &device;
 }
 
-QSizeF textSize(const QString& text, const TextStyle& style)
+QSizeF textSize(const QString &text, const TextStyle &style)
 {
     const QFontMetricsF metrics(style.font(), layoutDevice());
     return {fromLayoutUnits(metrics.horizontalAdvance(text)), fromLayoutUnits(metrics.height())};
 }
 
 std::shared_ptr<QTextDocument> prepareDocument(std::shared_ptr<QTextDocument> document, double widthMm,
-                                               const TextStyle& defaultStyle)
+                                               const TextStyle &defaultStyle)
 {
     document->documentLayout()->setPaintDevice(layoutDevice());
     document->setDefaultFont(defaultStyle.font());
@@ -54,7 +60,7 @@ std::shared_ptr<QTextDocument> prepareDocument(std::shared_ptr<QTextDocument> do
     }
     QTextCharFormat colour;
     colour.setForeground(defaultStyle.color);
-    for (const auto& [position, length] : uncoloured) {
+    for (const auto &[position, length] : uncoloured) {
         QTextCursor part(document.get());
         part.setPosition(position);
         part.setPosition(position + length, QTextCursor::KeepAnchor);
@@ -63,18 +69,18 @@ std::shared_ptr<QTextDocument> prepareDocument(std::shared_ptr<QTextDocument> do
     return document;
 }
 
-double documentHeight(const QTextDocument& document)
+double documentHeight(const QTextDocument &document)
 {
     return fromLayoutUnits(document.documentLayout()->documentSize().height());
 }
 
-std::vector<double> lineBottoms(const QTextDocument& document)
+std::vector<double> lineBottoms(const QTextDocument &document)
 {
     std::vector<double> bottoms;
-    const QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const QAbstractTextDocumentLayout *layout = document.documentLayout();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QRectF blockRect = layout->blockBoundingRect(block);
-        const QTextLayout* lines = block.layout();
+        const QTextLayout *lines = block.layout();
         if (!lines)
             continue;
         for (int i = 0; i < lines->lineCount(); ++i) {

@@ -4,7 +4,7 @@
 
 namespace quelvara {
 
-TextStyle TextStyle::of(const QString& family, double pointSize, bool bold)
+TextStyle TextStyle::of(const QString &family, double pointSize, bool bold)
 {
     TextStyle style;
     style.family = family;
@@ -13,7 +13,7 @@ TextStyle TextStyle::of(const QString& family, double pointSize, bool bold)
     return style;
 }
 
-TextStyle TextStyle::ofPixels(const QString& family, double pixels, bool bold)
+TextStyle TextStyle::ofPixels(const QString &family, double pixels, bool bold)
 {
     return of(family, units::pointsFromReportPixels(pixels), bold);
 }

@@ -124,11 +124,16 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString d79 = QString(79, u'd');
         const QString d80 = QString(80, u'e');
-        QTest::newRow("short") << "K02.1" << "Cárie da dentina" << "K02.1 (Cárie da dentina)";
+        QTest::newRow("short") << "K02.1"
+                               << "Cárie da dentina"
+                               << "K02.1 (Cárie da dentina)";
         QTest::newRow("79 characters whole") << "K02" << d79 << "K02 (" + d79 + ")";
         QTest::newRow("80 characters cut") << "K02" << d80 << "K02 (" + d80 + "...)";
-        QTest::newRow("81 characters cut") << "K02" << d80 + "x" << "K02 (" + d80 + "...)";
-        QTest::newRow("empty description") << "K02" << "" << "K02 ()";
+        QTest::newRow("81 characters cut") << "K02" << d80 + "x"
+                                           << "K02 (" + d80 + "...)";
+        QTest::newRow("empty description") << "K02"
+                                           << ""
+                                           << "K02 ()";
     }
     void cidText()
     {

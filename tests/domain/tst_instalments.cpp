@@ -14,15 +14,18 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QStringList>("dates");
-        QTest::newRow("day 10") << 10 << "03/2024" << "3" << QStringList{"10/03/2024", "10/04/2024", "10/05/2024"};
-        QTest::newRow("day 30 over February")
-            << 30 << "01/2024" << "3" << QStringList{"30/01/2024", "28/02/2024", "30/03/2024"};
-        QTest::newRow("day 31 over the year's end") << 31 << "12/2024" << "2" << QStringList{"31/12/2024", "31/01/2025"};
-        QTest::newRow("day 31 over a 30-day month")
-            << 31 << "03/2024" << "3" << QStringList{"31/03/2024", "30/04/2024", "31/05/2024"};
-        QTest::newRow("February 29 of a leap year is the 28th")
-            << 29 << "02/2024" << "2" << QStringList{"28/02/2024", "29/03/2024"};
-        QTest::newRow("one-digit month, blanks") << 5 << " 1/2025 " << " 2 " << QStringList{"05/01/2025", "05/02/2025"};
+        QTest::newRow("day 10") << 10 << "03/2024"
+                                << "3" << QStringList{"10/03/2024", "10/04/2024", "10/05/2024"};
+        QTest::newRow("day 30 over February") << 30 << "01/2024"
+                                              << "3" << QStringList{"30/01/2024", "28/02/2024", "30/03/2024"};
+        QTest::newRow("day 31 over the year's end") << 31 << "12/2024"
+                                                    << "2" << QStringList{"31/12/2024", "31/01/2025"};
+        QTest::newRow("day 31 over a 30-day month") << 31 << "03/2024"
+                                                    << "3" << QStringList{"31/03/2024", "30/04/2024", "31/05/2024"};
+        QTest::newRow("February 29 of a leap year is the 28th") << 29 << "02/2024"
+                                                                << "2" << QStringList{"28/02/2024", "29/03/2024"};
+        QTest::newRow("one-digit month, blanks") << 5 << " 1/2025 "
+                                                 << " 2 " << QStringList{"05/01/2025", "05/02/2025"};
     }
     void dueDates()
     {
@@ -63,19 +66,32 @@ private slots:
         QTest::addColumn<int>("dueDay");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("count");
-        QTest::newRow("29/02/2023 is not a date") << 29 << "02/2023" << "3";
-        QTest::newRow("31/04 is not a date") << 31 << "04/2024" << "3";
-        QTest::newRow("day 0") << 0 << "04/2024" << "3";
-        QTest::newRow("day 32") << 32 << "01/2024" << "3";
-        QTest::newRow("month 13") << 10 << "13/2024" << "3";
-        QTest::newRow("empty mask") << 10 << "  /    " << "3";
-        QTest::newRow("two-digit year") << 10 << "03/24" << "3";
-        QTest::newRow("count not a number") << 10 << "03/2024" << "três";
-        QTest::newRow("count with decimals") << 10 << "03/2024" << "2,5";
-        QTest::newRow("count empty") << 10 << "03/2024" << "";
-        QTest::newRow("count zero") << 10 << "03/2024" << "0";
-        QTest::newRow("count negative") << 10 << "03/2024" << "-2";
-        QTest::newRow("count beyond a hundred years") << 10 << "03/2024" << "1201";
+        QTest::newRow("29/02/2023 is not a date") << 29 << "02/2023"
+                                                  << "3";
+        QTest::newRow("31/04 is not a date") << 31 << "04/2024"
+                                             << "3";
+        QTest::newRow("day 0") << 0 << "04/2024"
+                               << "3";
+        QTest::newRow("day 32") << 32 << "01/2024"
+                                << "3";
+        QTest::newRow("month 13") << 10 << "13/2024"
+                                  << "3";
+        QTest::newRow("empty mask") << 10 << "  /    "
+                                    << "3";
+        QTest::newRow("two-digit year") << 10 << "03/24"
+                                        << "3";
+        QTest::newRow("count not a number") << 10 << "03/2024"
+                                            << "três";
+        QTest::newRow("count with decimals") << 10 << "03/2024"
+                                             << "2,5";
+        QTest::newRow("count empty") << 10 << "03/2024"
+                                     << "";
+        QTest::newRow("count zero") << 10 << "03/2024"
+                                    << "0";
+        QTest::newRow("count negative") << 10 << "03/2024"
+                                        << "-2";
+        QTest::newRow("count beyond a hundred years") << 10 << "03/2024"
+                                                      << "1201";
     }
     void invalidInputs()
     {
@@ -109,8 +125,8 @@ private slots:
                         QVERIFY(due.isValid());
                         QCOMPARE(due.year(), expectedMonth.year());
                         QCOMPARE(due.month(), expectedMonth.month());
-                        const int expectedDay = expectedMonth.month() == 2 ? qMin(day, 28)
-                                                                           : qMin(day, expectedMonth.daysInMonth());
+                        const int expectedDay =
+                            expectedMonth.month() == 2 ? qMin(day, 28) : qMin(day, expectedMonth.daysInMonth());
                         QCOMPARE(due.day(), expectedDay);
                         QVERIFY(series.instalments[k - 1].barcode.endsWith(due.toString(QStringLiteral("yyyyddMM"))));
                     }

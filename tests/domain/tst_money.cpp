@@ -97,16 +97,26 @@ private slots:
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("grouped");
-        QTest::newRow("two decimals") << units(12345000) << 2 << "1234,50" << "1.234,50";
-        QTest::newRow("rounds half away") << units(333350) << 2 << "33,34" << "33,34";
-        QTest::newRow("negative half away") << units(-333350) << 2 << "-33,34" << "-33,34";
-        QTest::newRow("rounds down") << units(333333) << 2 << "33,33" << "33,33";
-        QTest::newRow("carry") << units(9999999) << 2 << "1000,00" << "1.000,00";
-        QTest::newRow("zero") << units(0) << 2 << "0,00" << "0,00";
-        QTest::newRow("small negative") << units(-100) << 2 << "-0,01" << "-0,01";
-        QTest::newRow("no decimals") << units(12345000) << 0 << "1235" << "1.235";
-        QTest::newRow("millions") << units(-12345678900000) << 2 << "-1234567890,00" << "-1.234.567.890,00";
-        QTest::newRow("hundreds") << units(1234567) << 2 << "123,46" << "123,46";
+        QTest::newRow("two decimals") << units(12345000) << 2 << "1234,50"
+                                      << "1.234,50";
+        QTest::newRow("rounds half away") << units(333350) << 2 << "33,34"
+                                          << "33,34";
+        QTest::newRow("negative half away") << units(-333350) << 2 << "-33,34"
+                                            << "-33,34";
+        QTest::newRow("rounds down") << units(333333) << 2 << "33,33"
+                                     << "33,33";
+        QTest::newRow("carry") << units(9999999) << 2 << "1000,00"
+                               << "1.000,00";
+        QTest::newRow("zero") << units(0) << 2 << "0,00"
+                              << "0,00";
+        QTest::newRow("small negative") << units(-100) << 2 << "-0,01"
+                                        << "-0,01";
+        QTest::newRow("no decimals") << units(12345000) << 0 << "1235"
+                                     << "1.235";
+        QTest::newRow("millions") << units(-12345678900000) << 2 << "-1234567890,00"
+                                  << "-1.234.567.890,00";
+        QTest::newRow("hundreds") << units(1234567) << 2 << "123,46"
+                                  << "123,46";
     }
     void text()
     {
@@ -150,19 +160,32 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("two decimals unchanged") << "12,35" << "12,35";
-        QTest::newRow("one decimal") << "12,5" << "12,50";
-        QTest::newRow("whole") << "12" << "12,00";
-        QTest::newRow("empty") << "" << "0,00";
-        QTest::newRow("currency sign") << "R$" << "0,00";
-        QTest::newRow("comma only") << "12," << "12,00";
-        QTest::newRow("four decimals rounded") << "33,3333" << "33,33";
-        QTest::newRow("double noise rounded") << "0,30000000000000004" << "0,30";
-        QTest::newRow("three decimals half away") << "2,345" << "2,35";
-        QTest::newRow("two characters of anything") << "1,ab" << "1,ab";
-        QTest::newRow("not a number keeps the rule") << "x,abc" << "x,abc0";
-        QTest::newRow("no thousands added") << "123456" << "123456,00";
-        QTest::newRow("negative") << "-7,5" << "-7,50";
+        QTest::newRow("two decimals unchanged") << "12,35"
+                                                << "12,35";
+        QTest::newRow("one decimal") << "12,5"
+                                     << "12,50";
+        QTest::newRow("whole") << "12"
+                               << "12,00";
+        QTest::newRow("empty") << ""
+                               << "0,00";
+        QTest::newRow("currency sign") << "R$"
+                                       << "0,00";
+        QTest::newRow("comma only") << "12,"
+                                    << "12,00";
+        QTest::newRow("four decimals rounded") << "33,3333"
+                                               << "33,33";
+        QTest::newRow("double noise rounded") << "0,30000000000000004"
+                                              << "0,30";
+        QTest::newRow("three decimals half away") << "2,345"
+                                                  << "2,35";
+        QTest::newRow("two characters of anything") << "1,ab"
+                                                    << "1,ab";
+        QTest::newRow("not a number keeps the rule") << "x,abc"
+                                                     << "x,abc0";
+        QTest::newRow("no thousands added") << "123456"
+                                            << "123456,00";
+        QTest::newRow("negative") << "-7,5"
+                                  << "-7,50";
     }
     void formata()
     {
@@ -180,16 +203,36 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<Money>("value");
-        QTest::newRow("amount") << 2 << Money() << "1234,5" << "1234,5" << "1234,50" << units(12345000);
-        QTest::newRow("dot becomes comma") << 2 << Money() << "12.3" << "12,3" << "12,30" << units(123000);
-        QTest::newRow("second separator refused") << 2 << Money() << "1,2,3.4" << "1,234" << "1,23" << units(12300);
-        QTest::newRow("letters ignored") << 2 << Money() << "a1b2" << "12" << "12,00" << units(120000);
-        QTest::newRow("backspace") << 2 << Money() << "123B4" << "124" << "124,00" << units(1240000);
-        QTest::newRow("negative") << 2 << Money() << "-5" << "-5" << "-5,00" << units(-50000);
-        QTest::newRow("empty holds zero") << 2 << units(10000) << "" << "" << "0,00" << units(0);
-        QTest::newRow("unreadable keeps the value") << 2 << units(10000) << "1-2" << "1-2" << "1,00" << units(10000);
-        QTest::newRow("count box") << 0 << Money() << "3" << "3" << "3" << units(30000);
-        QTest::newRow("count box rounds") << 0 << Money() << "3,5" << "3,5" << "4" << units(40000);
+        QTest::newRow("amount") << 2 << Money() << "1234,5"
+                                << "1234,5"
+                                << "1234,50" << units(12345000);
+        QTest::newRow("dot becomes comma") << 2 << Money() << "12.3"
+                                           << "12,3"
+                                           << "12,30" << units(123000);
+        QTest::newRow("second separator refused") << 2 << Money() << "1,2,3.4"
+                                                  << "1,234"
+                                                  << "1,23" << units(12300);
+        QTest::newRow("letters ignored") << 2 << Money() << "a1b2"
+                                         << "12"
+                                         << "12,00" << units(120000);
+        QTest::newRow("backspace") << 2 << Money() << "123B4"
+                                   << "124"
+                                   << "124,00" << units(1240000);
+        QTest::newRow("negative") << 2 << Money() << "-5"
+                                  << "-5"
+                                  << "-5,00" << units(-50000);
+        QTest::newRow("empty holds zero") << 2 << units(10000) << ""
+                                          << ""
+                                          << "0,00" << units(0);
+        QTest::newRow("unreadable keeps the value") << 2 << units(10000) << "1-2"
+                                                    << "1-2"
+                                                    << "1,00" << units(10000);
+        QTest::newRow("count box") << 0 << Money() << "3"
+                                   << "3"
+                                   << "3" << units(30000);
+        QTest::newRow("count box rounds") << 0 << Money() << "3,5"
+                                          << "3,5"
+                                          << "4" << units(40000);
     }
     void currencyBox()
     {
@@ -202,7 +245,7 @@ private slots:
 
         CurrencyEditModel box(decimals);
         box.setValue(initial);
-        box.setEditState(QString(), 0);  // the user clears the box first
+        box.setEditState(QString(), 0); // the user clears the box first
         for (QChar key : keys) {
             const auto result = key == u'B' ? box.backspace() : box.typeCharacter(key);
             if (key.isLetter() && key != u'B')

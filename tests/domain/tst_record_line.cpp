@@ -21,9 +21,8 @@ private slots:
         const RecordRow row{QStringLiteral("pacientes"),
                             {"Codigo", "Nome", "DtNasc", "Hora", "Saldo", "Ativo", "Obs", "Foto", "Retorno", "Vip"},
                             {RecordValue::integer(7), RecordValue::text(QStringLiteral("D'Ávila")),
-                             RecordValue::date(QDate(2015, 11, 4)), RecordValue::time(QTime(8, 30)),
-                             RecordValue::real(-12.5), RecordValue::integer(1),
-                             RecordValue::text(QStringLiteral("linha 1\r\nlinha 2 \\ fim")),
+                             RecordValue::date(QDate(2015, 11, 4)), RecordValue::time(QTime(8, 30)), RecordValue::real(-12.5),
+                             RecordValue::integer(1), RecordValue::text(QStringLiteral("linha 1\r\nlinha 2 \\ fim")),
                              RecordValue::bytes(QByteArray("\x01\xff", 2)), RecordValue::date(QDate()),
                              RecordValue::boolean(true)}};
         QCOMPARE(writeRecordLine(row),
@@ -35,7 +34,8 @@ private slots:
     void leavesOutTheKeyInAnyCase()
     {
         for (const char *key : {"codigo", "Codigo", "CODIGO"}) {
-            const RecordRow row{QStringLiteral("convenios"), {QString::fromLatin1(key), QStringLiteral("Nome")},
+            const RecordRow row{QStringLiteral("convenios"),
+                                {QString::fromLatin1(key), QStringLiteral("Nome")},
                                 {RecordValue::integer(3), RecordValue::text(QStringLiteral("Plano"))}};
             QCOMPARE(writeRecordLine(row), QStringLiteral("insert into convenios (Nome) values ('Plano');"));
         }
@@ -53,20 +53,18 @@ private slots:
         QTest::newRow("accents") << text("São João – ação ü €") << Column::Text << QVariant(QString("São João – ação ü €"));
         QTest::newRow("line breaks") << text("a\r\nb\nc\rd\n") << Column::Text << QVariant(QString("a\r\nb\nc\rd\n"));
         QTest::newRow("backslashes") << text("C:\\temp\\n\\") << Column::Text << QVariant(QString("C:\\temp\\n\\"));
-        QTest::newRow("escape look-alikes") << text("\\% \\_ \\' \\\\") << Column::Text
-                                            << QVariant(QString("\\% \\_ \\' \\\\"));
-        QTest::newRow("NUL and Ctrl-Z") << text(QString("a") + QChar(0) + "b" + QChar(0x1A))
-                                        << Column::Text << QVariant(QString("a") + QChar(0) + "b" + QChar(0x1A));
-        QTest::newRow("statement inside a text") << text("x'); drop table pacientes; --") << Column::Text
-                                                 << QVariant(QString("x'); drop table pacientes; --"));
+        QTest::newRow("escape look-alikes") << text("\\% \\_ \\' \\\\") << Column::Text << QVariant(QString("\\% \\_ \\' \\\\"));
+        QTest::newRow("NUL and Ctrl-Z") << text(QString("a") + QChar(0) + "b" + QChar(0x1A)) << Column::Text
+                                        << QVariant(QString("a") + QChar(0) + "b" + QChar(0x1A));
+        QTest::newRow("statement inside a text")
+            << text("x'); drop table pacientes; --") << Column::Text << QVariant(QString("x'); drop table pacientes; --"));
         QTest::newRow("empty text, not null") << text("") << Column::Text << QVariant(QString(""));
         QString rtf;
         for (int i = 0; i < 5000; ++i)
             rtf += QStringLiteral("{\\rtf1\\ansi linha %1 çã 'x'}\r\n").arg(i);
         QTest::newRow("long rich text") << text(rtf) << Column::Text << QVariant(rtf);
         QTest::newRow("date") << RecordValue::date(QDate(2015, 11, 4)) << Column::Date << QVariant(QDate(2015, 11, 4));
-        QTest::newRow("empty date") << RecordValue::date(QDate()) << Column::Date
-                                    << QVariant(QMetaType(QMetaType::QDate));
+        QTest::newRow("empty date") << RecordValue::date(QDate()) << Column::Date << QVariant(QMetaType(QMetaType::QDate));
         QTest::newRow("time") << RecordValue::time(QTime(23, 59, 58)) << Column::Time << QVariant(QTime(23, 59, 58));
         QTest::newRow("negative amount") << RecordValue::real(-1234.5678) << Column::Real << QVariant(-1234.5678);
         QTest::newRow("fraction") << RecordValue::real(0.1) << Column::Real << QVariant(0.1);
@@ -76,8 +74,8 @@ private slots:
         QTest::newRow("tiny") << RecordValue::real(5e-324) << Column::Real << QVariant(5e-324);
         QTest::newRow("big integer") << RecordValue::integer(9007199254740993LL) << Column::Integer
                                      << QVariant(qint64(9007199254740993LL));
-        QTest::newRow("smallest integer") << RecordValue::integer(std::numeric_limits<qint64>::min())
-                                          << Column::Integer << QVariant(std::numeric_limits<qint64>::min());
+        QTest::newRow("smallest integer") << RecordValue::integer(std::numeric_limits<qint64>::min()) << Column::Integer
+                                          << QVariant(std::numeric_limits<qint64>::min());
         QTest::newRow("flag") << RecordValue::integer(0) << Column::Integer << QVariant(qint64(0));
         QTest::newRow("yes/no") << RecordValue::boolean(false) << Column::Bool << QVariant(false);
         QByteArray all;
@@ -92,7 +90,8 @@ private slots:
         QFETCH(Column, column);
         QFETCH(QVariant, expected);
 
-        const RecordRow row{QStringLiteral("prontuario"), {"Codigo", "Campo", "Outro"},
+        const RecordRow row{QStringLiteral("prontuario"),
+                            {"Codigo", "Campo", "Outro"},
                             {RecordValue::integer(1), value, RecordValue::text(QStringLiteral("fim"))}};
         const QString line = writeRecordLine(row);
         QVERIFY(!line.contains(u'\r') && !line.contains(u'\n'));
@@ -196,8 +195,8 @@ private slots:
     {
         QCOMPARE(recordExportFileName(QDate(2015, 11, 4)), QStringLiteral("exportação 04.11.2015.cli"));
         QCOMPARE(recordFileTables(),
-                 QStringList({"agenda", "convenios", "dados", "especialistas", "financeiro", "indices", "odonto",
-                              "odontograma", "pac_conv", "pac_esp", "pacientes", "prontuario", "servicos"}));
+                 QStringList({"agenda", "convenios", "dados", "especialistas", "financeiro", "indices", "odonto", "odontograma",
+                              "pac_conv", "pac_esp", "pacientes", "prontuario", "servicos"}));
         QVERIFY(isRecordFileTable(QStringLiteral("pac_esp")));
         QVERIFY(!isRecordFileTable(QStringLiteral("log")));
     }

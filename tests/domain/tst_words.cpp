@@ -31,15 +31,13 @@ private slots:
         QTest::newRow("one thousand") << cents(100000) << "um mil reais.";
         QTest::newRow("thousand and cents") << cents(100050) << "um mil reais, e cinquenta centavos.";
         QTest::newRow("thousand and units below 100") << cents(100500) << "um mil,  e cinco reais.";
-        QTest::newRow("full") << cents(123456)
-                              << "um mil, duzentos e trinta e quatro reais, e cinquenta e seis centavos.";
+        QTest::newRow("full") << cents(123456) << "um mil, duzentos e trinta e quatro reais, e cinquenta e seis centavos.";
         QTest::newRow("two thousand") << cents(200000) << "dois mil reais.";
         QTest::newRow("three, accented") << cents(300) << "três reais.";
         QTest::newRow("teens and ten") << cents(1110) << "onze reais, e dez centavos.";
         QTest::newRow("one cent") << cents(1) << "um centavo.";
         QTest::newRow("thousands with 001") << cents(1100100) << "onze mil,  e um reais.";
-        QTest::newRow("units with cents after thousands")
-            << cents(2020003) << "vinte mil, duzentos reais, e três centavos.";
+        QTest::newRow("units with cents after thousands") << cents(2020003) << "vinte mil, duzentos reais, e três centavos.";
         QTest::newRow("maximum") << cents(99999999)
                                  << "novecentos e noventa e nove mil, novecentos e noventa e nove reais, "
                                     "e noventa e nove centavos.";
@@ -85,8 +83,7 @@ private slots:
         QTest::newRow("cento e, leading blank") << cents(11000) << " cento e dez reais ";
         QTest::newRow("thousand five") << cents(100500) << "um mil cinco reais ";
         QTest::newRow("thousand five hundred") << cents(150000) << "um mil quinhentos  reais ";
-        QTest::newRow("full") << cents(123456)
-                              << "um mil duzentos e trinta e quatro reais  e cinquenta e seis centavos ";
+        QTest::newRow("full") << cents(123456) << "um mil duzentos e trinta e quatro reais  e cinquenta e seis centavos ";
         QTest::newRow("one million") << cents(100000000) << "um milhão  reais ";
         QTest::newRow("two millions") << cents(200000000) << "dois milhões  reais ";
         QTest::newRow("maximum")
@@ -116,9 +113,8 @@ private slots:
         QTest::newRow("below a cent") << Money::fromUnits(99) << "0,0099 valor fora da faixa 0,01..4294967295,99";
         QTest::newRow("negative") << cents(-250) << "-2,5 valor fora da faixa 0,01..4294967295,99";
         QTest::newRow("above") << cents(429496729600LL) << "4294967296 valor fora da faixa 0,01..4294967295,99";
-        QTest::newRow("fifteen digits")
-            << Money::fromUnits(1234567890123456789LL)
-            << "123456789012346 valor fora da faixa 0,01..4294967295,99";
+        QTest::newRow("fifteen digits") << Money::fromUnits(1234567890123456789LL)
+                                        << "123456789012346 valor fora da faixa 0,01..4294967295,99";
     }
     void noteStyleOutOfRange()
     {
@@ -133,14 +129,11 @@ private slots:
     {
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("first of january") << QDate(2001, 1, 1)
-                                          << "primeiro dia(s) do mês de janeiro do ano de dois mil e um";
+        QTest::newRow("first of january") << QDate(2001, 1, 1) << "primeiro dia(s) do mês de janeiro do ano de dois mil e um";
         QTest::newRow("fifteen") << QDate(2015, 5, 10) << "dez dia(s) do mês de maio do ano de dois mil e quinze";
         QTest::newRow("2000") << QDate(2000, 3, 3) << "três dia(s) do mês de março do ano de dois mil";
-        QTest::newRow("2020") << QDate(2020, 12, 31)
-                              << "trinta e um dia(s) do mês de dezembro do ano de dois mil e vinte";
-        QTest::newRow("2021") << QDate(2021, 2, 23)
-                              << "vinte e três dia(s) do mês de fevereiro do ano de dois mil e vinte e um";
+        QTest::newRow("2020") << QDate(2020, 12, 31) << "trinta e um dia(s) do mês de dezembro do ano de dois mil e vinte";
+        QTest::newRow("2021") << QDate(2021, 2, 23) << "vinte e três dia(s) do mês de fevereiro do ano de dois mil e vinte e um";
         QTest::newRow("1999") << QDate(1999, 10, 14)
                               << "quatorze dia(s) do mês de outubro do ano de mil novecentos e noventa e nove";
     }
@@ -181,10 +174,10 @@ private slots:
     // The year table of the notes: 2000 to 2020 with "e" before the units.
     void yearsOfTheNoteTable()
     {
-        const QStringList tail = {"", " e um", " e dois", " e três", " e quatro", " e cinco", " e seis",
-                                  " e sete", " e oito", " e nove", " e dez", " e onze", " e doze", " e treze",
-                                  " e quatorze", " e quinze", " e dezesseis", " e dezessete", " e dezoito",
-                                  " e dezenove", " e vinte"};
+        const QStringList tail = {"",           " e um",       " e dois",     " e três",   " e quatro",    " e cinco",
+                                  " e seis",    " e sete",     " e oito",     " e nove",   " e dez",       " e onze",
+                                  " e doze",    " e treze",    " e quatorze", " e quinze", " e dezesseis", " e dezessete",
+                                  " e dezoito", " e dezenove", " e vinte"};
         for (int year = 2000; year <= 2020; ++year)
             QCOMPARE(anoPorExtenso(year), QStringLiteral("dois mil") + tail.at(year - 2000));
     }
@@ -204,9 +197,9 @@ private slots:
                 for (qint64 c = 1 + w; c <= Last; c += workers) {
                     const AmountInWords receipt = extenso(cents(c));
                     const AmountInWords note = ExtensoNota(cents(c));
-                    if (!receipt.ok() || !note.ok() || note.text.isEmpty() || !note.text.endsWith(u' ')
-                        || note.text.contains(u"   ") || !receipt.text.endsWith(u'.') || receipt.text.size() < 8
-                        || (c % 997 == 0 && !receiptShape.match(receipt.text).hasMatch())) {
+                    if (!receipt.ok() || !note.ok() || note.text.isEmpty() || !note.text.endsWith(u' ') ||
+                        note.text.contains(u"   ") || !receipt.text.endsWith(u'.') || receipt.text.size() < 8 ||
+                        (c % 997 == 0 && !receiptShape.match(receipt.text).hasMatch())) {
                         failures[w] = QStringLiteral("%1: [%2] [%3]").arg(cents(c).toString(), receipt.text, note.text);
                         return;
                     }
@@ -224,8 +217,8 @@ private slots:
         for (QDate date(1900, 1, 1); date.year() <= 2100; date = date.addDays(1)) {
             const auto text = DataPorExtenso(date);
             QVERIFY(text.has_value());
-            QVERIFY2(text->contains(u" dia(s) do mês de ") && text->contains(u" do ano de ")
-                         && !text->endsWith(u' ') && !text->contains(u"  "),
+            QVERIFY2(text->contains(u" dia(s) do mês de ") && text->contains(u" do ano de ") && !text->endsWith(u' ') &&
+                         !text->contains(u"  "),
                      qPrintable(*text));
         }
     }

@@ -58,7 +58,7 @@ ClinicData sampleClinic()
     return clinic;
 }
 
-QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input)
+QByteArray run(const QString &program, const QStringList &arguments, const QByteArray &input)
 {
     QProcess process;
     process.start(program, arguments);
@@ -78,7 +78,7 @@ QByteArray run(const QString& program, const QStringList& arguments, const QByte
     return out.isNull() ? QByteArray("") : out;
 }
 
-std::vector<PdfWord> pdfWords(const QString& pdfPath, std::vector<PdfPage>* pages)
+std::vector<PdfWord> pdfWords(const QString &pdfPath, std::vector<PdfPage> *pages)
 {
     constexpr double mmPerPoint = 25.4 / 72.0;
     std::vector<PdfWord> words;
@@ -88,7 +88,7 @@ std::vector<PdfWord> pdfWords(const QString& pdfPath, std::vector<PdfPage>* page
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const auto attributes = xml.attributes();
-        auto number = [&attributes](const char* name) { return attributes.value(QLatin1String(name)).toDouble() * mmPerPoint; };
+        auto number = [&attributes](const char *name) { return attributes.value(QLatin1String(name)).toDouble() * mmPerPoint; };
         if (xml.name() == u"page") {
             ++page;
             if (pages)
@@ -97,7 +97,7 @@ std::vector<PdfWord> pdfWords(const QString& pdfPath, std::vector<PdfPage>* page
             const QRectF box(QPointF(number("xMin"), number("yMin")), QPointF(number("xMax"), number("yMax")));
             // Ligatures (the "fl" of "flúor") come back as the letters they join.
             QString text = xml.readElementText();
-            for (QChar& c : text) {
+            for (QChar &c : text) {
                 if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06)
                     text.replace(c, QString(c).normalized(QString::NormalizationForm_KC));
             }
@@ -107,14 +107,14 @@ std::vector<PdfWord> pdfWords(const QString& pdfPath, std::vector<PdfPage>* page
     return words;
 }
 
-QImage pdfPageImage(const QString& pdfPath, int page, int dotsPerInch)
+QImage pdfPageImage(const QString &pdfPath, int page, int dotsPerInch)
 {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("page"));
     const QString number = QString::number(page + 1);
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dotsPerInch),
-                                     QStringLiteral("-f"), number, QStringLiteral("-l"), number,
-                                     QStringLiteral("-singlefile"), pdfPath, prefix});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dotsPerInch), QStringLiteral("-f"), number,
+         QStringLiteral("-l"), number, QStringLiteral("-singlefile"), pdfPath, prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
 

@@ -16,11 +16,11 @@ ClinicData sampleClinic();
 QByteArray sampleLogoJpeg();
 
 // Runs a program to its end; its standard output, or a null array (and a test warning) on failure.
-QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input = {});
+QByteArray run(const QString &program, const QStringList &arguments, const QByteArray &input = {});
 
 // Each word pdftotext finds on the pages, with its box in millimetres from the page's top-left corner.
 struct PdfWord {
-    int page = 0;  // from 0
+    int page = 0; // from 0
     QString text;
     QRectF box;
 };
@@ -28,9 +28,9 @@ struct PdfPage {
     double widthMm = 0;
     double heightMm = 0;
 };
-std::vector<PdfWord> pdfWords(const QString& pdfPath, std::vector<PdfPage>* pages = nullptr);
+std::vector<PdfWord> pdfWords(const QString &pdfPath, std::vector<PdfPage> *pages = nullptr);
 
 // A page of the PDF as a picture (pdftoppm).
-QImage pdfPageImage(const QString& pdfPath, int page, int dotsPerInch);
+QImage pdfPageImage(const QString &pdfPath, int page, int dotsPerInch);
 
 } // namespace quelvara::testing

@@ -28,9 +28,10 @@ private slots:
             << QStringList{QStringLiteral("***recibo***"), QString(), QStringLiteral("paciente: JOSÉ DA CONCEIÇÃO"),
                            QStringLiteral("valor: 150,00 — “à vista”")}
             << Encoding::Windows1252
-            << QByteArray("***recibo***\r\n\r\npaciente: JOS\xc9 DA CONCEI\xc7\xc3O\r\nvalor: 150,00 \x97 \x93\xe0 vista\x94\r\n");
-        QTest::newRow("characters the code page lacks") << QStringList{QStringLiteral("Ω ok")} << Encoding::Windows1252
-                                                        << QByteArray("? ok\r\n");
+            << QByteArray(
+                   "***recibo***\r\n\r\npaciente: JOS\xc9 DA CONCEI\xc7\xc3O\r\nvalor: 150,00 \x97 \x93\xe0 vista\x94\r\n");
+        QTest::newRow("characters the code page lacks")
+            << QStringList{QStringLiteral("Ω ok")} << Encoding::Windows1252 << QByteArray("? ok\r\n");
         QTest::newRow("UTF-8 printers") << QStringList{QStringLiteral("São Paulo")} << Encoding::Utf8
                                         << QByteArray("S\xc3\xa3o Paulo\r\n");
     }
@@ -73,7 +74,8 @@ private slots:
     {
         QStringList lines;
         for (int i = 1; i <= 40; ++i)
-            lines << (i == 5 ? QString() : QStringLiteral("linha %1 - %2").arg(i).arg(QString(30 - QString::number(i).size(), u'x')));
+            lines << (i == 5 ? QString()
+                             : QStringLiteral("linha %1 - %2").arg(i).arg(QString(30 - QString::number(i).size(), u'x')));
         const ReportLayout layout = linesReport(lines, receiptOptions());
         QCOMPARE(layout.page.paper(), QSizeF(150, 150));
         QVERIFY(layout.pageCount() == 2);
@@ -86,8 +88,8 @@ private slots:
         // The empty line takes its room: line 6 is five lines below line 1.
         const auto sixth = layout.findTexts(lines[5]);
         QVERIFY(qAbs(sixth[0].second->rect.top() - 5 * first[0].second->rect.height()) < 1e-9);
-        for (const LayoutPage& page : layout.pages) {
-            for (const LayoutItem& item : page.items)
+        for (const LayoutPage &page : layout.pages) {
+            for (const LayoutItem &item : page.items)
                 QVERIFY(boundsOf(item).bottom() <= 150 + 1e-9);
         }
         // and it prints: every line reaches the PDF.
@@ -95,7 +97,7 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("recibo.pdf"));
         QVERIFY(writePdf(layout, pdf));
         const auto words = testing::pdfWords(pdf);
-        QCOMPARE(std::count_if(words.begin(), words.end(), [](const testing::PdfWord& w) { return w.text == u"linha"; }), 39);
+        QCOMPARE(std::count_if(words.begin(), words.end(), [](const testing::PdfWord &w) { return w.text == u"linha"; }), 39);
     }
 };
 

@@ -23,14 +23,14 @@ private slots:
         QTest::addColumn<QString>("data");
         QTest::addColumn<double>("moduleMm");
         QTest::addColumn<bool>("showText");
-        QTest::addColumn<QString>("scanned");  // zbarimg's "TYPE:data"
-        QTest::addColumn<QString>("digits");   // printed under the bars; empty when hidden
+        QTest::addColumn<QString>("scanned"); // zbarimg's "TYPE:data"
+        QTest::addColumn<QString>("digits");  // printed under the bars; empty when hidden
         QTest::newRow("patient card, Code 128 C with digits")
-            << BarcodeSymbology::Code128C << QStringLiteral("1234567895") << 0.35 << true
-            << QStringLiteral("CODE-128:1234567895") << QStringLiteral("1234567895");
+            << BarcodeSymbology::Code128C << QStringLiteral("1234567895") << 0.35 << true << QStringLiteral("CODE-128:1234567895")
+            << QStringLiteral("1234567895");
         QTest::newRow("Code 128 C, odd count gets a leading zero")
-            << BarcodeSymbology::Code128C << QStringLiteral("123456789") << 0.35 << false
-            << QStringLiteral("CODE-128:0123456789") << QString();
+            << BarcodeSymbology::Code128C << QStringLiteral("123456789") << 0.35 << false << QStringLiteral("CODE-128:0123456789")
+            << QString();
         QTest::newRow("GS1-128 with application identifiers")
             << BarcodeSymbology::Gs1_128 << QStringLiteral("(01)07891234567895(10)LOTE42") << 0.3 << true
             << QStringLiteral("CODE-128:010789123456789510LOTE42") << QStringLiteral("(01)07891234567895(10)LOTE42");
@@ -49,15 +49,15 @@ private slots:
         QFETCH(QString, digits);
 
         Report report(PageSetup::a4Portrait(), QStringLiteral("Cartão"));
-        Band& detail = report.setDetail(Band(BandKind::Detail, 26.2));
+        Band &detail = report.setDetail(Band(BandKind::Detail, 26.2));
         detail.addText(QPointF(2.1, 4.2), QStringLiteral("JOSÉ DA CONCEIÇÃO"), TextStyle::verdana(8));
-        BarcodeElement& barcode = detail.addBarcode(QRectF(8.0, 10.6, 90.0, 15.0), literal(data), symbology, showText);
+        BarcodeElement &barcode = detail.addBarcode(QRectF(8.0, 10.6, 90.0, 15.0), literal(data), symbology, showText);
         barcode.moduleWidthMm = moduleMm;
         const ReportLayout layout = report.layout();
 
         // The layout keeps what it drew: a valid symbol, as wide as its modules.
-        const BarcodeItem* item = nullptr;
-        for (const LayoutItem& any : layout.pages[0].items)
+        const BarcodeItem *item = nullptr;
+        for (const LayoutItem &any : layout.pages[0].items)
             item = item ? item : std::get_if<BarcodeItem>(&any);
         QVERIFY(item);
         QVERIFY2(item->barcode.isValid(), qPrintable(item->barcode.error));
@@ -74,11 +74,11 @@ private slots:
         QCOMPARE(read, scanned);
 
         const auto words = pdfWords(pdf);
-        const bool digitsPrinted = std::any_of(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == digits; });
+        const bool digitsPrinted = std::any_of(words.begin(), words.end(), [&](const PdfWord &w) { return w.text == digits; });
         if (showText) {
             QVERIFY2(digitsPrinted, qPrintable(digits));
         } else {
-            QVERIFY(std::none_of(words.begin(), words.end(), [&](const PdfWord& w) { return w.text.contains(data); }));
+            QVERIFY(std::none_of(words.begin(), words.end(), [&](const PdfWord &w) { return w.text.contains(data); }));
         }
     }
 

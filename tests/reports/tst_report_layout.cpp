@@ -28,22 +28,22 @@ QString note(int sentences)
     return text.join(u' ');
 }
 
-std::vector<const PlacedBand*> bandsOfKind(const ReportLayout& layout, BandKind kind)
+std::vector<const PlacedBand *> bandsOfKind(const ReportLayout &layout, BandKind kind)
 {
-    std::vector<const PlacedBand*> found;
-    for (const PlacedBand& band : layout.bands) {
+    std::vector<const PlacedBand *> found;
+    for (const PlacedBand &band : layout.bands) {
         if (band.kind == kind)
             found.push_back(&band);
     }
     return found;
 }
 
-std::vector<const RichTextItem*> slicesOf(const ReportLayout& layout, const QTextDocument* document = nullptr)
+std::vector<const RichTextItem *> slicesOf(const ReportLayout &layout, const QTextDocument *document = nullptr)
 {
-    std::vector<const RichTextItem*> slices;
-    for (const LayoutPage& page : layout.pages) {
-        for (const LayoutItem& item : page.items) {
-            if (const auto* slice = std::get_if<RichTextItem>(&item); slice && (!document || slice->document.get() == document))
+    std::vector<const RichTextItem *> slices;
+    for (const LayoutPage &page : layout.pages) {
+        for (const LayoutItem &item : page.items) {
+            if (const auto *slice = std::get_if<RichTextItem>(&item); slice && (!document || slice->document.get() == document))
                 slices.push_back(slice);
         }
     }
@@ -51,7 +51,7 @@ std::vector<const RichTextItem*> slicesOf(const ReportLayout& layout, const QTex
 }
 
 // A report of only the clinic header: "sheet", or the compact one on a "portrait" or "landscape" page.
-ReportLayout headerOnly(const QString& variant)
+ReportLayout headerOnly(const QString &variant)
 {
     const bool landscape = variant == u"landscape";
     Report report(landscape ? PageSetup::a4Landscape() : PageSetup::a4Portrait());
@@ -77,29 +77,30 @@ struct PatientReport {
         report.setPageHeader(Band(BandKind::PageHeader, 8.0, QStringLiteral("topo")))
             .addText(QPointF(0, 1), QStringLiteral("Lista de pacientes"), TextStyle::verdana(8, true));
         report.setTitle(clinicHeaderBand(sampleClinic()));
-        Band& columns = report.setColumnHeader(Band(BandKind::ColumnHeader, 6.0, QStringLiteral("colunas")));
+        Band &columns = report.setColumnHeader(Band(BandKind::ColumnHeader, 6.0, QStringLiteral("colunas")));
         columns.setFrame(FrameBottom);
         columns.addText(QPointF(2, 1), QStringLiteral("Código"), TextStyle::verdana(8, true));
-        Band& detail = report.setDetail(Band(BandKind::Detail, kDetailHeight, QStringLiteral("paciente")));
+        Band &detail = report.setDetail(Band(BandKind::Detail, kDetailHeight, QStringLiteral("paciente")));
         detail.setFrame(FrameLeft | FrameRight | FrameBottom);
         detail.addField(QPointF(2, 2), QStringLiteral("Codigo"), TextStyle::verdana(8));
         detail.addField(QPointF(20, 2), QStringLiteral("Nome"), TextStyle::verdana(8, true));
         detail.addRichText(QRectF(2, kNoteTop, 180, kNoteHeight), field(QStringLiteral("Notas")), TextStyle::verdana(10));
         detail.addText(QPointF(2, kSignatureTop), QStringLiteral("Assinatura"), TextStyle::verdana(8));
-        SubDetail& sub = report.addSubDetail(Band(BandKind::SubDetail, 6.9, QStringLiteral("convenio")), &plans,
-                                             [this](const RowSource* patient) { selectPlans(patient); });
+        SubDetail &sub = report.addSubDetail(Band(BandKind::SubDetail, 6.9, QStringLiteral("convenio")), &plans,
+                                             [this](const RowSource *patient) { selectPlans(patient); });
         sub.printIfEmpty = true;
         sub.band.addText(QPointF(6.3, 1), QStringLiteral("Convênio"), TextStyle::verdana(8, true));
         sub.band.addField(QPointF(30, 1), QStringLiteral("Convenio"), TextStyle::verdana(8));
         report.setSummary(Band(BandKind::Summary, 10.0, QStringLiteral("total")))
             .addText(QPointF(2, 2), QStringLiteral("Fim da lista"), TextStyle::verdana(8, true));
         report.setPageFooter(Band(BandKind::PageFooter, 7.0, QStringLiteral("rodape")))
-            .addValue(QRectF(150, 1, 40, 0), [](const BandContext& c) { return QStringLiteral("Página %1").arg(c.page); },
-                      TextStyle::verdana(8).aligned(Qt::AlignRight));
+            .addValue(
+                QRectF(150, 1, 40, 0), [](const BandContext &c) { return QStringLiteral("Página %1").arg(c.page); },
+                TextStyle::verdana(8).aligned(Qt::AlignRight));
     }
 
     // The plans of one patient, as the data module narrows a query to the current patient.
-    void selectPlans(const RowSource* patient)
+    void selectPlans(const RowSource *patient)
     {
         plans = MemoryRows({QStringLiteral("Convenio")});
         allPlans.first();
@@ -122,7 +123,7 @@ private slots:
     {
         QTest::addColumn<QString>("variant");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QPointF>("position");  // from the page's corner, margins of 10 mm
+        QTest::addColumn<QPointF>("position"); // from the page's corner, margins of 10 mm
         QTest::addColumn<bool>("bold");
         const ClinicData clinic = sampleClinic();
         const auto px = [](double left, double top) { return units::pxPoint(left, top) + QPointF(10, 10); };
@@ -182,20 +183,22 @@ private slots:
         QVERIFY(qAbs(layout.bands[0].rect.height() - band.height()) < kEpsilon);
         QVERIFY(qAbs(layout.bands[0].rect.width() - band.width()) < kEpsilon);
         int frameSides = 0;
-        const ImageItem* image = nullptr;
-        for (const LayoutItem& item : layout.pages[0].items) {
-            if (const auto* line = std::get_if<LineItem>(&item)) {
+        const ImageItem *image = nullptr;
+        for (const LayoutItem &item : layout.pages[0].items) {
+            if (const auto *line = std::get_if<LineItem>(&item)) {
                 const QRectF bounds = boundsOf(item);
-                frameSides += bounds == QRectF(band.topLeft(), band.topRight()).normalized() || bounds == QRectF(band.bottomLeft(), band.bottomRight()).normalized()
-                              || bounds == QRectF(band.topLeft(), band.bottomLeft()).normalized() || bounds == QRectF(band.topRight(), band.bottomRight()).normalized();
+                frameSides += bounds == QRectF(band.topLeft(), band.topRight()).normalized() ||
+                              bounds == QRectF(band.bottomLeft(), band.bottomRight()).normalized() ||
+                              bounds == QRectF(band.topLeft(), band.bottomLeft()).normalized() ||
+                              bounds == QRectF(band.topRight(), band.bottomRight()).normalized();
                 Q_UNUSED(line);
             }
             image = image ? image : std::get_if<ImageItem>(&item);
         }
         QCOMPARE(frameSides, 4);
         QVERIFY(image);
-        QVERIFY2(QLineF(image->rect.topLeft(), logo.topLeft()).length() < kEpsilon && qAbs(image->rect.width() - logo.width()) < kEpsilon
-                     && qAbs(image->rect.height() - logo.height()) < kEpsilon,
+        QVERIFY2(QLineF(image->rect.topLeft(), logo.topLeft()).length() < kEpsilon &&
+                     qAbs(image->rect.width() - logo.width()) < kEpsilon && qAbs(image->rect.height() - logo.height()) < kEpsilon,
                  "the logo is stretched into its box");
         QVERIFY(!image->keepAspectRatio);
     }
@@ -203,11 +206,13 @@ private slots:
     void clinicDataComesFromTheRowOfDados()
     {
         QSqlRecord row;
-        const QList<std::pair<QString, QVariant>> columns{
-            {QStringLiteral("Codigo"), 1}, {QStringLiteral("NOME"), QStringLiteral("Clínica Sorriso ")},
-            {QStringLiteral("endereco"), QStringLiteral("Rua das Acácias, 10")}, {QStringLiteral("Uf"), QStringLiteral("MG")},
-            {QStringLiteral("Cnpj"), QVariant()}, {QStringLiteral("Logo"), sampleLogoJpeg()}};
-        for (const auto& [name, value] : columns) {
+        const QList<std::pair<QString, QVariant>> columns{{QStringLiteral("Codigo"), 1},
+                                                          {QStringLiteral("NOME"), QStringLiteral("Clínica Sorriso ")},
+                                                          {QStringLiteral("endereco"), QStringLiteral("Rua das Acácias, 10")},
+                                                          {QStringLiteral("Uf"), QStringLiteral("MG")},
+                                                          {QStringLiteral("Cnpj"), QVariant()},
+                                                          {QStringLiteral("Logo"), sampleLogoJpeg()}};
+        for (const auto &[name, value] : columns) {
             QSqlField column(name, value.isValid() ? value.metaType() : QMetaType::fromType<QString>());
             column.setValue(value);
             row.append(column);
@@ -217,7 +222,7 @@ private slots:
         QCOMPARE(clinic.endereco, QStringLiteral("Rua das Acácias, 10"));
         QCOMPARE(clinic.uf, QStringLiteral("MG"));
         QVERIFY(clinic.cnpj.isEmpty());
-        QVERIFY(clinic.site.isEmpty());  // a column the row does not have
+        QVERIFY(clinic.site.isEmpty()); // a column the row does not have
         QCOMPARE(clinic.logo, sampleLogoJpeg());
     }
 
@@ -229,14 +234,14 @@ private slots:
         report.setTitle(clinicHeaderBand(clinic));
         const ReportLayout layout = report.layout();
         QVERIFY(std::none_of(layout.pages[0].items.begin(), layout.pages[0].items.end(),
-                             [](const LayoutItem& item) { return std::holds_alternative<ImageItem>(item); }));
+                             [](const LayoutItem &item) { return std::holds_alternative<ImageItem>(item); }));
     }
 
     void bandsGrowAndBreakAcrossPages_data()
     {
-        QTest::addColumn<QList<int>>("noteSentences");  // one patient per entry
+        QTest::addColumn<QList<int>>("noteSentences"); // one patient per entry
         QTest::addColumn<int>("pages");
-        QTest::addColumn<int>("continuations");  // parts of detail bands carried to a next page
+        QTest::addColumn<int>("continuations"); // parts of detail bands carried to a next page
         QTest::newRow("short notes on one page") << QList<int>{1, 2} << 1 << 0;
         QTest::newRow("many patients break between bands") << QList<int>(14, 3) << 3 << 0;
         QTest::newRow("a long note breaks inside its band") << QList<int>{2, 40, 1} << 2 << 1;
@@ -257,14 +262,14 @@ private slots:
         const ReportLayout layout = fixture.report.layout();
         QCOMPARE(layout.pageCount(), pages);
         const auto detailParts = bandsOfKind(layout, BandKind::Detail);
-        QCOMPARE(int(std::count_if(detailParts.begin(), detailParts.end(), [](const PlacedBand* b) { return b->fragment > 0; })),
+        QCOMPARE(int(std::count_if(detailParts.begin(), detailParts.end(), [](const PlacedBand *b) { return b->fragment > 0; })),
                  continuations);
 
         // Page header and column header top every page, the footer ends it; the title only once.
         const double top = fixture.report.page().contentRect().top();
         for (int page = 0; page < pages; ++page) {
-            std::vector<const PlacedBand*> onPage;
-            for (const PlacedBand& band : layout.bands) {
+            std::vector<const PlacedBand *> onPage;
+            for (const PlacedBand &band : layout.bands) {
                 if (band.page == page)
                     onPage.push_back(&band);
             }
@@ -276,7 +281,7 @@ private slots:
             QCOMPARE(layout.findTexts(QStringLiteral("Página %1").arg(page + 1)).size(), size_t(1));
             // Body bands follow one another without gaps or overlaps and stop above the footer.
             double y = -1;
-            for (const PlacedBand* band : onPage) {
+            for (const PlacedBand *band : onPage) {
                 if (band->kind == BandKind::PageFooter)
                     continue;
                 if (y >= 0)
@@ -290,7 +295,7 @@ private slots:
 
         // Printing order: each patient, then that patient's plans (an empty band when none).
         QStringList order;
-        for (const PlacedBand& band : layout.bands) {
+        for (const PlacedBand &band : layout.bands) {
             if ((band.kind == BandKind::Detail || band.kind == BandKind::SubDetail) && band.fragment == 0)
                 order << (band.kind == BandKind::Detail ? QStringLiteral("P") : QStringLiteral("C")) + QString::number(band.row);
         }
@@ -300,14 +305,14 @@ private slots:
         QCOMPARE(order, expected);
 
         // Each note: slices cut between lines, one after the other, the whole text once.
-        for (const RichTextItem* first : slicesOf(layout)) {
+        for (const RichTextItem *first : slicesOf(layout)) {
             if (first->sliceTop > 0)
                 continue;
             const auto slices = slicesOf(layout, first->document.get());
             const std::vector<double> lines = metrics::lineBottoms(*first->document);
             double expectedTop = 0;
             QStringList seen;
-            for (const RichTextItem* slice : slices) {
+            for (const RichTextItem *slice : slices) {
                 QVERIFY(qAbs(slice->sliceTop - expectedTop) < kEpsilon);
                 expectedTop = slice->sliceTop + slice->rect.height();
                 QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](double b) { return qAbs(b - expectedTop) < kEpsilon; }),
@@ -321,13 +326,14 @@ private slots:
         // A band grows by what its note needs beyond its box, and what lies below the note moves
         // down by as much.
         const auto details = bandsOfKind(layout, BandKind::Detail);
-        for (const PlacedBand* band : details) {
-            const bool broken = std::any_of(details.begin(), details.end(),
-                                            [&](const PlacedBand* other) { return other->row == band->row && other->fragment > 0; });
+        for (const PlacedBand *band : details) {
+            const bool broken = std::any_of(details.begin(), details.end(), [&](const PlacedBand *other) {
+                return other->row == band->row && other->fragment > 0;
+            });
             if (broken)
                 continue;
-            const RichTextItem* slice = nullptr;
-            for (const RichTextItem* s : slicesOf(layout)) {
+            const RichTextItem *slice = nullptr;
+            for (const RichTextItem *s : slicesOf(layout)) {
                 if (qAbs(s->rect.top() - (band->rect.top() + PatientReport::kNoteTop)) < kEpsilon)
                     slice = s;
             }
@@ -335,7 +341,7 @@ private slots:
             const double growth = std::max(0.0, metrics::documentHeight(*slice->document) - PatientReport::kNoteHeight);
             QVERIFY(qAbs(band->rect.height() - (PatientReport::kDetailHeight + growth)) < kEpsilon);
             const auto signatures = layout.findTexts(QStringLiteral("Assinatura"));
-            QVERIFY(std::any_of(signatures.begin(), signatures.end(), [&](const auto& found) {
+            QVERIFY(std::any_of(signatures.begin(), signatures.end(), [&](const auto &found) {
                 return qAbs(found.second->rect.top() - (band->rect.top() + PatientReport::kSignatureTop + growth)) < kEpsilon;
             }));
         }
@@ -361,7 +367,8 @@ private slots:
     void reportWithoutDataPrintsOnce()
     {
         Report report(PageSetup::a4Landscape(), QStringLiteral("Agenda"));
-        report.setDetail(Band(BandKind::Detail, 20)).addText(QPointF(0, 0), QStringLiteral("Segunda-feira"), TextStyle::verdana(8, true));
+        report.setDetail(Band(BandKind::Detail, 20))
+            .addText(QPointF(0, 0), QStringLiteral("Segunda-feira"), TextStyle::verdana(8, true));
         report.setSummary(Band(BandKind::Summary, 5));
         const ReportLayout layout = report.layout();
         QCOMPARE(layout.pageCount(), 1);
@@ -397,11 +404,12 @@ private slots:
 
     void eachLetterStartsANewPage()
     {
-        MemoryRows patients({QStringLiteral("Nome")}, {{QStringLiteral("ANA")}, {QStringLiteral("BRUNO")}, {QStringLiteral("CÉLIA")}});
+        MemoryRows patients({QStringLiteral("Nome")},
+                            {{QStringLiteral("ANA")}, {QStringLiteral("BRUNO")}, {QStringLiteral("CÉLIA")}});
         Report report;
         report.setRows(&patients);
         report.setPageHeader(compactClinicHeaderBand(sampleClinic(), false, BandKind::PageHeader));
-        Band& letter = report.setDetail(Band(BandKind::Detail, units::fromReportPixels(64)));
+        Band &letter = report.setDetail(Band(BandKind::Detail, units::fromReportPixels(64)));
         letter.startsNewPage = true;
         letter.addField(units::pxPoint(8, 16), QStringLiteral("Nome"), TextStyle::verdana(8, true).underlined());
         const ReportLayout layout = report.layout();
@@ -417,9 +425,9 @@ private slots:
                           {{QStringLiteral("08:00"), false}, {QStringLiteral("08:30"), true}, {QStringLiteral("09:00"), false}});
         Report report(PageSetup::a4Landscape());
         report.setRows(&agenda);
-        Band& detail = report.setDetail(Band(BandKind::Detail, units::fromReportPixels(17)));
+        Band &detail = report.setDetail(Band(BandKind::Detail, units::fromReportPixels(17)));
         detail.addField(units::pxPoint(88, 0), QStringLiteral("Hora"), TextStyle::verdana(8));
-        detail.beforePrint = [](Band& band, const BandContext& context) {
+        detail.beforePrint = [](Band &band, const BandContext &context) {
             band.setTextColor(context.row->value(QStringLiteral("Bloqueado")).toBool() ? QColor(0xC0, 0xC0, 0xC0) : Qt::black);
             return context.row->value(QStringLiteral("Hora")) != QStringLiteral("09:00");
         };
@@ -438,7 +446,7 @@ private slots:
     void wrappedColumnsGrowTogether()
     {
         Report report(PageSetup::a4Landscape(), QStringLiteral("Agenda"));
-        Band& week = report.setDetail(Band(BandKind::Detail, units::fromReportPixels(20)));
+        Band &week = report.setDetail(Band(BandKind::Detail, units::fromReportPixels(20)));
         week.setFrame(FrameBottom);
         const QList<double> lefts{8, 168, 328, 488, 648, 808, 928};
         const QList<double> widths{153, 153, 153, 153, 145, 113, 113};
@@ -449,19 +457,19 @@ private slots:
             for (int slot = 0; slot < slotCounts[day]; ++slot)
                 lines << QStringLiteral("%1:00:00 - PACIENTE %2").arg(8 + slot % 10).arg(slot);
             days << lines.join(u'\n');
-            TextElement& text = week.addText(units::pxRect(lefts[day], 0, widths[day], 20), days.last(), TextStyle::verdana(8));
+            TextElement &text = week.addText(units::pxRect(lefts[day], 0, widths[day], 20), days.last(), TextStyle::verdana(8));
             text.wordWrap = true;
             text.grows = true;
         }
         const ReportLayout layout = report.layout();
         QVERIFY(layout.pageCount() >= 2);
-        for (const PlacedBand& band : layout.bands)
+        for (const PlacedBand &band : layout.bands)
             QVERIFY(band.rect.bottom() <= report.page().contentRect().bottom() + kEpsilon);
         // Every column shows all its lines once, over as many pages as it needs.
         for (int day = 0; day < 7; ++day) {
             const QRectF column = units::pxRect(lefts[day], 0, widths[day], 20).translated(10, 10);
             QStringList seen;
-            for (const RichTextItem* slice : slicesOf(layout)) {
+            for (const RichTextItem *slice : slicesOf(layout)) {
                 if (qAbs(slice->rect.left() - column.left()) < kEpsilon)
                     seen << slice->visibleText();
             }

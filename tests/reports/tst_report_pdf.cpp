@@ -22,7 +22,7 @@ using namespace quelvara::testing;
 
 namespace {
 
-constexpr double kTolerance = 0.5;  // millimetres
+constexpr double kTolerance = 0.5; // millimetres
 
 QString longNotes(int paragraphs)
 {
@@ -49,7 +49,7 @@ struct SheetFixture {
         report.setTitle(clinicHeaderBand(sampleClinic()));
         const TextStyle label = TextStyle::verdana(8, true);
         const TextStyle value = TextStyle::verdana(8);
-        Band& detail = report.setDetail(Band(BandKind::Detail, 30.0, QStringLiteral("paciente")));
+        Band &detail = report.setDetail(Band(BandKind::Detail, 30.0, QStringLiteral("paciente")));
         detail.setFrame(FrameBottom);
         detail.addText(QPointF(6.3, 6.3), QStringLiteral("Código"), label);
         detail.addField(QPointF(30.0, 6.3), QStringLiteral("Codigo"), value);
@@ -57,19 +57,18 @@ struct SheetFixture {
         detail.addField(QPointF(30.0, 12.7), QStringLiteral("Endereco"), value);
         detail.addText(QPointF(91.0, 6.3), QStringLiteral("Nome"), label);
         detail.addField(QPointF(110.0, 6.3), QStringLiteral("Nome"), value);
-        detail.addRichText(QRectF(6.3, 19.1, 177.0, 6.0), field(QStringLiteral("Notas")), TextStyle::verdana(9))
-            .justified = true;
-        Band& footer = report.setPageFooter(Band(BandKind::PageFooter, 8.0, QStringLiteral("rodape")));
-        footer.addValue(QRectF(100.0, 2.0, 90.0, 0),
-                        [](const BandContext& context) { return QStringLiteral("Página %1").arg(context.page); },
-                        value.aligned(Qt::AlignRight | Qt::AlignTop));
+        detail.addRichText(QRectF(6.3, 19.1, 177.0, 6.0), field(QStringLiteral("Notas")), TextStyle::verdana(9)).justified = true;
+        Band &footer = report.setPageFooter(Band(BandKind::PageFooter, 8.0, QStringLiteral("rodape")));
+        footer.addValue(
+            QRectF(100.0, 2.0, 90.0, 0), [](const BandContext &context) { return QStringLiteral("Página %1").arg(context.page); },
+            value.aligned(Qt::AlignRight | Qt::AlignTop));
     }
 };
 
-const PdfWord* findWord(const std::vector<PdfWord>& words, int page, const QString& text, QPointF near)
+const PdfWord *findWord(const std::vector<PdfWord> &words, int page, const QString &text, QPointF near)
 {
-    const PdfWord* best = nullptr;
-    for (const PdfWord& word : words) {
+    const PdfWord *best = nullptr;
+    for (const PdfWord &word : words) {
         if (word.page != page || word.text != text)
             continue;
         if (!best || QLineF(word.box.topLeft(), near).length() < QLineF(best->box.topLeft(), near).length())
@@ -100,7 +99,7 @@ private slots:
 
     void textsStandWhereTheLayoutPutThem_data()
     {
-        QTest::addColumn<QString>("text");  // a text item of the layout
+        QTest::addColumn<QString>("text"); // a text item of the layout
         QTest::addColumn<int>("occurrence");
         QTest::addColumn<bool>("rightAligned");
         QTest::newRow("clinic name, bold") << QStringLiteral("Clínica Odontológica São João") << 0 << false;
@@ -122,7 +121,7 @@ private slots:
         const auto [page, item] = found[occurrence];
         const QStringList words = text.split(u' ');
         const QString edgeWord = rightAligned ? words.last() : words.first();
-        const PdfWord* word = findWord(m_words, page, edgeWord, item->rect.topLeft());
+        const PdfWord *word = findWord(m_words, page, edgeWord, item->rect.topLeft());
         QVERIFY2(word, qPrintable(QStringLiteral("\"%1\" is not on page %2 of the PDF").arg(edgeWord).arg(page + 1)));
         const double x = rightAligned ? word->box.right() : word->box.left();
         const double expectedX = rightAligned ? item->rect.right() : item->rect.left();
@@ -130,7 +129,7 @@ private slots:
         QVERIFY2(qAbs(word->box.top() - item->rect.top()) <= kTolerance,
                  qPrintable(QStringLiteral("top %1 instead of %2").arg(word->box.top()).arg(item->rect.top())));
         // Every word of the text came through with its accents.
-        for (const QString& part : words)
+        for (const QString &part : words)
             QVERIFY2(findWord(m_words, page, part, item->rect.topLeft()), qPrintable(part));
     }
 
@@ -139,15 +138,15 @@ private slots:
     {
         int slices = 0;
         for (int page = 0; page < m_layout.pageCount(); ++page) {
-            for (const LayoutItem& item : m_layout.pages[page].items) {
-                const auto* slice = std::get_if<RichTextItem>(&item);
+            for (const LayoutItem &item : m_layout.pages[page].items) {
+                const auto *slice = std::get_if<RichTextItem>(&item);
                 if (!slice)
                     continue;
                 ++slices;
                 const QRectF box = slice->rect.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
-                for (const QString& line : slice->visibleText().split(u'\n', Qt::SkipEmptyParts)) {
+                for (const QString &line : slice->visibleText().split(u'\n', Qt::SkipEmptyParts)) {
                     const QString first = line.split(u' ').first();
-                    const PdfWord* word = findWord(m_words, page, first, slice->rect.topLeft());
+                    const PdfWord *word = findWord(m_words, page, first, slice->rect.topLeft());
                     QVERIFY2(word, qPrintable(first));
                     QVERIFY2(box.contains(word->box.topLeft()),
                              qPrintable(QStringLiteral("\"%1\" outside its slice on page %2").arg(first).arg(page + 1)));
@@ -202,12 +201,12 @@ private slots:
     {
         ReportPreview preview(m_layout);
         const QString saved = m_dir.filePath(QStringLiteral("salvo"));
-        preview.setPdfPathChooser([&saved](QWidget*, const QString& suggested) {
+        preview.setPdfPathChooser([&saved](QWidget *, const QString &suggested) {
             return suggested == QStringLiteral("Pacientes.pdf") ? saved : QString();
         });
-        QPrintPreviewDialog* dialog = preview.dialog();
+        QPrintPreviewDialog *dialog = preview.dialog();
         dialog->show();
-        auto* pages = dialog->findChild<QPrintPreviewWidget*>();
+        auto *pages = dialog->findChild<QPrintPreviewWidget *>();
         QVERIFY(pages);
         pages->updatePreview();
         QCOMPARE(pages->pageCount(), m_layout.pageCount());
@@ -224,8 +223,8 @@ private slots:
     {
         ReportPreview preview(m_layout);
         QString reported;
-        preview.setPdfPathChooser([](QWidget*, const QString&) { return QStringLiteral("/nonexistent-folder/x.pdf"); });
-        preview.setErrorReporter([&reported](QWidget*, const QString& message) { reported = message; });
+        preview.setPdfPathChooser([](QWidget *, const QString &) { return QStringLiteral("/nonexistent-folder/x.pdf"); });
+        preview.setErrorReporter([&reported](QWidget *, const QString &message) { reported = message; });
         preview.dialog();
         preview.savePdfAction()->trigger();
         QVERIFY(!reported.isEmpty());
@@ -244,7 +243,7 @@ private slots:
         std::vector<PdfPage> pages;
         const auto words = pdfWords(path, &pages);
         QCOMPARE(int(pages.size()), 1);
-        const auto found = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == u"2" ; });
+        const auto found = std::find_if(words.begin(), words.end(), [](const PdfWord &w) { return w.text == u"2"; });
         QVERIFY2(found != words.end(), "the footer of page 2");
     }
 

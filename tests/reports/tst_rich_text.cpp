@@ -17,7 +17,7 @@ using namespace quelvara;
 namespace {
 
 // The paragraphs of the document joined by '\n'; line breaks inside a paragraph show as '|'.
-QString paragraphs(const QTextDocument& document)
+QString paragraphs(const QTextDocument &document)
 {
     QStringList texts;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
@@ -37,9 +37,9 @@ QString alignmentName(Qt::Alignment alignment)
 }
 
 // The format of the character at the position, as tokens: "f=Courier_New fs=10 b i u s c=#ff0000 a=center".
-QStringList formatAt(const QTextDocument& document, int position)
+QStringList formatAt(const QTextDocument &document, int position)
 {
-    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    QTextCursor cursor(const_cast<QTextDocument *>(&document));
     cursor.setPosition(position + 1);
     const QTextCharFormat format = cursor.charFormat();
     const QFont font = format.font().resolve(document.defaultFont());
@@ -64,22 +64,22 @@ QStringList formatAt(const QTextDocument& document, int position)
 }
 
 // Checks "token" present and "-token" absent in the format of the probe's first character.
-void verifyFormat(const QTextDocument& document, const QString& probe, const QString& expected)
+void verifyFormat(const QTextDocument &document, const QString &probe, const QString &expected)
 {
     const int position = paragraphs(document).indexOf(probe);
     QVERIFY2(position >= 0, qPrintable(QStringLiteral("\"%1\" not in the text").arg(probe)));
     const QStringList actual = formatAt(document, position);
-    for (const QString& token : expected.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &token : expected.split(u' ', Qt::SkipEmptyParts)) {
         const bool absent = token.startsWith(u'-');
         const QString name = absent ? token.mid(1) : token;
-        const bool present = std::any_of(actual.begin(), actual.end(), [&name](const QString& t) {
+        const bool present = std::any_of(actual.begin(), actual.end(), [&name](const QString &t) {
             return t == name || (!name.contains(u'=') && t.startsWith(name + u'='));
         });
         QVERIFY2(present != absent, qPrintable(QStringLiteral("%1 at \"%2\": %3").arg(token, probe, actual.join(u' '))));
     }
 }
 
-const char* const kEditorSample =
+const char *const kEditorSample =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang1046{\\fonttbl{\\f0\\fnil\\fcharset0 Verdana;}"
     "{\\f1\\fswiss\\fprq2\\fcharset0 Tahoma{\\*\\panose 020b0604030504040204};}}\r\n"
     "{\\colortbl ;\\red0\\green0\\blue255;\\red192\\green0\\blue0;}\r\n"
@@ -106,42 +106,44 @@ private slots:
             << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 normal {\\b negrito} {\\i it\\'e1lico}\\par}")
             << QStringLiteral("normal negrito itálico") << QStringLiteral("negrito") << QStringLiteral("f=Arial fs=10 b -i");
         QTest::newRow("toggles switch off") << QByteArray("{\\rtf1 \\b\\i um\\b0  dois\\i0  tr\\'eas}")
-                                            << QStringLiteral("um dois três") << QStringLiteral("dois")
-                                            << QStringLiteral("-b i");
+                                            << QStringLiteral("um dois três") << QStringLiteral("dois") << QStringLiteral("-b i");
         QTest::newRow("underline and strike") << QByteArray("{\\rtf1 \\ul sub\\ulnone  \\strike ris\\strike0  x}")
                                               << QStringLiteral("sub ris x") << QStringLiteral("ris") << QStringLiteral("s -u");
         QTest::newRow("colour table") << QByteArray("{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}a \\cf1 vermelho\\cf0  b}")
-                                      << QStringLiteral("a vermelho b") << QStringLiteral("vermelho") << QStringLiteral("c=#ff0000");
+                                      << QStringLiteral("a vermelho b") << QStringLiteral("vermelho")
+                                      << QStringLiteral("c=#ff0000");
         QTest::newRow("automatic colour") << QByteArray("{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\cf1 a \\cf0 preto}")
                                           << QStringLiteral("a preto") << QStringLiteral("preto") << QStringLiteral("-c");
-        QTest::newRow("highlight") << QByteArray("{\\rtf1{\\colortbl ;\\red255\\green255\\blue0;}\\highlight1 marca\\highlight0 }")
+        QTest::newRow("highlight") << QByteArray(
+                                          "{\\rtf1{\\colortbl ;\\red255\\green255\\blue0;}\\highlight1 marca\\highlight0 }")
                                    << QStringLiteral("marca") << QStringLiteral("marca") << QStringLiteral("bg=#ffff00");
         QTest::newRow("centred") << QByteArray("{\\rtf1 \\pard\\qc centro\\par\\pard\\qr direita\\par\\pard\\qj justo\\par}")
                                  << QStringLiteral("centro\ndireita\njusto") << QStringLiteral("centro")
                                  << QStringLiteral("a=center");
         QTest::newRow("right") << QByteArray("{\\rtf1 \\pard\\qc centro\\par\\pard\\qr direita\\par\\pard\\qj justo\\par}")
-                               << QStringLiteral("centro\ndireita\njusto") << QStringLiteral("direita") << QStringLiteral("a=right");
+                               << QStringLiteral("centro\ndireita\njusto") << QStringLiteral("direita")
+                               << QStringLiteral("a=right");
         QTest::newRow("justified") << QByteArray("{\\rtf1 \\pard\\qc centro\\par\\pard\\qr direita\\par\\pard\\qj justo\\par}")
                                    << QStringLiteral("centro\ndireita\njusto") << QStringLiteral("justo")
                                    << QStringLiteral("a=justify");
         QTest::newRow("Windows-1252 bytes") << QByteArray("{\\rtf1\\ansi Jos\\'e9 \\'80 \\'93aspas\\'94 \\'c7\\'e3o}")
                                             << QStringLiteral("José € “aspas” Ção") << QString() << QString();
-        QTest::newRow("raw 8-bit bytes") << QByteArray("{\\rtf1\\ansi Cl\xednica S\xe3o Jo\xe3o}") << QStringLiteral("Clínica São João")
-                                         << QString() << QString();
+        QTest::newRow("raw 8-bit bytes") << QByteArray("{\\rtf1\\ansi Cl\xednica S\xe3o Jo\xe3o}")
+                                         << QStringLiteral("Clínica São João") << QString() << QString();
         QTest::newRow("unicode with fallback") << QByteArray("{\\rtf1\\uc1 \\u8364?\\u12354?\\u-10179?\\u-8704?}")
                                                << QStringLiteral("€あ😀") << QString() << QString();
-        QTest::newRow("two fallback characters") << QByteArray("{\\rtf1\\uc2 a\\u233xxb}") << QStringLiteral("aéb") << QString()
-                                                 << QString();
-        QTest::newRow("fallback given as a byte") << QByteArray("{\\rtf1 \\u231\\'e7ao}") << QStringLiteral("çao") << QString()
-                                                  << QString();
-        QTest::newRow("tabs, line breaks, paragraphs") << QByteArray("{\\rtf1 a\\tab b\\line c\\par d}")
-                                                       << QStringLiteral("a\tb|c\nd") << QString() << QString();
-        QTest::newRow("the last paragraph mark adds no paragraph") << QByteArray("{\\rtf1 a\\par b\\par\r\n}")
-                                                                   << QStringLiteral("a\nb") << QString() << QString();
-        QTest::newRow("an empty paragraph in between") << QByteArray("{\\rtf1 a\\par\\par b\\par}") << QStringLiteral("a\n\nb")
-                                                       << QString() << QString();
-        QTest::newRow("escaped braces and backslash") << QByteArray("{\\rtf1 \\{x\\} \\\\ y}") << QStringLiteral("{x} \\ y")
-                                                      << QString() << QString();
+        QTest::newRow("two fallback characters")
+            << QByteArray("{\\rtf1\\uc2 a\\u233xxb}") << QStringLiteral("aéb") << QString() << QString();
+        QTest::newRow("fallback given as a byte")
+            << QByteArray("{\\rtf1 \\u231\\'e7ao}") << QStringLiteral("çao") << QString() << QString();
+        QTest::newRow("tabs, line breaks, paragraphs")
+            << QByteArray("{\\rtf1 a\\tab b\\line c\\par d}") << QStringLiteral("a\tb|c\nd") << QString() << QString();
+        QTest::newRow("the last paragraph mark adds no paragraph")
+            << QByteArray("{\\rtf1 a\\par b\\par\r\n}") << QStringLiteral("a\nb") << QString() << QString();
+        QTest::newRow("an empty paragraph in between")
+            << QByteArray("{\\rtf1 a\\par\\par b\\par}") << QStringLiteral("a\n\nb") << QString() << QString();
+        QTest::newRow("escaped braces and backslash")
+            << QByteArray("{\\rtf1 \\{x\\} \\\\ y}") << QStringLiteral("{x} \\ y") << QString() << QString();
         QTest::newRow("skipped destinations")
             << QByteArray("{\\rtf1{\\info{\\title T\\'edtulo}{\\author A}}{\\stylesheet{\\s0 Normal;}}{\\*\\generator G;}"
                           "{\\pict\\wmetafile8 0123abcd}{\\*\\unknown x}vis\\'edvel{\\v oculto}}")
@@ -154,10 +156,10 @@ private slots:
                                          << QStringLiteral("Receituário") << QStringLiteral("f=Tahoma fs=14 b a=center");
         QTest::newRow("editor document, coloured") << QByteArray(kEditorSample) << QString() << QStringLiteral("1 cápsula")
                                                    << QStringLiteral("f=Verdana fs=10 -b c=#0000ff a=justify");
-        QTest::newRow("editor document, struck") << QByteArray(kEditorSample) << QString() << QStringLiteral("riscado")
-                                                 << QStringLiteral("s c=#c00000 a=right");
-        QTest::newRow("code page 1250") << QByteArray("{\\rtf1\\ansi\\ansicpg1250 \\'b9\\'e6}") << QStringLiteral("ąć") << QString()
-                                        << QString();
+        QTest::newRow("editor document, struck")
+            << QByteArray(kEditorSample) << QString() << QStringLiteral("riscado") << QStringLiteral("s c=#c00000 a=right");
+        QTest::newRow("code page 1250") << QByteArray("{\\rtf1\\ansi\\ansicpg1250 \\'b9\\'e6}") << QStringLiteral("ąć")
+                                        << QString() << QString();
     }
 
     void readsSmallDocuments()
@@ -190,10 +192,10 @@ private slots:
                                        << QStringLiteral("/* posologia: três vezes ao dia */\nint doses(void) { return 3; }")
                                        << QStringList{QStringLiteral("-Ec"), QStringLiteral("--color")}
                                        << QStringLiteral("/* posologia") << QStringLiteral("i c=#b22222");
-        QTest::newRow("highlighted keyword") << QStringLiteral("dose.c")
-                                             << QStringLiteral("/* posologia: três vezes ao dia */\nint doses(void) { return 3; }")
-                                             << QStringList{QStringLiteral("-Ec"), QStringLiteral("--color")}
-                                             << QStringLiteral("return") << QStringLiteral("b -i");
+        QTest::newRow("highlighted keyword")
+            << QStringLiteral("dose.c") << QStringLiteral("/* posologia: três vezes ao dia */\nint doses(void) { return 3; }")
+            << QStringList{QStringLiteral("-Ec"), QStringLiteral("--color")} << QStringLiteral("return")
+            << QStringLiteral("b -i");
     }
 
     void readsEnscriptOutput()
@@ -207,11 +209,11 @@ private slots:
         const QString input = dir.filePath(fileName);
         QFile file(input);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content.toLatin1());  // enscript reads Latin-1
+        file.write(content.toLatin1()); // enscript reads Latin-1
         file.close();
-        const QByteArray rtf = testing::run(QStringLiteral("enscript"),
-                                            QStringList{QStringLiteral("--language=rtf"), QStringLiteral("--quiet")} + options
-                                                + QStringList{QStringLiteral("-o"), QStringLiteral("-"), input});
+        const QByteArray rtf =
+            testing::run(QStringLiteral("enscript"), QStringList{QStringLiteral("--language=rtf"), QStringLiteral("--quiet")} +
+                                                         options + QStringList{QStringLiteral("-o"), QStringLiteral("-"), input});
         QVERIFY2(!rtf.isEmpty(), "enscript gave no RTF");
         QTextDocument document;
         QVERIFY(richtext::readRtf(rtf, document));
@@ -286,7 +288,8 @@ private slots:
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("text");
-        QTest::newRow("typed text") << QVariant(QStringLiteral("Paciente relata dor.\nRetorno em 30 dias.")) << QStringLiteral("Paciente relata dor.\nRetorno em 30 dias.");
+        QTest::newRow("typed text") << QVariant(QStringLiteral("Paciente relata dor.\nRetorno em 30 dias."))
+                                    << QStringLiteral("Paciente relata dor.\nRetorno em 30 dias.");
         QTest::newRow("braces that are not RTF") << QVariant(QStringLiteral("{nota} \\rtf")) << QStringLiteral("{nota} \\rtf");
         QTest::newRow("NULL column") << QVariant() << QString();
         QTest::newRow("UTF-8 bytes") << QVariant(QStringLiteral("ação").toUtf8()) << QStringLiteral("ação");
@@ -315,11 +318,14 @@ private slots:
         QTest::newRow("cut in a byte escape") << QByteArray("{\\rtf1 abc\\'e") << QStringLiteral("abc");
         QTest::newRow("cut after \\u") << QByteArray("{\\rtf1 abc\\u") << QStringLiteral("abc");
         QTest::newRow("bad hex") << QByteArray("{\\rtf1 a\\'zzb}") << QStringLiteral("a");
-        QTest::newRow("binary longer than the text") << QByteArray("{\\rtf1 abc{\\*\\x \\bin999999 xyz}") << QStringLiteral("abc");
+        QTest::newRow("binary longer than the text")
+            << QByteArray("{\\rtf1 abc{\\*\\x \\bin999999 xyz}") << QStringLiteral("abc");
         QTest::newRow("cut in the font table") << QByteArray("{\\rtf1{\\fonttbl{\\f0 Ari") << QString();
-        QTest::newRow("huge numbers") << QByteArray("{\\rtf1 \\fs99999999999999 \\cf-7 \\f123456789012 \\uc99999999 x\\u99999999999 y}")
+        QTest::newRow("huge numbers") << QByteArray(
+                                             "{\\rtf1 \\fs99999999999999 \\cf-7 \\f123456789012 \\uc99999999 x\\u99999999999 y}")
                                       << QString();
-        QTest::newRow("unknown colour and font") << QByteArray("{\\rtf1 \\cf99\\f42\\highlight7 texto}") << QStringLiteral("texto");
+        QTest::newRow("unknown colour and font")
+            << QByteArray("{\\rtf1 \\cf99\\f42\\highlight7 texto}") << QStringLiteral("texto");
         QTest::newRow("very deep nesting") << QByteArray("{\\rtf1 ") + QByteArray(200000, '{') + "fundo" + QByteArray(200000, '}')
                                            << QStringLiteral("fundo");
         QTest::newRow("binary noise") << QByteArray("{\\rtf1 ") + QByteArray::fromHex("00ff10e2809cc3a75c7b7d5c27") << QString();

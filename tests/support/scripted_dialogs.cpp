@@ -29,10 +29,22 @@ QStringList ScriptedDialogs::notices() const
     return out;
 }
 
-void ScriptedDialogs::message(const QString &text) { shown.append({QStringLiteral("message"), QString::fromUtf8(ApplicationTitle), text}); }
-void ScriptedDialogs::information(const QString &caption, const QString &text) { shown.append({QStringLiteral("information"), caption, text}); }
-void ScriptedDialogs::warning(const QString &caption, const QString &text) { shown.append({QStringLiteral("warning"), caption, text}); }
-void ScriptedDialogs::error(const QString &caption, const QString &text) { shown.append({QStringLiteral("error"), caption, text}); }
+void ScriptedDialogs::message(const QString &text)
+{
+    shown.append({QStringLiteral("message"), QString::fromUtf8(ApplicationTitle), text});
+}
+void ScriptedDialogs::information(const QString &caption, const QString &text)
+{
+    shown.append({QStringLiteral("information"), caption, text});
+}
+void ScriptedDialogs::warning(const QString &caption, const QString &text)
+{
+    shown.append({QStringLiteral("warning"), caption, text});
+}
+void ScriptedDialogs::error(const QString &caption, const QString &text)
+{
+    shown.append({QStringLiteral("error"), caption, text});
+}
 
 bool ScriptedDialogs::question(const QString &text, const QString &caption)
 {
@@ -70,6 +82,9 @@ std::optional<QFont> ScriptedDialogs::font(const QFont &initial)
     return initial;
 }
 
-void ScriptedDialogs::notice(const QString &text) { shown.append({QStringLiteral("notice"), {}, text}); }
+void ScriptedDialogs::notice(const QString &text)
+{
+    shown.append({QStringLiteral("notice"), {}, text});
+}
 
 } // namespace quelvara::test

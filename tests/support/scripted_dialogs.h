@@ -2,7 +2,7 @@
 // A DialogService for tests: records every message and notice, and gives the answers the test
 // scripted beforehand (Yes/No, input texts, file names); an unscripted question is answered No
 // and recorded, so a test sees what the window asked.
-#include "core/dialog_service.h"
+#include "widgets/dialog_service.h"
 
 #include <QQueue>
 #include <QStringList>
@@ -12,15 +12,15 @@ namespace quelvara::test {
 class ScriptedDialogs : public DialogService {
 public:
     struct Shown {
-        QString kind;    // "message", "information", "warning", "error", "question", "input", "notice", ...
+        QString kind; // "message", "information", "warning", "error", "question", "input", "notice", ...
         QString caption;
         QString text;
     };
 
     QList<Shown> shown;
-    QQueue<bool> answers;                         // for question()
-    QQueue<std::optional<QString>> inputs;        // for input()
-    QQueue<QString> files;                        // for openFileName/saveFileName/folder
+    QQueue<bool> answers;                  // for question()
+    QQueue<std::optional<QString>> inputs; // for input()
+    QQueue<QString> files;                 // for openFileName/saveFileName/folder
 
     // Texts of every message shown, in order (all kinds but notices and questions).
     QStringList messages() const;

@@ -1,7 +1,7 @@
 #include "test_database.h"
 
-#include "core/installation_settings.h"
-#include "core/schema/schema_manager.h"
+#include "data/installation_settings.h"
+#include "data/schema/schema_manager.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -11,7 +11,10 @@
 namespace quelvara::test {
 
 namespace {
-QString adminConnection() { return QStringLiteral("test-admin"); }
+QString adminConnection()
+{
+    return QStringLiteral("test-admin");
+}
 int counter = 0;
 } // namespace
 
@@ -34,7 +37,8 @@ TestDatabase::TestDatabase(const QString &purpose, Contents contents)
     for (QChar &c : clean)
         if (!c.isLetterOrNumber())
             c = QLatin1Char('_');
-    m_settings.database = QStringLiteral("qvt_%1_%2_%3").arg(clean.left(30)).arg(QCoreApplication::applicationPid()).arg(++counter);
+    m_settings.database =
+        QStringLiteral("qvt_%1_%2_%3").arg(clean.left(30)).arg(QCoreApplication::applicationPid()).arg(++counter);
 
     const ConnectResult server = openConnection(adminConnection(), m_settings, false);
     if (!server.ok()) {

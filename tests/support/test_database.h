@@ -1,7 +1,7 @@
 #pragma once
 // A database of its own for one test, on the test server that the test command starts
 // ($QUELVARA_CONFIG names its settings file: port, account, password). Dropped at the end.
-#include "core/connection.h"
+#include "data/connection.h"
 
 #include <QSqlDatabase>
 #include <QString>

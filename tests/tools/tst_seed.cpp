@@ -66,7 +66,8 @@ class TstSeed : public QObject {
         p.setWorkingDirectory(m_dir.path());
         p.setStandardInputFile(QProcess::nullDevice());
         p.start(qEnvironmentVariable("QUELVARA_BINARY_DIR") + QStringLiteral("/quelvara-admin"),
-                QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--database"), database} + arguments);
+                QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--database"), database} +
+                    arguments);
         if (!p.waitForFinished(300000))
             return {-1, {}, QStringLiteral("timed out")};
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
@@ -74,8 +75,9 @@ class TstSeed : public QObject {
 
     Run seed(const QString &database, const QStringList &arguments)
     {
-        return admin(database, QStringList{QStringLiteral("seed")} + arguments
-                                   + QStringList{QStringLiteral("--today"), Today, QStringLiteral("--users-password-file"), m_passwordFile});
+        return admin(database,
+                     QStringList{QStringLiteral("seed")} + arguments +
+                         QStringList{QStringLiteral("--today"), Today, QStringLiteral("--users-password-file"), m_passwordFile});
     }
 
     // Table -> "rows:checksum" of every table the generator fills; logins' password hashes are
@@ -84,15 +86,36 @@ class TstSeed : public QObject {
     {
         db.exec(QStringLiteral("UPDATE especialistas SET Senha = ''"));
         QHash<QString, QString> result;
-        for (const char *table : {"agenda", "bloqueio_agenda", "caixas", "convenios", "dados", "especialistas", "estoque",
-                                  "financeiro", "fornecedor_pagamentos", "fornecedores", "indices", "log", "materiais",
-                                  "orcamento_itens", "orcamentos", "pac_conv", "pac_esp", "pacientes", "parcelas", "planocontas",
-                                  "receber", "servicos_geral", "tratamento_servicos", "tratamentos"}) {
+        for (const char *table : {"agenda",
+                                  "bloqueio_agenda",
+                                  "caixas",
+                                  "convenios",
+                                  "dados",
+                                  "especialistas",
+                                  "estoque",
+                                  "financeiro",
+                                  "fornecedor_pagamentos",
+                                  "fornecedores",
+                                  "indices",
+                                  "log",
+                                  "materiais",
+                                  "orcamento_itens",
+                                  "orcamentos",
+                                  "pac_conv",
+                                  "pac_esp",
+                                  "pacientes",
+                                  "parcelas",
+                                  "planocontas",
+                                  "receber",
+                                  "servicos_geral",
+                                  "tratamento_servicos",
+                                  "tratamentos"}) {
             QSqlQuery q(db.connection());
             q.exec(QStringLiteral("CHECKSUM TABLE `%1`").arg(QLatin1String(table)));
             q.next();
-            result.insert(QLatin1String(table), db.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(QLatin1String(table))).toString()
-                                                    + u':' + q.value(1).toString());
+            result.insert(QLatin1String(table),
+                          db.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(QLatin1String(table))).toString() + u':' +
+                              q.value(1).toString());
         }
         return result;
     }
@@ -118,38 +141,46 @@ private Q_SLOTS:
         QVERIFY2(!run.out.contains(QLatin1String("Demonstracao-2026")), "a password from a file is never printed");
 
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pacientes")).toInt(), 100);
-        QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM especialistas WHERE Saude = 1 AND AgendaFixa = 1 AND Inicio IS NOT NULL "
-                                         "AND Termino IS NOT NULL AND Intervalo <> '' AND Comissao > 0")).toInt() >= 3);
+        QVERIFY(db.scalar(QStringLiteral(
+                              "SELECT COUNT(*) FROM especialistas WHERE Saude = 1 AND AgendaFixa = 1 AND Inicio IS NOT NULL "
+                              "AND Termino IS NOT NULL AND Intervalo <> '' AND Comissao > 0"))
+                    .toInt() >= 3);
         QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM especialistas WHERE Saude = 0 AND Usuario <> ''")).toInt() >= 2);
         for (const char *table : {"config", "configuracoes", "configemail", "impresso", "dados", "atualiza"})
             QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(), 1);
         QVERIFY(!db.scalar(QStringLiteral("SELECT Nome FROM dados")).toString().isEmpty());
-        for (const char *table : {"convenios", "indices", "pac_conv", "pac_esp", "servicos_geral", "tratamentos", "tratamento_servicos",
-                                  "parcelas", "orcamentos", "caixas", "planocontas", "financeiro", "receber", "fornecedores",
-                                  "fornecedor_pagamentos", "materiais", "estoque", "log", "bloqueio_agenda"})
+        for (const char *table :
+             {"convenios", "indices", "pac_conv", "pac_esp", "servicos_geral", "tratamentos", "tratamento_servicos", "parcelas",
+              "orcamentos", "caixas", "planocontas", "financeiro", "receber", "fornecedores", "fornecedor_pagamentos",
+              "materiais", "estoque", "log", "bloqueio_agenda"})
             QVERIFY2(db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt() > 0, table);
         // The agenda has free slots and appointments, before and after today.
-        QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Paciente = '' AND Data > '%1'").arg(Today)).toInt() > 0);
-        QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Paciente <> '' AND Data < '%1'").arg(Today)).toInt() > 0);
-        QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Paciente <> '' AND Data > '%1'").arg(Today)).toInt() > 0);
+        QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Paciente = '' AND Data > '%1'").arg(Today)).toInt() >
+                0);
+        QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Paciente <> '' AND Data < '%1'").arg(Today)).toInt() >
+                0);
+        QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Paciente <> '' AND Data > '%1'").arg(Today)).toInt() >
+                0);
 
         // Each query counts rows that break a rule of the clinic's data; every count must be 0.
         const QList<QPair<const char *, const char *>> broken{
-            {"appointment of an unknown patient",
-             "SELECT COUNT(*) FROM agenda a WHERE a.Paciente <> '' AND NOT EXISTS (SELECT 1 FROM pacientes p WHERE p.Nome = a.Paciente)"},
+            {"appointment of an unknown patient", "SELECT COUNT(*) FROM agenda a WHERE a.Paciente <> '' AND NOT EXISTS (SELECT 1 "
+                                                  "FROM pacientes p WHERE p.Nome = a.Paciente)"},
             {"agenda row outside the listing (plan or specialist unknown)",
              "SELECT COUNT(*) FROM agenda a WHERE NOT EXISTS (SELECT 1 FROM convenios c WHERE c.Codigo = a.Convenio) "
              "OR NOT EXISTS (SELECT 1 FROM especialistas e WHERE e.Codigo = a.Especialista AND e.Saude = 1)"},
             {"appointment status outside the vocabulary",
              "SELECT COUNT(*) FROM agenda WHERE Paciente <> '' AND Status NOT IN "
              "('Aguardando chegada', 'Atendendo', 'Atendido', 'Desistente', 'Faltou')"},
-            {"two rows for one specialist's time", "SELECT COUNT(*) FROM (SELECT 1 FROM agenda GROUP BY Especialista, Data, Hora HAVING COUNT(*) > 1) d"},
+            {"two rows for one specialist's time",
+             "SELECT COUNT(*) FROM (SELECT 1 FROM agenda GROUP BY Especialista, Data, Hora HAVING COUNT(*) > 1) d"},
             {"appointment on a blocked day",
              "SELECT COUNT(*) FROM agenda a JOIN bloqueio_agenda b ON b.Especialista = a.Especialista AND b.Data = a.Data"},
             {"instalment of an unknown treatment",
              "SELECT COUNT(*) FROM parcelas p WHERE NOT EXISTS (SELECT 1 FROM tratamentos t WHERE t.Codigo = p.Tratamento)"},
             {"instalment barcode other than code, k and due date as yyyyddmm",
-             "SELECT COUNT(*) FROM parcelas WHERE Barras <> CONCAT(CAST(Tratamento AS UNSIGNED), SUBSTRING_INDEX(Parcela, '/', 1), "
+             "SELECT COUNT(*) FROM parcelas WHERE Barras <> CONCAT(CAST(Tratamento AS UNSIGNED), SUBSTRING_INDEX(Parcela, '/', "
+             "1), "
              "DATE_FORMAT(Vencimento, '%Y%d%m'))"},
             {"series label k/N with N other than the series' size",
              "SELECT COUNT(*) FROM parcelas p WHERE SUBSTRING_INDEX(p.Parcela, '/', -1) <> "
@@ -157,7 +188,8 @@ private Q_SLOTS:
             {"treatment total other than value minus discount",
              "SELECT COUNT(*) FROM tratamentos WHERE ABS(Total - (Valor - Desconto)) > 0.00001"},
             {"cash-book entry without an existing register",
-             "SELECT COUNT(*) FROM financeiro f WHERE f.Caixa IS NULL OR f.Caixa = 0 OR NOT EXISTS (SELECT 1 FROM caixas c WHERE c.Codigo = f.Caixa)"},
+             "SELECT COUNT(*) FROM financeiro f WHERE f.Caixa IS NULL OR f.Caixa = 0 OR NOT EXISTS (SELECT 1 FROM caixas c WHERE "
+             "c.Codigo = f.Caixa)"},
             {"cash-book payment form outside the three",
              "SELECT COUNT(*) FROM financeiro WHERE FormaPagamento NOT IN ('Cartão de Crédito', 'Cheque', 'Dinheiro')"},
             {"cash-book entry by someone who is not a user",
@@ -169,7 +201,8 @@ private Q_SLOTS:
              "NOT EXISTS (SELECT 1 FROM pacientes p WHERE p.Codigo = x.Paciente) OR NOT EXISTS (SELECT 1 FROM especialistas e "
              "WHERE e.Codigo = x.Especialista))"},
             {"patient without name, registration day or registering user",
-             "SELECT COUNT(*) FROM pacientes WHERE Nome = '' OR Cadastro IS NULL OR Cadastro > '2026-03-02' OR Usuario = '' OR Ativo IS NULL"},
+             "SELECT COUNT(*) FROM pacientes WHERE Nome = '' OR Cadastro IS NULL OR Cadastro > '2026-03-02' OR Usuario = '' OR "
+             "Ativo IS NULL"},
             {"two patients with one name", "SELECT COUNT(*) - COUNT(DISTINCT Nome) FROM pacientes"},
             {"log line of an unknown user or operation",
              "SELECT COUNT(*) FROM log l WHERE l.Operacao NOT IN ('salvar', 'exclusão') OR l.Tabela NOT LIKE 'Tbl%' "
@@ -179,22 +212,26 @@ private Q_SLOTS:
             const auto n = count(db.connection(), QString::fromUtf8(sql));
             if (const QString *error = std::get_if<QString>(&n))
                 QFAIL(qPrintable(QLatin1String(rule) + QStringLiteral(": ") + *error));
-            QVERIFY2(std::get<qint64>(n) == 0, qPrintable(QLatin1String(rule) + QStringLiteral(": %1 rows").arg(std::get<qint64>(n))));
+            QVERIFY2(std::get<qint64>(n) == 0,
+                     qPrintable(QLatin1String(rule) + QStringLiteral(": %1 rows").arg(std::get<qint64>(n))));
         }
 
         QSqlQuery cpfs(db.connection());
-        QVERIFY(cpfs.exec(QStringLiteral("SELECT Cpf FROM pacientes UNION ALL SELECT Cpf FROM especialistas WHERE Cpf IS NOT NULL")));
+        QVERIFY(
+            cpfs.exec(QStringLiteral("SELECT Cpf FROM pacientes UNION ALL SELECT Cpf FROM especialistas WHERE Cpf IS NOT NULL")));
         while (cpfs.next())
             QVERIFY2(validCpf(cpfs.value(0).toString()), qPrintable(cpfs.value(0).toString()));
         QSqlQuery phones(db.connection());
         QVERIFY(phones.exec(QStringLiteral("SELECT Celular FROM pacientes WHERE Celular IS NOT NULL")));
         while (phones.next())
-            QVERIFY(QRegularExpression(QStringLiteral("^\\(\\d{2}\\)\\d{5}-\\d{4}$")).match(phones.value(0).toString()).hasMatch());
+            QVERIFY(
+                QRegularExpression(QStringLiteral("^\\(\\d{2}\\)\\d{5}-\\d{4}$")).match(phones.value(0).toString()).hasMatch());
     }
 
     void sameSeedAndSizeGiveTheSameClinic()
     {
-        TestDatabase first(QStringLiteral("seed_same_a")), second(QStringLiteral("seed_same_b")), other(QStringLiteral("seed_other"));
+        TestDatabase first(QStringLiteral("seed_same_a")), second(QStringLiteral("seed_same_b")),
+            other(QStringLiteral("seed_other"));
         QVERIFY2(first.ok() && second.ok() && other.ok(), qPrintable(first.error() + second.error() + other.error()));
         const QStringList size{QStringLiteral("--size"), QStringLiteral("0.002")};
         for (auto [db, seedNumber] : {std::pair{&first, "7"}, std::pair{&second, "7"}, std::pair{&other, "8"}}) {
@@ -203,7 +240,8 @@ private Q_SLOTS:
         }
         const auto a = contents(first), b = contents(second), c = contents(other);
         for (auto it = a.cbegin(); it != a.cend(); ++it)
-            QVERIFY2(b.value(it.key()) == it.value(), qPrintable(it.key() + u' ' + it.value() + QStringLiteral(" vs ") + b.value(it.key())));
+            QVERIFY2(b.value(it.key()) == it.value(),
+                     qPrintable(it.key() + u' ' + it.value() + QStringLiteral(" vs ") + b.value(it.key())));
         QVERIFY(c.value(QStringLiteral("pacientes")) != a.value(QStringLiteral("pacientes")));
         QVERIFY(c.value(QStringLiteral("log")) != a.value(QStringLiteral("log")));
 
@@ -225,7 +263,8 @@ private Q_SLOTS:
         withPatients.exec(QStringLiteral("INSERT INTO pacientes (Nome) VALUES ('Paciente Verdadeiro')"));
         Run run = seed(withPatients.name(), {QStringLiteral("--demo")});
         QVERIFY(run.exitCode != 0);
-        QVERIFY2(run.err.contains(QLatin1String("already holds 1 patients")) && run.err.contains(QLatin1String("--force")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QLatin1String("already holds 1 patients")) && run.err.contains(QLatin1String("--force")),
+                 qPrintable(run.err));
         QCOMPARE(withPatients.scalar(QStringLiteral("SELECT COUNT(*) FROM pacientes")).toInt(), 1);
         QCOMPARE(withPatients.scalar(QStringLiteral("SELECT COUNT(*) FROM agenda")).toInt(), 0);
 
@@ -233,14 +272,16 @@ private Q_SLOTS:
         run = seed(withPatients.name(), {QStringLiteral("--demo"), QStringLiteral("--force")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(withPatients.scalar(QStringLiteral("SELECT COUNT(*) FROM pacientes")).toInt(), 101);
-        QCOMPARE(withPatients.scalar(QStringLiteral("SELECT Nome FROM pacientes WHERE Codigo = 1")).toString(), QStringLiteral("Paciente Verdadeiro"));
+        QCOMPARE(withPatients.scalar(QStringLiteral("SELECT Nome FROM pacientes WHERE Codigo = 1")).toString(),
+                 QStringLiteral("Paciente Verdadeiro"));
 
         TestDatabase noTables(QStringLiteral("seed_no_tables"), TestDatabase::Contents::Empty);
         QVERIFY2(noTables.ok(), qPrintable(noTables.error()));
         for (const QString &database : QStringList{noTables.name(), noTables.name() + QStringLiteral("_missing")}) {
             run = seed(database, {QStringLiteral("--demo")});
             QVERIFY(run.exitCode != 0);
-            QVERIFY2(run.err.contains(QLatin1String("quelvara-admin db create")) && run.err.count(u'\n') == 1, qPrintable(run.err));
+            QVERIFY2(run.err.contains(QLatin1String("quelvara-admin db create")) && run.err.count(u'\n') == 1,
+                     qPrintable(run.err));
         }
 
         run = admin(withPatients.name(), {QStringLiteral("seed")});

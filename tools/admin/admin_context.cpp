@@ -1,6 +1,6 @@
 #include "admin_context.h"
 
-#include "core/server_file.h"
+#include "data/server_file.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -49,7 +49,8 @@ bool AdminContext::connect(bool withDatabase)
 int parseConnectionOptions(AdminContext &context)
 {
     const QString program = QCoreApplication::applicationName();
-    context.settings = InstallationSettings::load(context.takeOption(QStringLiteral("--config"), InstallationSettings::defaultPath()));
+    context.settings =
+        InstallationSettings::load(context.takeOption(QStringLiteral("--config"), InstallationSettings::defaultPath()));
     QString host = context.takeOption(QStringLiteral("--host"));
     if (host.isEmpty()) {
         const QString serverFile = locateServerFile(context.settings.installationFolder);

@@ -1,8 +1,8 @@
 #pragma once
 // What every quelvara-admin command shares: the parsed connection options, the settings file,
 // and one way of reporting.
-#include "core/connection.h"
-#include "core/installation_settings.h"
+#include "data/connection.h"
+#include "data/installation_settings.h"
 
 #include <QStringList>
 #include <QTextStream>
@@ -14,8 +14,8 @@ enum ExitCode { Ok = 0, Problems = 1, UsageOrConnection = 2, Failed = 3 };
 struct AdminContext {
     InstallationSettings settings;
     ConnectionSettings connection;
-    QStringList arguments;       // what follows the command words, options removed
-    QString serverFileUsed;      // Server.dat the host came from, if any
+    QStringList arguments;  // what follows the command words, options removed
+    QString serverFileUsed; // Server.dat the host came from, if any
     QTextStream out{stdout};
     QTextStream err{stderr};
 

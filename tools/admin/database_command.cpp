@@ -1,8 +1,8 @@
 // quelvara-admin db create|upgrade|check
 #include "admin_context.h"
 
-#include "core/password_hash.h"
-#include "core/schema/schema_manager.h"
+#include "data/schema/schema_manager.h"
+#include "security/password_hash.h"
 
 #include <QHash>
 #include <QSqlDatabase>

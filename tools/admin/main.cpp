@@ -1,7 +1,7 @@
 // quelvara-admin: the administrator's command line of a Quelvara installation.
 #include "admin_context.h"
 
-#include "core/server_file.h"
+#include "data/server_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,34 +11,33 @@ using namespace quelvara::admin;
 
 namespace {
 
-const char *usage =
-    "usage: quelvara-admin [options] <command>\n"
-    "\n"
-    "commands:\n"
-    "  setup [--datadir DIR]                       make this station ready: Server.dat, the private\n"
-    "                                              server when Server.dat names this machine, db create\n"
-    "  server start|stop|status [--datadir DIR]   the private database server of this machine\n"
-    "  db create [--admin-password-file FILE]      create the clinic database (idempotent)\n"
-    "  db upgrade                                  bring an existing database to this version\n"
-    "  db check                                    list missing tables and columns\n"
-    "  seed --demo                                 fill an empty clinic database with a small\n"
-    "                                              demonstration clinic\n"
-    "  seed --size N [--seed S]                    fill it with a large generated clinic: N = 1 is about\n"
-    "                                              50,000 patients, 1,000,000 agenda rows and cash-book\n"
-    "                                              entries, 3,000,000 audit-log lines (N = 0.1 for a\n"
-    "                                              quick run); the same S and N give the same rows\n"
-    "      [--today yyyy-mm-dd]                    the generated clinic's today (default: today)\n"
-    "      [--users-password-file FILE]            password of the generated logins (default: one\n"
-    "                                              random password, shown once)\n"
-    "      [--force]                               also into a database that already holds patients\n"
-    "\n"
-    "options (every command):\n"
-    "  --host HOST            database server (default: first line of Server.dat, else localhost)\n"
-    "  --port N               port (default: the settings file, 3306)\n"
-    "  --user NAME            account (default: the settings file, root)\n"
-    "  --password-file FILE   first line is the account's password (default: the settings file)\n"
-    "  --database NAME        database (default: the settings file, quelvarix)\n"
-    "  --config FILE          settings file (default: $QUELVARA_CONFIG or ~/.config/quelvara/quelvara.conf)\n";
+const char *usage = "usage: quelvara-admin [options] <command>\n"
+                    "\n"
+                    "commands:\n"
+                    "  setup [--datadir DIR]                       make this station ready: Server.dat, the private\n"
+                    "                                              server when Server.dat names this machine, db create\n"
+                    "  server start|stop|status [--datadir DIR]   the private database server of this machine\n"
+                    "  db create [--admin-password-file FILE]      create the clinic database (idempotent)\n"
+                    "  db upgrade                                  bring an existing database to this version\n"
+                    "  db check                                    list missing tables and columns\n"
+                    "  seed --demo                                 fill an empty clinic database with a small\n"
+                    "                                              demonstration clinic\n"
+                    "  seed --size N [--seed S]                    fill it with a large generated clinic: N = 1 is about\n"
+                    "                                              50,000 patients, 1,000,000 agenda rows and cash-book\n"
+                    "                                              entries, 3,000,000 audit-log lines (N = 0.1 for a\n"
+                    "                                              quick run); the same S and N give the same rows\n"
+                    "      [--today yyyy-mm-dd]                    the generated clinic's today (default: today)\n"
+                    "      [--users-password-file FILE]            password of the generated logins (default: one\n"
+                    "                                              random password, shown once)\n"
+                    "      [--force]                               also into a database that already holds patients\n"
+                    "\n"
+                    "options (every command):\n"
+                    "  --host HOST            database server (default: first line of Server.dat, else localhost)\n"
+                    "  --port N               port (default: the settings file, 3306)\n"
+                    "  --user NAME            account (default: the settings file, root)\n"
+                    "  --password-file FILE   first line is the account's password (default: the settings file)\n"
+                    "  --database NAME        database (default: the settings file, quelvarix)\n"
+                    "  --config FILE          settings file (default: $QUELVARA_CONFIG or ~/.config/quelvara/quelvara.conf)\n";
 
 } // namespace
 

@@ -2,7 +2,7 @@
 //                       [--users-password-file FILE]
 #include "admin_context.h"
 
-#include "core/password_hash.h"
+#include "security/password_hash.h"
 #include "seed/seeder.h"
 
 #include <QLocale>
@@ -55,7 +55,8 @@ int seedCommand(AdminContext &context, const QString &firstArgument)
         QString error;
         const auto password = readPasswordFile(passwordFile, &error);
         if (!password || password->isEmpty()) {
-            context.err << "quelvara-admin: " << (password ? QStringLiteral("the users' password file is empty") : error) << Qt::endl;
+            context.err << "quelvara-admin: " << (password ? QStringLiteral("the users' password file is empty") : error)
+                        << Qt::endl;
             return UsageOrConnection;
         }
         options.loginPassword = *password;
@@ -83,13 +84,13 @@ int seedCommand(AdminContext &context, const QString &firstArgument)
     context.out << QStringLiteral("filling %1 on %2:%3 with %4 (seed %5, today %6)")
                        .arg(context.connection.database, context.connection.host)
                        .arg(context.connection.port)
-                       .arg(demo ? QStringLiteral("the demonstration clinic") : QStringLiteral("a clinic of size %1").arg(sizeText))
+                       .arg(demo ? QStringLiteral("the demonstration clinic")
+                                 : QStringLiteral("a clinic of size %1").arg(sizeText))
                        .arg(options.seed)
                        .arg(options.today.toString(Qt::ISODate))
                 << Qt::endl;
-    const seed::SeedResult result = seed::seedClinic(context.connection, options, [&context](const QString &line) {
-        context.out << line << Qt::endl;
-    });
+    const seed::SeedResult result =
+        seed::seedClinic(context.connection, options, [&context](const QString &line) { context.out << line << Qt::endl; });
     if (!result.ok) {
         context.err << "quelvara-admin: seed failed: " << result.error << Qt::endl;
         return Failed;

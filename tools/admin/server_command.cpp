@@ -1,7 +1,7 @@
 // quelvara-admin server start|stop|status [--datadir DIR] [--port N]
 #include "admin_context.h"
 
-#include "core/private_server.h"
+#include "private_server.h"
 
 namespace quelvara::admin {
 
@@ -21,7 +21,8 @@ int serverCommand(AdminContext &context, const QString &action)
     }
     if (action == QLatin1String("status")) {
         if (const qint64 pid = server.runningPid()) {
-            context.out << QStringLiteral("running: pid %1, port %2, folder %3").arg(pid).arg(server.port()).arg(folder) << Qt::endl;
+            context.out << QStringLiteral("running: pid %1, port %2, folder %3").arg(pid).arg(server.port()).arg(folder)
+                        << Qt::endl;
             return Ok;
         }
         context.out << QStringLiteral("not running (folder %1)").arg(folder) << Qt::endl;

@@ -3,8 +3,8 @@
 // the private database server is started; then the clinic database is created on first use.
 #include "admin_context.h"
 
-#include "core/private_server.h"
-#include "core/server_file.h"
+#include "data/server_file.h"
+#include "private_server.h"
 
 #include <QDir>
 #include <QFile>

@@ -21,7 +21,8 @@ Measurement measure(const Operation &operation, const ConnectionSettings &replay
     m.operation = operation.name;
     m.size = operation.size;
     QList<Statement> recorded;
-    const std::function<void(const QString &, const QVariantList &)> record = [&recorded](const QString &sql, const QVariantList &binds) {
+    const std::function<void(const QString &, const QVariantList &)> record = [&recorded](const QString &sql,
+                                                                                          const QVariantList &binds) {
         recorded.append({sql, binds});
     };
     const auto once = [&](bool recording) {

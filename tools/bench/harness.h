@@ -3,19 +3,19 @@
 // repetitions of each, medians compared.
 #include "sql_replay.h"
 
-#include <functional>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace quelvara::bench {
 
 struct Operation {
     QString name;
-    QString size;                     // what the database held ("vazio", "N=1", ...)
-    std::function<void()> prepare;    // before every run, not timed
+    QString size;                  // what the database held ("vazio", "N=1", ...)
+    std::function<void()> prepare; // before every run, not timed
     // One run; record, when set, receives every statement the program sends.
     std::function<void(const std::function<void(const QString &, const QVariantList &)> *record)> run;
-    bool replayConnects = false;      // the operation includes connecting to the server
+    bool replayConnects = false; // the operation includes connecting to the server
     int repetitions = 9;
 };
 

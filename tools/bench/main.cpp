@@ -5,12 +5,12 @@
 #include "harness.h"
 
 #include "app/program.h"
-#include "core/clock.h"
-#include "core/dialog_service.h"
-#include "core/dm_dados.h"
-#include "core/frm_log.h"
-#include "core/schema/schema_manager.h"
-#include "core/start_of_day.h"
+#include "data/dm_dados.h"
+#include "data/schema/schema_manager.h"
+#include "domain/clock.h"
+#include "system/frm_log.h"
+#include "system/start_of_day.h"
+#include "widgets/dialog_service.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,7 +87,8 @@ std::optional<double> startupPeakMemory(const ConnectionSettings &connection, co
     server.write(connection.host.toUtf8() + '\n');
     server.close();
     QDir().mkpath(work.filePath(QStringLiteral("runtime")));
-    QFile::setPermissions(work.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(work.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -119,7 +120,8 @@ QString machineDescription(const QString &serverVersion)
     double memoryGb = 0;
     QFile mem(QStringLiteral("/proc/meminfo"));
     if (mem.open(QIODevice::ReadOnly))
-        memoryGb = QString::fromUtf8(mem.readLine()).section(QRegularExpression(QStringLiteral("\\s+")), 1, 1).toDouble() / 1024 / 1024;
+        memoryGb =
+            QString::fromUtf8(mem.readLine()).section(QRegularExpression(QStringLiteral("\\s+")), 1, 1).toDouble() / 1024 / 1024;
     return QStringLiteral("%1, %2 logical cores, %3 GB RAM, %4; MariaDB %5")
         .arg(cpu.isEmpty() ? QSysInfo::currentCpuArchitecture() : cpu)
         .arg(QThread::idealThreadCount())
@@ -178,7 +180,8 @@ int main(int argc, char *argv[])
     dados.openWith(large);
     dados.session().CurrentUserName = QStringLiteral("Benchmark");
     const QString size = sizeLabel.isEmpty()
-                             ? QStringLiteral("%1 pacientes").arg(firstRow(dados, QStringLiteral("SELECT COUNT(*) FROM pacientes")).value(0).toLongLong())
+                             ? QStringLiteral("%1 pacientes")
+                                   .arg(firstRow(dados, QStringLiteral("SELECT COUNT(*) FROM pacientes")).value(0).toLongLong())
                              : sizeLabel;
 
     const auto recordOn = [&dados](const std::function<void(const QString &, const QVariantList &)> *record) {
@@ -186,25 +189,39 @@ int main(int argc, char *argv[])
     };
     QList<Operation> operations;
     for (const auto &[database, label] : {std::pair{empty, QStringLiteral("vazio")}, std::pair{large, size}}) {
-        operations.append({QStringLiteral("abrir o módulo de dados (58 tabelas)"), label, {},
+        operations.append({QStringLiteral("abrir o módulo de dados (58 tabelas)"),
+                           label,
+                           {},
                            [&settings, &dialogs, &clock, database](const auto *record) {
                                TDmDados opened(settings, dialogs, clock);
                                if (record)
                                    opened.runner().setObserver(*record);
                                opened.openWith(database);
                            },
-                           true, repetitions});
+                           true,
+                           repetitions});
     }
 
-    const QVariantList logSample = firstRow(dados, QStringLiteral("SELECT Usuario, Data, Campo1 FROM log WHERE Codigo >= (SELECT MAX(Codigo) DIV 2 FROM log) ORDER BY Codigo LIMIT 1"));
-    const QVariantList patientSample = firstRow(dados, QStringLiteral("SELECT Nome FROM pacientes WHERE Codigo >= (SELECT MAX(Codigo) DIV 2 FROM pacientes) ORDER BY Codigo LIMIT 1"));
-    const QVariantList agendaSample = firstRow(dados, QStringLiteral("SELECT Especialista, Data FROM agenda WHERE Data = (SELECT MAX(Data) FROM agenda WHERE Data <= CURDATE()) AND Paciente <> '' LIMIT 1"));
+    const QVariantList logSample = firstRow(
+        dados,
+        QStringLiteral(
+            "SELECT Usuario, Data, Campo1 FROM log WHERE Codigo >= (SELECT MAX(Codigo) DIV 2 FROM log) ORDER BY Codigo LIMIT 1"));
+    const QVariantList patientSample = firstRow(
+        dados,
+        QStringLiteral(
+            "SELECT Nome FROM pacientes WHERE Codigo >= (SELECT MAX(Codigo) DIV 2 FROM pacientes) ORDER BY Codigo LIMIT 1"));
+    const QVariantList agendaSample =
+        firstRow(dados, QStringLiteral("SELECT Especialista, Data FROM agenda WHERE Data = (SELECT MAX(Data) FROM agenda WHERE "
+                                       "Data <= CURDATE()) AND Paciente <> '' LIMIT 1"));
     const QString prefix = patientSample.value(0).toString().left(6);
     const QVariant specialist = agendaSample.value(0);
     const QDate day = agendaSample.value(1).toDate();
     const QDate monday = day.addDays(1 - day.dayOfWeek());
 
-    operations.append({QStringLiteral("rotina de início do dia"), size, {}, [&](const auto *record) {
+    operations.append({QStringLiteral("rotina de início do dia"),
+                       size,
+                       {},
+                       [&](const auto *record) {
                            recordOn(record);
                            StartOfDay routine(dados, dialogs);
                            routine.tidyCashBook();
@@ -214,82 +231,118 @@ int main(int argc, char *argv[])
                            dados.TblPacientes().clearFilter();
                            recordOn(nullptr);
                        },
-                       false, qMax(3, repetitions / 3)});
-    operations.append({QStringLiteral("filtro do log: usuário e data"), size, [&] { dados.TblLog().clearFilter(); }, [&](const auto *record) {
+                       false,
+                       qMax(3, repetitions / 3)});
+    operations.append({QStringLiteral("filtro do log: usuário e data"), size, [&] { dados.TblLog().clearFilter(); },
+                       [&](const auto *record) {
                            recordOn(record);
-                           const auto filter = logFilter(logSample.value(0).toString(), logSample.value(1).toDate().toString(QStringLiteral("dd/MM/yyyy")), {}, {}, {});
+                           const auto filter =
+                               logFilter(logSample.value(0).toString(),
+                                         logSample.value(1).toDate().toString(QStringLiteral("dd/MM/yyyy")), {}, {}, {});
                            dados.TblLog().setFilter(std::get<Filter>(filter));
                            recordOn(nullptr);
                        },
                        false, repetitions});
-    operations.append({QStringLiteral("filtro do log: referência 1"), size, [&] { dados.TblLog().clearFilter(); }, [&](const auto *record) {
+    operations.append({QStringLiteral("filtro do log: referência 1"), size, [&] { dados.TblLog().clearFilter(); },
+                       [&](const auto *record) {
                            recordOn(record);
                            const auto filter = logFilter({}, {}, {}, logSample.value(2).toString(), {});
                            dados.TblLog().setFilter(std::get<Filter>(filter));
                            recordOn(nullptr);
                        },
                        false, repetitions});
-    operations.append({QStringLiteral("localizar paciente por início do nome"), size, [&] { dados.TblPacientes().first(); }, [&](const auto *record) {
+    operations.append({QStringLiteral("localizar paciente por início do nome"), size, [&] { dados.TblPacientes().first(); },
+                       [&](const auto *record) {
                            recordOn(record);
                            dados.TblPacientes().locate(QStringLiteral("Nome"), prefix, {true, true});
                            recordOn(nullptr);
                        },
                        false, repetitions});
-    operations.append({QStringLiteral("pacientes: ativos, inativos, pendentes"), size, {}, [&](const auto *record) {
+    operations.append({QStringLiteral("pacientes: ativos, inativos, pendentes"),
+                       size,
+                       {},
+                       [&](const auto *record) {
                            recordOn(record);
                            TableObject &patients = dados.TblPacientes();
-                           patients.setFilter(Filter::equals(QStringLiteral("Ativo"), 1)
-                                              && (Filter::equals(QStringLiteral("Pendente"), 0) || Filter::isNull(QStringLiteral("Pendente"))));
+                           patients.setFilter(
+                               Filter::equals(QStringLiteral("Ativo"), 1) &&
+                               (Filter::equals(QStringLiteral("Pendente"), 0) || Filter::isNull(QStringLiteral("Pendente"))));
                            patients.setFilter(Filter::equals(QStringLiteral("Ativo"), 0));
                            patients.setFilter(Filter::equals(QStringLiteral("Pendente"), 1));
                            recordOn(nullptr);
                        },
-                       false, repetitions});
+                       false,
+                       repetitions});
     const auto readAgenda = [&](const Filter &filter) {
         TableObject &agenda = dados.TblAgenda();
         agenda.setFilter(filter);
         for (; !agenda.eof(); agenda.next())
             agenda.value(QStringLiteral("Paciente"));
     };
-    operations.append({QStringLiteral("agenda: especialista e dia"), size, {}, [&](const auto *record) {
+    operations.append({QStringLiteral("agenda: especialista e dia"),
+                       size,
+                       {},
+                       [&](const auto *record) {
                            recordOn(record);
-                           readAgenda(Filter::equals(QStringLiteral("Especialista"), specialist) && Filter::equals(QStringLiteral("Data"), day));
+                           readAgenda(Filter::equals(QStringLiteral("Especialista"), specialist) &&
+                                      Filter::equals(QStringLiteral("Data"), day));
                            recordOn(nullptr);
                        },
-                       false, repetitions});
-    operations.append({QStringLiteral("agenda: especialista e semana"), size, {}, [&](const auto *record) {
+                       false,
+                       repetitions});
+    operations.append({QStringLiteral("agenda: especialista e semana"),
+                       size,
+                       {},
+                       [&](const auto *record) {
                            recordOn(record);
-                           readAgenda(Filter::equals(QStringLiteral("Especialista"), specialist) && Filter::greaterOrEqual(QStringLiteral("Data"), monday)
-                                      && Filter::lessOrEqual(QStringLiteral("Data"), monday.addDays(5)));
+                           readAgenda(Filter::equals(QStringLiteral("Especialista"), specialist) &&
+                                      Filter::greaterOrEqual(QStringLiteral("Data"), monday) &&
+                                      Filter::lessOrEqual(QStringLiteral("Data"), monday.addDays(5)));
                            recordOn(nullptr);
                        },
-                       false, repetitions});
-    operations.append({QStringLiteral("listagem da agenda de um dia"), size, {}, [&](const auto *record) {
+                       false,
+                       repetitions});
+    operations.append({QStringLiteral("listagem da agenda de um dia"),
+                       size,
+                       {},
+                       [&](const auto *record) {
                            recordOn(record);
                            QueryObject &listing = dados.SqlAgenda();
-                           listing.setCondition(Filter::equals(QStringLiteral("agenda.Especialista"), specialist) && Filter::equals(QStringLiteral("Data"), day));
+                           listing.setCondition(Filter::equals(QStringLiteral("agenda.Especialista"), specialist) &&
+                                                Filter::equals(QStringLiteral("Data"), day));
                            listing.open();
                            listing.rowCount();
                            recordOn(nullptr);
                        },
-                       false, repetitions});
+                       false,
+                       repetitions});
 
     QList<Measurement> results;
-    context.out << QStringLiteral("%1 | %2 | %3 | %4 | %5").arg(QStringLiteral("operação"), -40).arg(QStringLiteral("tamanho"), -16)
-                       .arg(QStringLiteral("programa ms"), 12).arg(QStringLiteral("SQL ms"), 10).arg(QStringLiteral("razão"), 6)
+    context.out << QStringLiteral("%1 | %2 | %3 | %4 | %5")
+                       .arg(QStringLiteral("operação"), -40)
+                       .arg(QStringLiteral("tamanho"), -16)
+                       .arg(QStringLiteral("programa ms"), 12)
+                       .arg(QStringLiteral("SQL ms"), 10)
+                       .arg(QStringLiteral("razão"), 6)
                 << Qt::endl;
     for (const Operation &op : std::as_const(operations)) {
         const Measurement m = measure(op, op.replayConnects ? (op.size == QLatin1String("vazio") ? empty : large) : large);
         results << m;
-        context.out << QStringLiteral("%1 | %2 | %3 | %4 | %5").arg(m.operation, -40).arg(m.size, -16).arg(m.programMs, 12, 'f', 2)
-                           .arg(m.sqlMs, 10, 'f', 2).arg(m.ratio(), 6, 'f', 2)
+        context.out << QStringLiteral("%1 | %2 | %3 | %4 | %5")
+                           .arg(m.operation, -40)
+                           .arg(m.size, -16)
+                           .arg(m.programMs, 12, 'f', 2)
+                           .arg(m.sqlMs, 10, 'f', 2)
+                           .arg(m.ratio(), 6, 'f', 2)
                     << (m.error.isEmpty() ? QString() : QStringLiteral("  (erro: %1)").arg(m.error)) << Qt::endl;
     }
 
     const QString self = QCoreApplication::applicationFilePath();
     const auto memoryEmpty = startupPeakMemory(empty, self);
     const auto memoryLarge = startupPeakMemory(large, self);
-    const auto memoryText = [](const std::optional<double> &mb) { return mb ? QString::number(*mb, 'f', 1) : QStringLiteral("?"); };
+    const auto memoryText = [](const std::optional<double> &mb) {
+        return mb ? QString::number(*mb, 'f', 1) : QStringLiteral("?");
+    };
     context.out << "memória de pico na abertura do programa (MB): vazio " << memoryText(memoryEmpty) << ", " << size << " "
                 << memoryText(memoryLarge) << Qt::endl;
 
@@ -305,7 +358,12 @@ int main(int argc, char *argv[])
         }
         csv.write("operation,size,program_ms,sql_ms,ratio\n");
         for (const Measurement &m : std::as_const(results))
-            csv.write(QStringLiteral("\"%1\",\"%2\",%3,%4,%5\n").arg(m.operation, m.size).arg(m.programMs, 0, 'f', 3).arg(m.sqlMs, 0, 'f', 3).arg(m.ratio(), 0, 'f', 2).toUtf8());
+            csv.write(QStringLiteral("\"%1\",\"%2\",%3,%4,%5\n")
+                          .arg(m.operation, m.size)
+                          .arg(m.programMs, 0, 'f', 3)
+                          .arg(m.sqlMs, 0, 'f', 3)
+                          .arg(m.ratio(), 0, 'f', 2)
+                          .toUtf8());
     }
     if (!markdownPath.isEmpty()) {
         QFile md(markdownPath);
@@ -317,10 +375,17 @@ int main(int argc, char *argv[])
         text += QStringLiteral("Machine: %1  \nDate: %2  \nRepetitions: %3 per operation (medians), after two warm-up runs.\n\n")
                     .arg(machine, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")))
                     .arg(repetitions);
-        text += QStringLiteral("| operation | database | program (ms) | bare SQL (ms) | ratio | statements |\n|---|---|---:|---:|---:|---:|\n");
+        text += QStringLiteral(
+            "| operation | database | program (ms) | bare SQL (ms) | ratio | statements |\n|---|---|---:|---:|---:|---:|\n");
         for (const Measurement &m : std::as_const(results))
-            text += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |\n").arg(m.operation, m.size).arg(m.programMs, 0, 'f', 2).arg(m.sqlMs, 0, 'f', 2).arg(m.ratio(), 0, 'f', 2).arg(m.statements);
-        text += QStringLiteral("\n| peak memory at start-up (login window) | MB |\n|---|---:|\n| empty database | %1 |\n| %2 | %3 |\n")
+            text += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |\n")
+                        .arg(m.operation, m.size)
+                        .arg(m.programMs, 0, 'f', 2)
+                        .arg(m.sqlMs, 0, 'f', 2)
+                        .arg(m.ratio(), 0, 'f', 2)
+                        .arg(m.statements);
+        text += QStringLiteral(
+                    "\n| peak memory at start-up (login window) | MB |\n|---|---:|\n| empty database | %1 |\n| %2 | %3 |\n")
                     .arg(memoryText(memoryEmpty), size, memoryText(memoryLarge));
         md.write(text.toUtf8());
     }

@@ -26,8 +26,9 @@ bool SqlReplay::connect()
 {
     disconnect();
     m_mysql = mysql_init(nullptr);
-    const QByteArray host = (m_settings.host.isEmpty() || m_settings.host == QLatin1String("localhost")) ? QByteArray("127.0.0.1")
-                                                                                                         : m_settings.host.toUtf8();
+    const QByteArray host = (m_settings.host.isEmpty() || m_settings.host == QLatin1String("localhost"))
+                                ? QByteArray("127.0.0.1")
+                                : m_settings.host.toUtf8();
     const QByteArray user = m_settings.user.toUtf8();
     const QByteArray password = m_settings.password.toUtf8();
     const QByteArray database = m_settings.database.toUtf8();

@@ -1,7 +1,7 @@
 #pragma once
 // The bare SQL of an operation: the statements the program sent, run again straight through the
 // MariaDB client library (prepared where the program bound values), every row fetched.
-#include "core/connection.h"
+#include "data/connection.h"
 
 #include <QList>
 #include <QString>
@@ -18,7 +18,10 @@ struct Statement {
 
 class SqlReplay {
 public:
-    explicit SqlReplay(ConnectionSettings settings) : m_settings(std::move(settings)) {}
+    explicit SqlReplay(ConnectionSettings settings)
+        : m_settings(std::move(settings))
+    {
+    }
     ~SqlReplay();
 
     // Opens (or reopens) the client connection; false with error() on failure.

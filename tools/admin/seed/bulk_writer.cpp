@@ -1,6 +1,6 @@
 #include "bulk_writer.h"
 
-#include "core/connection.h"
+#include "data/connection.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -50,12 +50,17 @@ void rollback(QSqlDatabase &db)
 } // namespace
 
 struct BulkWriter::Prepared {
-    explicit Prepared(QSqlDatabase db) : query(db) {}
+    explicit Prepared(QSqlDatabase db)
+        : query(db)
+    {
+    }
     QSqlQuery query;
 };
 
 BulkWriter::BulkWriter(QSqlDatabase db, const QString &table, const QStringList &columns, int rowsPerStatement)
-    : m_db(db), m_table(table), m_columns(columns)
+    : m_db(db)
+    , m_table(table)
+    , m_columns(columns)
 {
     m_rowsPerStatement = qBound(1, rowsPerStatement, MaximumPlaceholders / int(qMax<qsizetype>(1, columns.size())));
     m_values.reserve(m_rowsPerStatement * columns.size());

@@ -37,10 +37,10 @@ private:
     QStringList m_columns;
     int m_rowsPerStatement;
     QVector<QVariant> m_values;
-    qint64 m_rows = 0;           // rows written
+    qint64 m_rows = 0; // rows written
     QString m_error;
     struct Prepared;
-    Prepared *m_full = nullptr;  // the statement for a whole batch, prepared once
+    Prepared *m_full = nullptr; // the statement for a whole batch, prepared once
 };
 
 } // namespace quelvara::seed

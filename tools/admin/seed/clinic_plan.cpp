@@ -29,8 +29,9 @@ struct Speciality {
     const char *name, *cbos;
 };
 const Speciality specialities[] = {
-    {"Clínica Geral", "223208"},   {"Ortodontia", "223236"},     {"Endodontia", "223212"},
-    {"Implantodontia", "223220"},  {"Periodontia", "223248"},    {"Odontopediatria", "223240"},
+    {"Clínica Geral", "223208"},    {"Ortodontia", "223236"},
+    {"Endodontia", "223212"},       {"Implantodontia", "223220"},
+    {"Periodontia", "223248"},      {"Odontopediatria", "223240"},
     {"Prótese Dentária", "223256"}, {"Harmonização Orofacial", "223208"},
 };
 
@@ -43,7 +44,10 @@ bool isHoliday(const QDate &date)
     return false;
 }
 
-bool clinicOpen(const QDate &date) { return date.dayOfWeek() <= 5 && !isHoliday(date); }
+bool clinicOpen(const QDate &date)
+{
+    return date.dayOfWeek() <= 5 && !isHoliday(date);
+}
 
 // Weight of a calendar day in the clinic's activity.
 double dayWeight(const QDate &date, double saturday, double sunday)
@@ -117,7 +121,8 @@ Scale Scale::forSize(double size)
 }
 
 ClinicPlan::ClinicPlan(const SeedOptions &options, const QHash<QString, qint64> &keyBase, int inactiveDays, int pendingDays)
-    : m_options(options), m_keyBase(keyBase)
+    : m_options(options)
+    , m_keyBase(keyBase)
 {
     planStaff();
     planPlans();
@@ -209,13 +214,25 @@ QList<int> ClinicPlan::users() const
 
 void ClinicPlan::planPlans()
 {
-    static const char *names[] = {"PARTICULAR", "OdontoVida", "Sorriso Pleno", "UniDente", "Dental Total",
-                                  "Bem Estar Odonto", "Plano Servidor Municipal", "Odonto Empresas",
-                                  "Saúde Bucal Brasil", "Primavera Saúde"};
+    static const char *names[] = {"PARTICULAR",
+                                  "OdontoVida",
+                                  "Sorriso Pleno",
+                                  "UniDente",
+                                  "Dental Total",
+                                  "Bem Estar Odonto",
+                                  "Plano Servidor Municipal",
+                                  "Odonto Empresas",
+                                  "Saúde Bucal Brasil",
+                                  "Primavera Saúde"};
     static const QPair<const char *, double> procedures[] = {
-        {"Consulta", 60},           {"Profilaxia", 55},         {"Restauração resina", 90},
-        {"Exodontia simples", 80},  {"Tratamento de canal", 320}, {"Radiografia periapical", 25},
-        {"Aplicação de flúor", 30}, {"Raspagem periodontal", 110},
+        {"Consulta", 60},
+        {"Profilaxia", 55},
+        {"Restauração resina", 90},
+        {"Exodontia simples", 80},
+        {"Tratamento de canal", 320},
+        {"Radiografia periapical", 25},
+        {"Aplicação de flúor", 30},
+        {"Raspagem periodontal", 110},
     };
     Random random(seed(), StreamPlans);
     for (const char *name : names) {
@@ -233,16 +250,36 @@ void ClinicPlan::planPlans()
 const QList<PriceListEntry> &ClinicPlan::priceList()
 {
     static const QList<PriceListEntry> list{
-        {"Consulta inicial", 150},          {"Consulta de retorno", 100},      {"Profilaxia (limpeza)", 180},
-        {"Aplicação de flúor", 80},         {"Restauração em resina", 220},    {"Restauração em amálgama", 150},
-        {"Extração simples", 200},          {"Extração de siso", 450},         {"Tratamento de canal - incisivo", 650},
-        {"Tratamento de canal - molar", 1100}, {"Pino de fibra de vidro", 350}, {"Coroa de porcelana", 1800},
-        {"Coroa metalocerâmica", 1300},     {"Implante dentário", 3200},       {"Enxerto ósseo", 1500},
-        {"Prótese total", 2200},            {"Prótese parcial removível", 1600}, {"Clareamento a laser", 900},
-        {"Clareamento caseiro", 650},       {"Aparelho ortodôntico fixo", 2400}, {"Manutenção ortodôntica", 180},
-        {"Contenção ortodôntica", 350},     {"Raspagem periodontal", 300},     {"Gengivoplastia", 700},
-        {"Radiografia panorâmica", 90},     {"Radiografia periapical", 35},    {"Placa de bruxismo", 600},
-        {"Faceta de porcelana", 1900},      {"Selante", 90},                   {"Toxina botulínica", 1200},
+        {"Consulta inicial", 150},
+        {"Consulta de retorno", 100},
+        {"Profilaxia (limpeza)", 180},
+        {"Aplicação de flúor", 80},
+        {"Restauração em resina", 220},
+        {"Restauração em amálgama", 150},
+        {"Extração simples", 200},
+        {"Extração de siso", 450},
+        {"Tratamento de canal - incisivo", 650},
+        {"Tratamento de canal - molar", 1100},
+        {"Pino de fibra de vidro", 350},
+        {"Coroa de porcelana", 1800},
+        {"Coroa metalocerâmica", 1300},
+        {"Implante dentário", 3200},
+        {"Enxerto ósseo", 1500},
+        {"Prótese total", 2200},
+        {"Prótese parcial removível", 1600},
+        {"Clareamento a laser", 900},
+        {"Clareamento caseiro", 650},
+        {"Aparelho ortodôntico fixo", 2400},
+        {"Manutenção ortodôntica", 180},
+        {"Contenção ortodôntica", 350},
+        {"Raspagem periodontal", 300},
+        {"Gengivoplastia", 700},
+        {"Radiografia panorâmica", 90},
+        {"Radiografia periapical", 35},
+        {"Placa de bruxismo", 600},
+        {"Faceta de porcelana", 1900},
+        {"Selante", 90},
+        {"Toxina botulínica", 1200},
     };
     return list;
 }
@@ -359,7 +396,7 @@ AgendaRow ClinicPlan::agendaRow(qint64 row) const
         }
     } else if (ahead == 0) {
         const double position = double(slot) / double(day.slotCount);
-        result.status = position < 0.4 ? (random.chance(0.9) ? QStringLiteral("Atendido") : QStringLiteral("Faltou"))
+        result.status = position < 0.4   ? (random.chance(0.9) ? QStringLiteral("Atendido") : QStringLiteral("Faltou"))
                         : position < 0.5 ? QStringLiteral("Atendendo")
                                          : QStringLiteral("Aguardando chegada");
     } else {
@@ -372,8 +409,8 @@ QPair<qint64, qint64> ClinicPlan::agendaRowsOn(const QDate &date) const
 {
     auto first = std::lower_bound(m_agendaDays.cbegin(), m_agendaDays.cend(), date,
                                   [](const AgendaDay &day, const QDate &d) { return day.date < d; });
-    auto last = std::upper_bound(first, m_agendaDays.cend(), date,
-                                 [](const QDate &d, const AgendaDay &day) { return d < day.date; });
+    auto last =
+        std::upper_bound(first, m_agendaDays.cend(), date, [](const QDate &d, const AgendaDay &day) { return d < day.date; });
     if (first == last)
         return {0, 0};
     return {first->firstRow, (last - 1)->firstRow + (last - 1)->slotCount};
@@ -504,7 +541,8 @@ Patient ClinicPlan::patient(qint64 index) const
     const int age = int(random.weighted({8, 12, 30, 30, 20})) * 15 + int(random.between(2, 16));
     p.birth = today().addDays(-(qint64(age) * 365 + random.between(0, 364)));
     p.sex = p.name.female ? QStringLiteral("F") : QStringLiteral("M");
-    static const QList<QString> referrals{"", "", "Indicação de paciente", "Internet", "Convênio", "Redes sociais", "Placa da clínica", "Indicação médica"};
+    static const QList<QString> referrals{
+        "", "", "Indicação de paciente", "Internet", "Convênio", "Redes sociais", "Placa da clínica", "Indicação médica"};
     p.referral = random.pick(referrals);
     p.registered = registeredOn(index);
     const qint64 since = p.registered.daysTo(today());
@@ -597,7 +635,9 @@ Instalment ClinicPlan::instalment(qint64 index) const
     if (inst.due <= today()) {
         inst.paid = random.chance(0.93);
         const int when = random.weighted({60, 25, 15});
-        inst.paidOn = when == 0 ? inst.due.addDays(-random.between(1, 7)) : when == 1 ? inst.due : inst.due.addDays(random.between(1, 20));
+        inst.paidOn = when == 0   ? inst.due.addDays(-random.between(1, 7))
+                      : when == 1 ? inst.due
+                                  : inst.due.addDays(random.between(1, 20));
     } else {
         inst.paid = random.chance(0.04);
         inst.paidOn = today().addDays(-random.between(0, 20));
@@ -666,7 +706,9 @@ CashEntry ClinicPlan::cashEntry(qint64 row) const
     if (q < m_paymentsByDay[d].size()) {
         const Instalment inst = instalment(m_paymentsByDay[d][q]);
         const Treatment &t = m_treatments[inst.treatment];
-        e.description = QStringLiteral("pagamento parcela paciente %1 - %2").arg(code(QStringLiteral("pacientes"), t.patient)).arg(personName(t.patient, 0).full);
+        e.description = QStringLiteral("pagamento parcela paciente %1 - %2")
+                            .arg(code(QStringLiteral("pacientes"), t.patient))
+                            .arg(personName(t.patient, 0).full);
         e.value = t.instalmentValue;
         e.income = true;
         e.patient = t.patient;
@@ -703,11 +745,20 @@ CashEntry ClinicPlan::cashEntry(qint64 row) const
             int low, high;
         };
         static const Expense expenses[] = {
-            {"aluguel", 3500, 6500},          {"energia elétrica", 600, 1800},   {"água e esgoto", 150, 450},
-            {"telefone e internet", 180, 420}, {"material de consumo", 80, 900},  {"material odontológico", 200, 2500},
-            {"laboratório de prótese", 300, 2800}, {"salários", 1800, 4500},     {"impostos", 800, 5000},
-            {"manutenção de equipamentos", 150, 1800}, {"limpeza", 120, 600},     {"contabilidade", 600, 1200},
-            {"esterilização e descarte", 150, 500}, {"marketing", 200, 1500},
+            {"aluguel", 3500, 6500},
+            {"energia elétrica", 600, 1800},
+            {"água e esgoto", 150, 450},
+            {"telefone e internet", 180, 420},
+            {"material de consumo", 80, 900},
+            {"material odontológico", 200, 2500},
+            {"laboratório de prótese", 300, 2800},
+            {"salários", 1800, 4500},
+            {"impostos", 800, 5000},
+            {"manutenção de equipamentos", 150, 1800},
+            {"limpeza", 120, 600},
+            {"contabilidade", 600, 1200},
+            {"esterilização e descarte", 150, 500},
+            {"marketing", 200, 1500},
         };
         const Expense &x = random.pick(expenses);
         e.description = QString::fromUtf8(x.what);

@@ -20,13 +20,13 @@ namespace quelvara::seed {
 // How big a generated clinic is.
 struct Scale {
     int specialists = 4;
-    int users = 2;                 // logins that are not specialists (reception, finance)
+    int users = 2; // logins that are not specialists (reception, finance)
     qint64 patients = 100;
-    qint64 agendaRows = 2500;      // free slots included; whole specialist-days, so a few more
-    int futureDays = 30;           // the agenda is open this many days ahead of today
-    double bookingRate = 0.35;     // share of past slots that hold a patient
+    qint64 agendaRows = 2500;  // free slots included; whole specialist-days, so a few more
+    int futureDays = 30;       // the agenda is open this many days ahead of today
+    double bookingRate = 0.35; // share of past slots that hold a patient
     qint64 treatments = 40;
-    qint64 cashBook = 500;         // financeiro rows, instalment payments included
+    qint64 cashBook = 500; // financeiro rows, instalment payments included
     qint64 logLines = 2000;
     qint64 receivables = 24;
     qint64 supplierBills = 36;
@@ -42,8 +42,8 @@ struct Scale {
 struct SeedOptions {
     Scale scale;
     std::uint64_t seed = 1;
-    QDate today;            // "now" of the generated clinic
-    QString loginPassword;  // password of every generated login
+    QDate today;           // "now" of the generated clinic
+    QString loginPassword; // password of every generated login
 };
 
 struct StaffMember {
@@ -53,10 +53,10 @@ struct StaffMember {
     int level = 5;
     bool restricted = false;
     QString speciality, registration, council, councilNumber, cbos, cpf, phone, email;
-    double commission = 0;  // percent
-    QTime start, end;       // fixed agenda
+    double commission = 0; // percent
+    QTime start, end;      // fixed agenda
     QString interval, exceptions;
-    QList<QTime> daySlots;  // the free slots of one day, as the agenda generates them
+    QList<QTime> daySlots; // the free slots of one day, as the agenda generates them
     QString room;
 };
 
@@ -80,10 +80,10 @@ struct AgendaDay {
 };
 
 struct AgendaRow {
-    int specialist;     // index into staff
+    int specialist; // index into staff
     QDate date;
     QTime time;
-    qint64 patient = -1;  // -1: free slot
+    qint64 patient = -1; // -1: free slot
     QString status;
     bool returnVisit = false;
     QDate returnDate;
@@ -98,7 +98,7 @@ struct Patient {
 };
 
 struct TreatmentLine {
-    int service;   // index into the price list
+    int service; // index into the price list
     int quantity;
 };
 
@@ -110,22 +110,22 @@ struct Treatment {
     Money value, discount, total;
     int instalments;
     int dueDay;
-    QDate firstDueMonth;     // any day of the month of instalment 1
+    QDate firstDueMonth; // any day of the month of instalment 1
     Money instalmentValue;
-    qint64 firstInstalment;  // index of its first instalment among all instalments
-    qint64 firstLine;        // index of its first service line among all lines
+    qint64 firstInstalment; // index of its first instalment among all instalments
+    qint64 firstLine;       // index of its first service line among all lines
     bool fromBudget;
 };
 
 struct Instalment {
     qint64 treatment;
-    int number;  // k
+    int number; // k
     QDate due;
     bool paid;
     QDate paidOn;
-    int cashRegister;  // index into cashRegisters()
+    int cashRegister; // index into cashRegisters()
     QString paymentForm;
-    int user;          // staff index of who took the payment
+    int user; // staff index of who took the payment
 };
 
 struct CashEntry {
@@ -134,8 +134,8 @@ struct CashEntry {
     bool income;
     QDate date;
     QTime time;
-    int specialist = -1;  // staff index or -1
-    qint64 patient = -1;  // patient index or -1
+    int specialist = -1; // staff index or -1
+    qint64 patient = -1; // patient index or -1
     double commission = 0;
     QString paymentForm;
     int user;
@@ -157,7 +157,7 @@ public:
     const QList<StaffMember> &staff() const { return m_staff; }
     QList<int> specialists() const;
     QList<int> users() const;
-    const QList<HealthPlan> &plans() const { return m_plans; }   // plans()[0] is "PARTICULAR"
+    const QList<HealthPlan> &plans() const { return m_plans; } // plans()[0] is "PARTICULAR"
     static const QList<PriceListEntry> &priceList();
     static const QList<QString> &cashRegisters();
     static const QList<QString> &paymentForms();
@@ -225,21 +225,21 @@ private:
     QVector<AgendaDay> m_agendaDays;
 
     qint64 m_patientCount = 0;
-    qint64 m_foundingPatients = 0;           // registered on the first day
-    QVector<qint64> m_registeredByDay;       // patients registered on or before history day d
-    QVector<qint64> m_planRows;              // prefix sums of pac_conv rows per patient
+    qint64 m_foundingPatients = 0;                 // registered on the first day
+    QVector<qint64> m_registeredByDay;             // patients registered on or before history day d
+    QVector<qint64> m_planRows;                    // prefix sums of pac_conv rows per patient
     QVector<QVector<qint64>> m_specialistPatients; // per staff index: its patients, in registration order
     QVector<bool> m_active, m_pending;
 
     QVector<Treatment> m_treatments;
     qint64 m_instalmentCount = 0;
     qint64 m_lineCount = 0;
-    QVector<qint64> m_treatmentDayStart;     // first treatment of history day d (size days + 1)
+    QVector<qint64> m_treatmentDayStart; // first treatment of history day d (size days + 1)
 
     QVector<QVector<qint64>> m_paymentsByDay; // instalments paid on history day d
-    QVector<qint64> m_cashDayStart;          // first cash-book row of day d (size days + 1)
+    QVector<qint64> m_cashDayStart;           // first cash-book row of day d (size days + 1)
 
-    QVector<qint64> m_logDayStart;           // first log row of day d (size days + 1)
+    QVector<qint64> m_logDayStart; // first log row of day d (size days + 1)
 };
 
 // Text of a number as the audit log writes it: no thousands separator, "," before decimals.

@@ -41,9 +41,15 @@ public:
     bool chance(double p) { return unit() < p; }
 
     template <typename T>
-    const T &pick(const QList<T> &list) { return list[below(list.size())]; }
+    const T &pick(const QList<T> &list)
+    {
+        return list[below(list.size())];
+    }
     template <typename T, std::size_t N>
-    const T &pick(const T (&array)[N]) { return array[below(N)]; }
+    const T &pick(const T (&array)[N])
+    {
+        return array[below(N)];
+    }
 
     // Index into weights (non-negative, not all zero) with probability proportional to each.
     int weighted(std::initializer_list<double> weights)

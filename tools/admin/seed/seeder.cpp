@@ -1,8 +1,8 @@
 #include "seeder.h"
 
-#include "core/password_hash.h"
-#include "core/schema/catalog.h"
-#include "core/schema/schema_manager.h"
+#include "data/schema/catalog.h"
+#include "data/schema/schema_manager.h"
+#include "security/password_hash.h"
 #include "table_writers.h"
 
 #include <QElapsedTimer>
@@ -22,8 +22,9 @@ QHash<QString, qint64> highestKeys(QSqlDatabase &db)
         if (table.key.isEmpty())
             continue;
         QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(quoteIdentifier(table.key), quoteIdentifier(table.name)))
-            && q.next())
+        if (q.exec(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2")
+                       .arg(quoteIdentifier(table.key), quoteIdentifier(table.name))) &&
+            q.next())
             keys.insert(table.name, q.value(0).toLongLong());
     }
     return keys;
@@ -132,10 +133,10 @@ SeedResult seedClinic(const ConnectionSettings &settings, const SeedOptions &opt
     QList<Task> tasks;
     tasks.append({{"especialistas", "convenios", "indices", "pacientes", "pac_conv", "pac_esp", "bloqueio_agenda", "dados"},
                   [](WriteContext &c) { return writeClinicData(c) && writeRegistry(c); }});
-    tasks.append({{"servicos_geral", "caixas", "planocontas", "fornecedor_categorias", "fornecedores", "materiais", "tratamentos",
-                   "tratamento_servicos", "parcelas", "orcamentos", "orcamento_itens", "receber", "fornecedor_pagamentos",
-                   "estoque"},
-                  [](WriteContext &c) { return writeTreatmentsAndFinance(c); }});
+    tasks.append(
+        {{"servicos_geral", "caixas", "planocontas", "fornecedor_categorias", "fornecedores", "materiais", "tratamentos",
+          "tratamento_servicos", "parcelas", "orcamentos", "orcamento_itens", "receber", "fornecedor_pagamentos", "estoque"},
+         [](WriteContext &c) { return writeTreatmentsAndFinance(c); }});
     const int pieces = plan.agendaRowCount() > 200'000 ? 2 : 1;
     for (const auto &[first, last] : parts(plan.agendaRowCount(), pieces))
         tasks.append({{"agenda"}, [first, last](WriteContext &c) { return writeAgenda(c, first, last); }});

@@ -9,7 +9,7 @@
 //   options.loginPassword = "...";
 //   const seed::SeedResult result = seed::seedClinic(connection, options, [](const QString &line) { ... });
 #include "clinic_plan.h"
-#include "core/connection.h"
+#include "data/connection.h"
 
 #include <QSqlDatabase>
 
@@ -21,13 +21,13 @@ namespace quelvara::seed {
 struct TableRows {
     QString table;
     qint64 rows = 0;
-    double seconds = 0;  // from the start of the run until the table was complete
+    double seconds = 0; // from the start of the run until the table was complete
 };
 
 struct SeedResult {
     bool ok = true;
     QString error;
-    QList<TableRows> tables;  // in the order they were completed
+    QList<TableRows> tables; // in the order they were completed
     double seconds = 0;
     qint64 rows() const;
 };

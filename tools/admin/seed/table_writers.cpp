@@ -17,9 +17,18 @@ const QString Tratamentos = QStringLiteral("tratamentos");
 const QString Caixas = QStringLiteral("caixas");
 const QString Fornecedores = QStringLiteral("fornecedores");
 
-QVariant orNull(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-QVariant orNull(const QDate &date) { return date.isValid() ? QVariant(date) : QVariant(); }
-QString dayText(const QDate &date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
+QVariant orNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+QVariant orNull(const QDate &date)
+{
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+QString dayText(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 // Finishes writer, reports its table; false (with the error) when it failed.
 bool close(WriteContext &context, BulkWriter &writer)
@@ -45,27 +54,51 @@ struct Supplier {
     int category;
 };
 const Supplier suppliers[] = {
-    {"Dental Cremer Produtos Odontológicos", 0}, {"Odonto Master Distribuidora", 0}, {"Prótese Arte Laboratório", 1},
-    {"Laboratório Sorriso Perfeito", 1},        {"Imobiliária Central", 2},          {"Companhia de Energia", 3},
-    {"Saneamento Municipal", 3},                {"Telecom Fibra", 3},               {"Limpa Bem Serviços", 4},
-    {"Contábil Exata", 4},                      {"Raio Sul Manutenção de Equipamentos", 4}, {"Gráfica Expressa", 5},
+    {"Dental Cremer Produtos Odontológicos", 0},
+    {"Odonto Master Distribuidora", 0},
+    {"Prótese Arte Laboratório", 1},
+    {"Laboratório Sorriso Perfeito", 1},
+    {"Imobiliária Central", 2},
+    {"Companhia de Energia", 3},
+    {"Saneamento Municipal", 3},
+    {"Telecom Fibra", 3},
+    {"Limpa Bem Serviços", 4},
+    {"Contábil Exata", 4},
+    {"Raio Sul Manutenção de Equipamentos", 4},
+    {"Gráfica Expressa", 5},
 };
-const char *supplierCategories[] = {"Materiais odontológicos", "Laboratório de prótese", "Aluguel", "Serviços públicos",
-                                    "Serviços terceirizados", "Gráfica e papelaria"};
+const char *supplierCategories[] = {"Materiais odontológicos", "Laboratório de prótese", "Aluguel",
+                                    "Serviços públicos",       "Serviços terceirizados", "Gráfica e papelaria"};
 
 struct Material {
     const char *name;
     int supplier;
 };
 const Material materials[] = {
-    {"Luva de procedimento M (caixa)", 0}, {"Luva de procedimento P (caixa)", 0}, {"Máscara descartável (caixa)", 0},
-    {"Sugador descartável (pacote)", 0},   {"Resina composta A2", 1},             {"Resina composta A3", 1},
-    {"Ácido fosfórico 37%", 1},            {"Adesivo dentinário", 1},             {"Anestésico lidocaína 2% (tubete)", 0},
-    {"Agulha gengival curta", 0},          {"Fio de sutura 4-0", 1},              {"Algodão em rolete", 0},
-    {"Gaze estéril (pacote)", 0},          {"Flúor gel", 1},                      {"Pasta profilática", 1},
-    {"Cimento de ionômero de vidro", 1},   {"Lima endodôntica K 15-40", 1},       {"Cone de guta-percha", 1},
-    {"Hipoclorito de sódio 2,5%", 0},      {"Filme radiográfico periapical", 1},  {"Babador descartável (pacote)", 0},
-    {"Copo descartável (pacote)", 0},      {"Álcool 70% (litro)", 0},             {"Papel grau cirúrgico (rolo)", 0},
+    {"Luva de procedimento M (caixa)", 0},
+    {"Luva de procedimento P (caixa)", 0},
+    {"Máscara descartável (caixa)", 0},
+    {"Sugador descartável (pacote)", 0},
+    {"Resina composta A2", 1},
+    {"Resina composta A3", 1},
+    {"Ácido fosfórico 37%", 1},
+    {"Adesivo dentinário", 1},
+    {"Anestésico lidocaína 2% (tubete)", 0},
+    {"Agulha gengival curta", 0},
+    {"Fio de sutura 4-0", 1},
+    {"Algodão em rolete", 0},
+    {"Gaze estéril (pacote)", 0},
+    {"Flúor gel", 1},
+    {"Pasta profilática", 1},
+    {"Cimento de ionômero de vidro", 1},
+    {"Lima endodôntica K 15-40", 1},
+    {"Cone de guta-percha", 1},
+    {"Hipoclorito de sódio 2,5%", 0},
+    {"Filme radiográfico periapical", 1},
+    {"Babador descartável (pacote)", 0},
+    {"Copo descartável (pacote)", 0},
+    {"Álcool 70% (litro)", 0},
+    {"Papel grau cirúrgico (rolo)", 0},
 };
 
 } // namespace
@@ -74,14 +107,11 @@ QString treatmentName(const Treatment &treatment)
 {
     const QString service = ClinicPlan::priceList()[treatment.lines.first().service].service;
     static const QList<QPair<QString, QString>> kinds{
-        {"canal", "Tratamento endodôntico"},   {"Pino", "Tratamento endodôntico"},
-        {"ortod", "Tratamento ortodôntico"},   {"Aparelho", "Tratamento ortodôntico"},
-        {"Implante", "Implante dentário"},     {"Enxerto", "Implante dentário"},
-        {"Prótese", "Reabilitação protética"}, {"Coroa", "Reabilitação protética"},
-        {"Faceta", "Estética dental"},         {"Clareamento", "Clareamento dental"},
-        {"Raspagem", "Tratamento periodontal"}, {"Gengivo", "Tratamento periodontal"},
-        {"Extração", "Cirurgia oral"},         {"Toxina", "Harmonização orofacial"},
-        {"bruxismo", "Tratamento de bruxismo"},
+        {"canal", "Tratamento endodôntico"},    {"Pino", "Tratamento endodôntico"},     {"ortod", "Tratamento ortodôntico"},
+        {"Aparelho", "Tratamento ortodôntico"}, {"Implante", "Implante dentário"},      {"Enxerto", "Implante dentário"},
+        {"Prótese", "Reabilitação protética"},  {"Coroa", "Reabilitação protética"},    {"Faceta", "Estética dental"},
+        {"Clareamento", "Clareamento dental"},  {"Raspagem", "Tratamento periodontal"}, {"Gengivo", "Tratamento periodontal"},
+        {"Extração", "Cirurgia oral"},          {"Toxina", "Harmonização orofacial"},   {"bruxismo", "Tratamento de bruxismo"},
     };
     for (const auto &[word, name] : kinds)
         if (service.contains(word))
@@ -102,8 +132,8 @@ bool writeClinicData(WriteContext &context)
              QStringLiteral("Clínica Odontológica Sorriso Pleno"), QStringLiteral("Avenida Norte-Sul, 1450"),
              QStringLiteral("Cambuí"), QStringLiteral("Sala 804"), cep(random, city, true), city.name, city.uf, phone,
              landline(random, city.ddd), cnpj(random), QString::number(random.between(100000000, 999999999)),
-             QStringLiteral("www.sorrisopleno.com.br"), QStringLiteral("contato@sorrisopleno.com.br"),
-             QStringLiteral("3509502"), QString(), QStringLiteral("3509502"), QString::number(random.between(1000000, 9999999))})
+             QStringLiteral("www.sorrisopleno.com.br"), QStringLiteral("contato@sorrisopleno.com.br"), QStringLiteral("3509502"),
+             QString(), QStringLiteral("3509502"), QString::number(random.between(1000000, 9999999))})
         q.addBindValue(v);
     if (!q.exec()) {
         context.error = QStringLiteral("dados: %1").arg(q.lastError().text());
@@ -120,16 +150,17 @@ bool writeRegistry(WriteContext &context)
     const City &city = clinicCity();
     {
         BulkWriter w(context.db, Especialistas,
-                     columns({"Codigo", "Nome", "Registro", "Especialidade", "Telefone", "Email", "Usuario", "Senha", "Nivel",
-                              "Saude", "Restrito", "Cpf", "AgendaFixa", "Inicio", "Termino", "Intervalo", "Excessao",
-                              "Comissao", "Conselho", "NumeroConselho", "UFConselho", "CBOS"}));
+                     columns({"Codigo",     "Nome",           "Registro",   "Especialidade", "Telefone", "Email",
+                              "Usuario",    "Senha",          "Nivel",      "Saude",         "Restrito", "Cpf",
+                              "AgendaFixa", "Inicio",         "Termino",    "Intervalo",     "Excessao", "Comissao",
+                              "Conselho",   "NumeroConselho", "UFConselho", "CBOS"}));
         for (int i = 0; i < plan.staff().size(); ++i) {
             const StaffMember &m = plan.staff()[i];
-            w << plan.code(Especialistas, i) << m.name << orNull(m.registration) << m.speciality << m.phone << m.email
-              << m.login << context.passwordHash << m.level << (m.specialist ? 1 : 0) << (m.restricted ? 1 : 0) << m.cpf
+            w << plan.code(Especialistas, i) << m.name << orNull(m.registration) << m.speciality << m.phone << m.email << m.login
+              << context.passwordHash << m.level << (m.specialist ? 1 : 0) << (m.restricted ? 1 : 0) << m.cpf
               << (m.specialist ? 1 : 0) << (m.specialist ? QVariant(m.start) : QVariant())
-              << (m.specialist ? QVariant(m.end) : QVariant()) << orNull(m.interval) << orNull(m.exceptions)
-              << m.commission << orNull(m.council) << orNull(m.councilNumber) << (m.specialist ? QVariant(city.uf) : QVariant())
+              << (m.specialist ? QVariant(m.end) : QVariant()) << orNull(m.interval) << orNull(m.exceptions) << m.commission
+              << orNull(m.council) << orNull(m.councilNumber) << (m.specialist ? QVariant(city.uf) : QVariant())
               << orNull(m.cbos);
         }
         if (!close(context, w))
@@ -137,8 +168,8 @@ bool writeRegistry(WriteContext &context)
     }
     {
         BulkWriter plans(context.db, Convenios,
-                         columns({"Codigo", "Nome", "Endereco", "Numero", "Complemento", "Cep", "Cidade", "Uf", "Telefone",
-                                  "Fax", "Ramal", "Cnpj", "Ie", "Ans"}));
+                         columns({"Codigo", "Nome", "Endereco", "Numero", "Complemento", "Cep", "Cidade", "Uf", "Telefone", "Fax",
+                                  "Ramal", "Cnpj", "Ie", "Ans"}));
         BulkWriter indices(context.db, QStringLiteral("indices"), columns({"Codigo", "Convenio", "Indice", "Valor"}));
         qint64 indexRow = 0;
         for (int p = 0; p < plan.plans().size(); ++p) {
@@ -148,9 +179,10 @@ bool writeRegistry(WriteContext &context)
                 plans << plan.code(Convenios, p) << hp.name << QVariant() << QVariant() << QVariant() << QVariant() << QVariant()
                       << QVariant() << QVariant() << QVariant() << QVariant() << QVariant() << QVariant() << QVariant();
             else
-                plans << plan.code(Convenios, p) << hp.name << random.pick(streets()) << QString::number(random.between(100, 3000))
-                      << QVariant() << cep(random, where, true) << where.name << where.uf << landline(random, where.ddd)
-                      << QVariant() << QVariant() << cnpj(random) << QString::number(random.between(100000000, 999999999)) << hp.ans;
+                plans << plan.code(Convenios, p) << hp.name << random.pick(streets())
+                      << QString::number(random.between(100, 3000)) << QVariant() << cep(random, where, true) << where.name
+                      << where.uf << landline(random, where.ddd) << QVariant() << QVariant() << cnpj(random)
+                      << QString::number(random.between(100000000, 999999999)) << hp.ans;
             for (const auto &[procedure, price] : hp.indices)
                 indices << plan.code(QStringLiteral("indices"), indexRow++) << plan.code(Convenios, p) << procedure << price;
         }
@@ -158,11 +190,12 @@ bool writeRegistry(WriteContext &context)
             return false;
     }
     {
-        BulkWriter patients(context.db, Pacientes,
-                            columns({"Codigo", "Nome", "Endereco", "Numero", "Bairro", "Complemento", "Cep", "Cidade", "Uf",
-                                     "Telefone", "Celular", "Comercial", "Recado", "Email", "DtNasc", "Sexo", "Indicacao",
-                                     "Cadastro", "Alterado", "Usuario", "Ativo", "Rg", "Cpf", "Pendente", "Creditos",
-                                     "Profissao", "EstadoCivil", "CartaoSus", "Mae"}));
+        BulkWriter patients(
+            context.db, Pacientes,
+            columns({"Codigo",    "Nome",      "Endereco",    "Numero",    "Bairro", "Complemento", "Cep",    "Cidade",
+                     "Uf",        "Telefone",  "Celular",     "Comercial", "Recado", "Email",       "DtNasc", "Sexo",
+                     "Indicacao", "Cadastro",  "Alterado",    "Usuario",   "Ativo",  "Rg",          "Cpf",    "Pendente",
+                     "Creditos",  "Profissao", "EstadoCivil", "CartaoSus", "Mae"}));
         BulkWriter plansOf(context.db, QStringLiteral("pac_conv"), columns({"Codigo", "Paciente", "Convenio", "Matricula"}));
         BulkWriter specialistsOf(context.db, QStringLiteral("pac_esp"), columns({"Codigo", "Paciente", "Especialista"}));
         qint64 specialistRow = 0;
@@ -205,11 +238,21 @@ bool writeTreatmentsAndFinance(WriteContext &context)
             registers << plan.code(Caixas, c) << ClinicPlan::cashRegisters()[c];
         BulkWriter accounts(context.db, QStringLiteral("planocontas"), columns({"Codinterno", "Codigo", "Conta", "Tipo"}));
         static const QPair<int, const char *> chart[] = {
-            {1100, "RECEITA DE CONSULTAS"},    {1200, "RECEITA DE TRATAMENTOS"},  {1300, "RECEITA DE CONVÊNIOS"},
-            {1400, "OUTRAS RECEITAS"},         {2100, "ALUGUEL"},                 {2200, "ENERGIA ELÉTRICA"},
-            {2300, "ÁGUA E ESGOTO"},           {2400, "TELEFONE E INTERNET"},     {2500, "MATERIAL ODONTOLÓGICO"},
-            {2600, "LABORATÓRIO DE PRÓTESE"},  {2700, "SALÁRIOS E ENCARGOS"},     {2800, "IMPOSTOS E TAXAS"},
-            {2900, "MANUTENÇÃO DE EQUIPAMENTOS"}, {3000, "MARKETING"},            {3100, "SERVIÇOS DE CONTABILIDADE"},
+            {1100, "RECEITA DE CONSULTAS"},
+            {1200, "RECEITA DE TRATAMENTOS"},
+            {1300, "RECEITA DE CONVÊNIOS"},
+            {1400, "OUTRAS RECEITAS"},
+            {2100, "ALUGUEL"},
+            {2200, "ENERGIA ELÉTRICA"},
+            {2300, "ÁGUA E ESGOTO"},
+            {2400, "TELEFONE E INTERNET"},
+            {2500, "MATERIAL ODONTOLÓGICO"},
+            {2600, "LABORATÓRIO DE PRÓTESE"},
+            {2700, "SALÁRIOS E ENCARGOS"},
+            {2800, "IMPOSTOS E TAXAS"},
+            {2900, "MANUTENÇÃO DE EQUIPAMENTOS"},
+            {3000, "MARKETING"},
+            {3100, "SERVIÇOS DE CONTABILIDADE"},
         };
         int a = 0;
         for (const auto &[number, name] : chart)
@@ -231,25 +274,27 @@ bool writeTreatmentsAndFinance(WriteContext &context)
                          << QString::number(random.between(100000000, 999999999))
                          << plan.code(QStringLiteral("fornecedor_categorias"), suppliers[s].category);
         }
-        BulkWriter materialRows(context.db, QStringLiteral("materiais"), columns({"Codigo", "Nome", "Estoque", "Minimo", "Fornecedor"}));
+        BulkWriter materialRows(context.db, QStringLiteral("materiais"),
+                                columns({"Codigo", "Nome", "Estoque", "Minimo", "Fornecedor"}));
         for (int m = 0; m < int(std::size(materials)); ++m)
             materialRows << plan.code(QStringLiteral("materiais"), m) << QString::fromUtf8(materials[m].name)
-                         << double(random.between(0, 60)) << double(random.between(5, 15)) << plan.code(Fornecedores, materials[m].supplier);
-        if (!close(context, prices) || !close(context, registers) || !close(context, accounts) || !close(context, categories)
-            || !close(context, supplierRows) || !close(context, materialRows))
+                         << double(random.between(0, 60)) << double(random.between(5, 15))
+                         << plan.code(Fornecedores, materials[m].supplier);
+        if (!close(context, prices) || !close(context, registers) || !close(context, accounts) || !close(context, categories) ||
+            !close(context, supplierRows) || !close(context, materialRows))
             return false;
     }
     {
         BulkWriter treatments(context.db, Tratamentos,
-                              columns({"Codigo", "Tratamento", "Inicio", "Termino", "Paciente", "Especialista", "Valor", "Desconto",
-                                       "Total", "Finalizado"}));
+                              columns({"Codigo", "Tratamento", "Inicio", "Termino", "Paciente", "Especialista", "Valor",
+                                       "Desconto", "Total", "Finalizado"}));
         BulkWriter lines(context.db, QStringLiteral("tratamento_servicos"),
                          columns({"Codigo", "Tratamento", "Servico", "Quantidade", "Unidade", "Total", "Realizado"}));
         BulkWriter instalments(context.db, QStringLiteral("parcelas"),
                                columns({"Codigo", "Vencimento", "Valor", "Parcela", "Barras", "Pago", "Tratamento"}));
         BulkWriter budgets(context.db, QStringLiteral("orcamentos"),
-                           columns({"Codigo", "Paciente", "Especialista", "Tratamento", "Tempo", "Valor", "Parcelas", "ValorParcela",
-                                    "Desconto", "Total", "Entrada", "Data", "Validade", "Aprovado"}));
+                           columns({"Codigo", "Paciente", "Especialista", "Tratamento", "Tempo", "Valor", "Parcelas",
+                                    "ValorParcela", "Desconto", "Total", "Entrada", "Data", "Validade", "Aprovado"}));
         BulkWriter budgetLines(context.db, QStringLiteral("orcamento_itens"),
                                columns({"Codigo", "Orcamento", "Servico", "Valor", "Qtde", "Total"}));
         Random random(plan.seed(), StreamBudget);
@@ -297,18 +342,19 @@ bool writeTreatmentsAndFinance(WriteContext &context)
                 ++budgetRow;
             }
         }
-        if (!close(context, treatments) || !close(context, lines) || !close(context, instalments) || !close(context, budgets)
-            || !close(context, budgetLines))
+        if (!close(context, treatments) || !close(context, lines) || !close(context, instalments) || !close(context, budgets) ||
+            !close(context, budgetLines))
             return false;
     }
     {
         // Receivables: series of monthly amounts owed by patients, by the series rule of the program.
-        static const QList<QString> kinds{"Cartão de Crédito", "Cartão de Débito", "Cheque a vista", "Cheque de terceiros",
-                                          "Cheque pré-datado", "Dinheiro"};
+        static const QList<QString> kinds{"Cartão de Crédito",   "Cartão de Débito",  "Cheque a vista",
+                                          "Cheque de terceiros", "Cheque pré-datado", "Dinheiro"};
         static const QList<QString> banks{"Banco do Brasil", "Caixa Econômica Federal", "Itaú", "Bradesco", "Santander"};
-        BulkWriter receivables(context.db, QStringLiteral("receber"),
-                               columns({"Codigo", "Nome", "Data", "Vencimento", "Valor", "Parcela", "Pago", "Especie", "Aviso",
-                                        "Descricao", "Conta", "NumeroCheque", "Agencia", "NomeCorrentista", "Banco", "Especialista"}));
+        BulkWriter receivables(
+            context.db, QStringLiteral("receber"),
+            columns({"Codigo", "Nome", "Data", "Vencimento", "Valor", "Parcela", "Pago", "Especie", "Aviso", "Descricao", "Conta",
+                     "NumeroCheque", "Agencia", "NomeCorrentista", "Banco", "Especialista"}));
         Random random(plan.seed(), StreamReceivable);
         const qint64 total = plan.options().scale.receivables;
         const int days = plan.historyDays();
@@ -339,8 +385,9 @@ bool writeTreatmentsAndFinance(WriteContext &context)
             return false;
     }
     {
-        BulkWriter bills(context.db, QStringLiteral("fornecedor_pagamentos"),
-                         columns({"Codigo", "Fornecedor", "Descricao", "Valor", "Parcela", "Pago", "Vencimento", "Data", "Aviso"}));
+        BulkWriter bills(
+            context.db, QStringLiteral("fornecedor_pagamentos"),
+            columns({"Codigo", "Fornecedor", "Descricao", "Valor", "Parcela", "Pago", "Vencimento", "Data", "Aviso"}));
         Random random(plan.seed(), StreamSupplier, 1);
         const qint64 total = plan.options().scale.supplierBills;
         const int days = plan.historyDays() + 60;
@@ -362,7 +409,8 @@ bool writeTreatmentsAndFinance(WriteContext &context)
         if (!close(context, bills))
             return false;
     }
-    BulkWriter stock(context.db, QStringLiteral("estoque"), columns({"Codigo", "Material", "Quantidade", "Data", "Hora", "Usuario"}));
+    BulkWriter stock(context.db, QStringLiteral("estoque"),
+                     columns({"Codigo", "Material", "Quantidade", "Data", "Hora", "Usuario"}));
     Random random(plan.seed(), StreamStock);
     const qint64 total = plan.options().scale.stockMoves;
     const QList<int> takers = plan.specialists();

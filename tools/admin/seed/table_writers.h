@@ -16,7 +16,7 @@ struct WriteContext {
     QSqlDatabase db;
     const ClinicPlan &plan;
     TableDone done;
-    QString passwordHash;  // stored for every generated login
+    QString passwordHash; // stored for every generated login
     QString error;
 };
 

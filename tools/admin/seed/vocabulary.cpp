@@ -9,12 +9,12 @@ namespace {
 const QList<QString> &femaleNames()
 {
     static const QList<QString> names{
-        "Maria", "Ana", "Juliana", "Fernanda", "Patrícia", "Aline", "Camila", "Amanda", "Bruna", "Jéssica",
-        "Letícia", "Júlia", "Luciana", "Vanessa", "Mariana", "Gabriela", "Beatriz", "Larissa", "Carolina", "Débora",
-        "Renata", "Adriana", "Cláudia", "Simone", "Sandra", "Daniela", "Tatiane", "Priscila", "Raquel", "Isabela",
-        "Natália", "Eduarda", "Luana", "Sofia", "Helena", "Alice", "Laura", "Valentina", "Heloísa", "Lorena",
-        "Lívia", "Cecília", "Rafaela", "Vitória", "Yasmin", "Francisca", "Antônia", "Rosângela", "Tereza", "Márcia",
-        "Sônia", "Regina", "Cristina", "Elaine", "Kelly", "Michele", "Roberta", "Sabrina", "Tainá", "Giovana",
+        "Maria",   "Ana",     "Juliana",  "Fernanda", "Patrícia", "Aline",     "Camila",  "Amanda",    "Bruna",    "Jéssica",
+        "Letícia", "Júlia",   "Luciana",  "Vanessa",  "Mariana",  "Gabriela",  "Beatriz", "Larissa",   "Carolina", "Débora",
+        "Renata",  "Adriana", "Cláudia",  "Simone",   "Sandra",   "Daniela",   "Tatiane", "Priscila",  "Raquel",   "Isabela",
+        "Natália", "Eduarda", "Luana",    "Sofia",    "Helena",   "Alice",     "Laura",   "Valentina", "Heloísa",  "Lorena",
+        "Lívia",   "Cecília", "Rafaela",  "Vitória",  "Yasmin",   "Francisca", "Antônia", "Rosângela", "Tereza",   "Márcia",
+        "Sônia",   "Regina",  "Cristina", "Elaine",   "Kelly",    "Michele",   "Roberta", "Sabrina",   "Tainá",    "Giovana",
     };
     return names;
 }
@@ -22,12 +22,12 @@ const QList<QString> &femaleNames()
 const QList<QString> &maleNames()
 {
     static const QList<QString> names{
-        "José", "João", "Antônio", "Francisco", "Carlos", "Paulo", "Pedro", "Lucas", "Luiz", "Marcos",
-        "Luís", "Gabriel", "Rafael", "Daniel", "Marcelo", "Bruno", "Eduardo", "Felipe", "Raimundo", "Rodrigo",
-        "Manoel", "Mateus", "André", "Fernando", "Fábio", "Leonardo", "Gustavo", "Guilherme", "Leandro", "Tiago",
-        "Anderson", "Ricardo", "Márcio", "Jorge", "Sebastião", "Alexandre", "Roberto", "Edson", "Diego", "Vitor",
-        "Sérgio", "Cláudio", "Matheus", "Thiago", "Geraldo", "Adriano", "Luciano", "Júlio", "Renato", "Alex",
-        "Vinícius", "Rogério", "Samuel", "Ronaldo", "Miguel", "Arthur", "Heitor", "Bernardo", "Davi", "Otávio",
+        "José",     "João",    "Antônio", "Francisco", "Carlos",    "Paulo",     "Pedro",   "Lucas",     "Luiz",     "Marcos",
+        "Luís",     "Gabriel", "Rafael",  "Daniel",    "Marcelo",   "Bruno",     "Eduardo", "Felipe",    "Raimundo", "Rodrigo",
+        "Manoel",   "Mateus",  "André",   "Fernando",  "Fábio",     "Leonardo",  "Gustavo", "Guilherme", "Leandro",  "Tiago",
+        "Anderson", "Ricardo", "Márcio",  "Jorge",     "Sebastião", "Alexandre", "Roberto", "Edson",     "Diego",    "Vitor",
+        "Sérgio",   "Cláudio", "Matheus", "Thiago",    "Geraldo",   "Adriano",   "Luciano", "Júlio",     "Renato",   "Alex",
+        "Vinícius", "Rogério", "Samuel",  "Ronaldo",   "Miguel",    "Arthur",    "Heitor",  "Bernardo",  "Davi",     "Otávio",
     };
     return names;
 }
@@ -35,14 +35,15 @@ const QList<QString> &maleNames()
 const QList<QString> &surnames()
 {
     static const QList<QString> names{
-        "Silva", "Santos", "Oliveira", "Souza", "Rodrigues", "Ferreira", "Alves", "Pereira", "Lima", "Gomes",
-        "Costa", "Ribeiro", "Martins", "Carvalho", "Almeida", "Lopes", "Soares", "Fernandes", "Vieira", "Barbosa",
-        "Rocha", "Dias", "Nascimento", "Andrade", "Moreira", "Nunes", "Marques", "Machado", "Mendes", "Freitas",
-        "Cardoso", "Ramos", "Gonçalves", "Santana", "Teixeira", "Araújo", "Pinto", "Correia", "Cavalcanti", "Monteiro",
-        "Moura", "Campos", "Batista", "Castro", "Rezende", "Brandão", "Farias", "Cunha", "Pires", "Medeiros",
-        "Tavares", "Borges", "Miranda", "Azevedo", "Fonseca", "Siqueira", "Queiroz", "Reis", "Xavier", "Bezerra",
-        "Macedo", "Guimarães", "Sampaio", "Coelho", "Barros", "Duarte", "Peixoto", "Figueiredo", "Aguiar", "Vasconcelos",
-        "Prado", "Leite", "Matos", "Fagundes", "Toledo", "Amaral", "Bastos", "Damasceno", "Falcão", "Quintana",
+        "Silva",   "Santos",   "Oliveira",   "Souza",    "Rodrigues",  "Ferreira",  "Alves",       "Pereira",   "Lima",
+        "Gomes",   "Costa",    "Ribeiro",    "Martins",  "Carvalho",   "Almeida",   "Lopes",       "Soares",    "Fernandes",
+        "Vieira",  "Barbosa",  "Rocha",      "Dias",     "Nascimento", "Andrade",   "Moreira",     "Nunes",     "Marques",
+        "Machado", "Mendes",   "Freitas",    "Cardoso",  "Ramos",      "Gonçalves", "Santana",     "Teixeira",  "Araújo",
+        "Pinto",   "Correia",  "Cavalcanti", "Monteiro", "Moura",      "Campos",    "Batista",     "Castro",    "Rezende",
+        "Brandão", "Farias",   "Cunha",      "Pires",    "Medeiros",   "Tavares",   "Borges",      "Miranda",   "Azevedo",
+        "Fonseca", "Siqueira", "Queiroz",    "Reis",     "Xavier",     "Bezerra",   "Macedo",      "Guimarães", "Sampaio",
+        "Coelho",  "Barros",   "Duarte",     "Peixoto",  "Figueiredo", "Aguiar",    "Vasconcelos", "Prado",     "Leite",
+        "Matos",   "Fagundes", "Toledo",     "Amaral",   "Bastos",     "Damasceno", "Falcão",      "Quintana",
     };
     return names;
 }
@@ -107,19 +108,54 @@ const QList<City> &cities()
     return list;
 }
 
-const City &clinicCity() { return cities().first(); }
+const City &clinicCity()
+{
+    return cities().first();
+}
 
 const QList<QString> &streets()
 {
     static const QList<QString> list{
-        "Rua das Flores", "Avenida Brasil", "Rua Sete de Setembro", "Rua XV de Novembro", "Avenida Getúlio Vargas",
-        "Rua Tiradentes", "Rua Dom Pedro II", "Rua Marechal Deodoro", "Avenida Presidente Vargas", "Rua Santos Dumont",
-        "Rua Rui Barbosa", "Rua Barão do Rio Branco", "Rua José Bonifácio", "Avenida Independência", "Rua Duque de Caxias",
-        "Rua Castro Alves", "Rua Machado de Assis", "Rua Carlos Gomes", "Rua Floriano Peixoto", "Avenida São Paulo",
-        "Rua Paraná", "Rua Bahia", "Rua Minas Gerais", "Rua Pernambuco", "Rua Amazonas",
-        "Rua Goiás", "Rua das Acácias", "Rua dos Ipês", "Rua das Palmeiras", "Rua São Bento",
-        "Rua Quintino Bocaiúva", "Avenida Afonso Pena", "Rua Benjamin Constant", "Rua Visconde de Mauá", "Rua Padre Anchieta",
-        "Rua Coronel Quirino", "Rua da Conceição", "Avenida Norte-Sul", "Rua Oswaldo Cruz", "Rua Vital Brasil",
+        "Rua das Flores",
+        "Avenida Brasil",
+        "Rua Sete de Setembro",
+        "Rua XV de Novembro",
+        "Avenida Getúlio Vargas",
+        "Rua Tiradentes",
+        "Rua Dom Pedro II",
+        "Rua Marechal Deodoro",
+        "Avenida Presidente Vargas",
+        "Rua Santos Dumont",
+        "Rua Rui Barbosa",
+        "Rua Barão do Rio Branco",
+        "Rua José Bonifácio",
+        "Avenida Independência",
+        "Rua Duque de Caxias",
+        "Rua Castro Alves",
+        "Rua Machado de Assis",
+        "Rua Carlos Gomes",
+        "Rua Floriano Peixoto",
+        "Avenida São Paulo",
+        "Rua Paraná",
+        "Rua Bahia",
+        "Rua Minas Gerais",
+        "Rua Pernambuco",
+        "Rua Amazonas",
+        "Rua Goiás",
+        "Rua das Acácias",
+        "Rua dos Ipês",
+        "Rua das Palmeiras",
+        "Rua São Bento",
+        "Rua Quintino Bocaiúva",
+        "Avenida Afonso Pena",
+        "Rua Benjamin Constant",
+        "Rua Visconde de Mauá",
+        "Rua Padre Anchieta",
+        "Rua Coronel Quirino",
+        "Rua da Conceição",
+        "Avenida Norte-Sul",
+        "Rua Oswaldo Cruz",
+        "Rua Vital Brasil",
     };
     return list;
 }
@@ -127,10 +163,11 @@ const QList<QString> &streets()
 const QList<QString> &districts()
 {
     static const QList<QString> list{
-        "Centro", "Jardim América", "Vila Nova", "Jardim das Flores", "Parque Industrial", "Vila Industrial",
-        "Jardim Primavera", "Bela Vista", "Boa Vista", "Santa Cruz", "São José", "Santo Antônio",
-        "Jardim Europa", "Vila São João", "Cidade Nova", "Nova Esperança", "Jardim Botânico", "Alto da Boa Vista",
-        "Jardim Santa Rita", "Vila Operária", "Taquaral", "Cambuí", "Jardim Chapadão", "Vila Itapura",
+        "Centro",          "Jardim América",   "Vila Nova",         "Jardim das Flores", "Parque Industrial",
+        "Vila Industrial", "Jardim Primavera", "Bela Vista",        "Boa Vista",         "Santa Cruz",
+        "São José",        "Santo Antônio",    "Jardim Europa",     "Vila São João",     "Cidade Nova",
+        "Nova Esperança",  "Jardim Botânico",  "Alto da Boa Vista", "Jardim Santa Rita", "Vila Operária",
+        "Taquaral",        "Cambuí",           "Jardim Chapadão",   "Vila Itapura",
     };
     return list;
 }
@@ -138,9 +175,12 @@ const QList<QString> &districts()
 const QList<QString> &professions()
 {
     static const QList<QString> list{
-        "Estudante", "Professora", "Professor", "Engenheiro", "Advogada", "Advogado", "Comerciante", "Motorista",
-        "Enfermeira", "Vendedor", "Vendedora", "Aposentado", "Aposentada", "Do lar", "Autônomo", "Analista de sistemas",
-        "Contador", "Administradora", "Cabeleireira", "Pedreiro", "Eletricista", "Bancário", "Médica", "Servidor público",
+        "Estudante",   "Professora",     "Professor",    "Engenheiro",
+        "Advogada",    "Advogado",       "Comerciante",  "Motorista",
+        "Enfermeira",  "Vendedor",       "Vendedora",    "Aposentado",
+        "Aposentada",  "Do lar",         "Autônomo",     "Analista de sistemas",
+        "Contador",    "Administradora", "Cabeleireira", "Pedreiro",
+        "Eletricista", "Bancário",       "Médica",       "Servidor público",
     };
     return list;
 }
@@ -200,8 +240,8 @@ bool isValidCpf(const QString &text)
         return false;
     QString plain = text;
     plain.remove(u'.').remove(u'-');
-    return plain.count(plain[0]) != 11 && cpfDigit(plain.left(9)) == plain[9].digitValue()
-           && cpfDigit(plain.left(10)) == plain[10].digitValue();
+    return plain.count(plain[0]) != 11 && cpfDigit(plain.left(9)) == plain[9].digitValue() &&
+           cpfDigit(plain.left(10)) == plain[10].digitValue();
 }
 
 QString cnpj(Random &random)

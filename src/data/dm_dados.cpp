@@ -1,0 +1,109 @@
+#include "data/dm_dados.h"
+
+#include "data/query_declarations.h"
+#include "data/server_file.h"
+
+namespace quelvara {
+
+TDmDados::TDmDados(const InstallationSettings &settings, UserMessages &messages, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_messages(messages)
+    , m_clock(clock)
+    , m_connectionName(QStringLiteral("TDmDados"))
+    , m_runner([name = m_connectionName.name()] { return QSqlDatabase::database(name, false); })
+    , m_audit(m_runner, m_session, m_clock)
+    , m_backupRestore(m_runner)
+{
+    setObjectName(QStringLiteral("TDmDados"));
+    for (const TableDeclaration &declaration : tableDeclarations()) {
+        m_tables.push_back(std::make_unique<TableObject>(declaration, m_runner));
+        m_audit.attach(*m_tables.back());
+    }
+    m_queries = createQueryObjects(m_runner);
+
+    // Saving a restricted user, from any window, first says what the option means.
+    TblEspecialistas().addBeforePost([this](TableObject &users) {
+        if (users.value(QStringLiteral("Restrito")).toInt() == 1)
+            m_messages.message(
+                QStringLiteral("Ativando a opção de acesso exclusivo ao seu conteúdo o usuário/especialista terá acesso "
+                               "somente aos dados que de algum modo lhe pertençam e nenhuma outra informação do "
+                               "sistema.  Esteja certo ao ativá-la."));
+        return true;
+    });
+}
+
+TDmDados::~TDmDados() = default;
+
+QSqlDatabase TDmDados::database() const
+{
+    return QSqlDatabase::database(m_connectionName.name(), false);
+}
+
+TableObject *TDmDados::table(const QString &objectName) const
+{
+    for (const auto &t : m_tables)
+        if (t->objectName() == objectName)
+            return t.get();
+    return nullptr;
+}
+
+QueryObject *TDmDados::query(const QString &objectName) const
+{
+    for (const auto &q : m_queries)
+        if (q->objectName() == objectName)
+            return q.get();
+    return nullptr;
+}
+
+bool TDmDados::isTableOpen(const QString &objectName) const
+{
+    const TableObject *t = table(objectName);
+    return t && t->isOpen();
+}
+
+QString TDmDados::failureSummary(const QStringList &failedObjects, const QString &makerAddress)
+{
+    QString text;
+    for (const QString &object : failedObjects)
+        text += QStringLiteral("erro ao abrir ") + object + QLatin1Char('\n');
+    return text + QStringLiteral("Contate o suporte técnico da Tormalin [") + makerAddress + QLatin1Char(']');
+}
+
+void TDmDados::openTables(const StatusCallback &status)
+{
+    // Opening the first table opens the connection; a server that did not answer then is not
+    // asked again for every other table.
+    const bool connected = openConnection(m_connectionName.name(), m_connection).ok();
+    for (const auto &table : m_tables) {
+        if (status)
+            status(QStringLiteral("Ativando ") + table->objectName());
+        if (!connected || !table->open())
+            m_failed << table->objectName();
+    }
+}
+
+void TDmDados::dmd(const StatusCallback &status)
+{
+    const auto host = readServerFile(locateServerFile(m_settings.installationFolder));
+    if (!host) {
+        m_messages.message(QStringLiteral("Arquivo de configuração do servidor não localizado"));
+        m_endRequested = true;
+    } else {
+        m_connection = ConnectionSettings::from(m_settings, *host);
+        openTables(status);
+    }
+    if (status)
+        status(QStringLiteral("Carregando módulos"));
+    if (!m_failed.isEmpty())
+        m_messages.message(failureSummary(m_failed, m_settings.makerAddress));
+}
+
+void TDmDados::openWith(const ConnectionSettings &connection, const StatusCallback &status)
+{
+    m_connection = connection;
+    m_failed.clear();
+    openTables(status);
+}
+
+} // namespace quelvara

@@ -1,0 +1,79 @@
+#include "data/installation_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+namespace quelvara {
+
+QString InstallationSettings::defaultPath()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QUELVARA_CONFIG");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/quelvara/quelvara.conf");
+}
+
+QString InstallationSettings::secretKeyPath()
+{
+    return QFileInfo(defaultPath()).absolutePath() + QStringLiteral("/secret.key");
+}
+
+QString InstallationSettings::defaultInstallationFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quelvara");
+}
+
+InstallationSettings InstallationSettings::load(const QString &path)
+{
+    InstallationSettings s;
+    s.path = path;
+    s.installationFolder = defaultInstallationFolder();
+    if (!QFileInfo::exists(path))
+        return s;
+    restrictToOwner(path);
+    QSettings file(path, QSettings::IniFormat);
+    s.databaseUser = file.value(QStringLiteral("database/user"), s.databaseUser).toString();
+    s.databasePassword = file.value(QStringLiteral("database/password"), s.databasePassword).toString();
+    s.databasePort = file.value(QStringLiteral("database/port"), s.databasePort).toInt();
+    s.databaseName = file.value(QStringLiteral("database/name"), s.databaseName).toString();
+    s.installationFolder = file.value(QStringLiteral("installation/folder"), s.installationFolder).toString();
+    s.makerAddress = file.value(QStringLiteral("installation/maker_address"), s.makerAddress).toString();
+    s.makerPhone = file.value(QStringLiteral("installation/maker_phone"), s.makerPhone).toString();
+    s.makerEmail = file.value(QStringLiteral("installation/maker_email"), s.makerEmail).toString();
+    s.scrambler.start = quint16(file.value(QStringLiteral("passwords/scrambler_start"), s.scrambler.start).toUInt());
+    s.scrambler.multiplier = file.value(QStringLiteral("passwords/scrambler_multiplier"), s.scrambler.multiplier).toUInt();
+    s.scrambler.addend = file.value(QStringLiteral("passwords/scrambler_addend"), s.scrambler.addend).toUInt();
+    if (s.databasePort <= 0 || s.databasePort > 65535)
+        s.databasePort = 3306;
+    return s;
+}
+
+bool InstallationSettings::save() const
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // QSettings writes a new file and renames it over the old one: with this mask the new file
+    // is owner-only from its first byte.
+    const mode_t previousMask = ::umask(077);
+    QSettings file(path, QSettings::IniFormat);
+    file.setValue(QStringLiteral("database/user"), databaseUser);
+    file.setValue(QStringLiteral("database/password"), databasePassword);
+    file.setValue(QStringLiteral("database/port"), databasePort);
+    file.setValue(QStringLiteral("database/name"), databaseName);
+    file.setValue(QStringLiteral("installation/folder"), installationFolder);
+    file.setValue(QStringLiteral("installation/maker_address"), makerAddress);
+    file.setValue(QStringLiteral("installation/maker_phone"), makerPhone);
+    file.setValue(QStringLiteral("installation/maker_email"), makerEmail);
+    file.setValue(QStringLiteral("passwords/scrambler_start"), scrambler.start);
+    file.setValue(QStringLiteral("passwords/scrambler_multiplier"), scrambler.multiplier);
+    file.setValue(QStringLiteral("passwords/scrambler_addend"), scrambler.addend);
+    file.sync();
+    ::umask(previousMask);
+    return file.status() == QSettings::NoError && restrictToOwner(path);
+}
+
+} // namespace quelvara

@@ -1,0 +1,43 @@
+#pragma once
+// The installation's settings file: the database account, the database port and the other
+// per-installation values that are not kept in the database. The file holds a password, so it
+// is kept readable by its owner only (mode 0600).
+#include "domain/password_scrambler.h"
+#include "security/owner_only.h"
+
+#include <QString>
+
+namespace quelvara {
+
+class InstallationSettings {
+public:
+    // The settings file in use: $QUELVARA_CONFIG when set, else ~/.config/quelvara/quelvara.conf.
+    static QString defaultPath();
+
+    // Reads the file at path (missing file: all defaults). A file readable by others is
+    // tightened to 0600 on the way.
+    static InstallationSettings load(const QString &path = defaultPath());
+    // Writes every value back (creating the folder), mode 0600. Returns false on failure.
+    bool save() const;
+
+    QString path;
+    QString databaseUser = QStringLiteral("root");
+    QString databasePassword; // empty by default
+    int databasePort = 3306;
+    QString databaseName = QStringLiteral("quelvarix");
+    // Where the installation keeps its files (campos.properties, the remembered login, the
+    // manual, backup.sh, downloads); default: the user's data folder.
+    QString installationFolder;
+    // The maker's web address (start-up error summary, "Sobre"), support phone and e-mail.
+    QString makerAddress = QStringLiteral("https://www.tormalin.com.br");
+    QString makerPhone = QStringLiteral("(11) 4002-8922");
+    QString makerEmail = QStringLiteral("suporte@tormalin.com.br");
+    // The scrambler of passwords stored by earlier installations (the same on every station).
+    ScramblerKey scrambler;
+
+    static QString defaultInstallationFolder();
+    // The key file of this user's secrets at rest, beside the settings file in use.
+    static QString secretKeyPath();
+};
+
+} // namespace quelvara

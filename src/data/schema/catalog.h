@@ -1,0 +1,43 @@
+#pragma once
+// What the clinic database holds: every table with its columns and MySQL types, in the order in
+// which the data module declares (and opens) its table objects, plus the secondary indexes.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quelvara::schema {
+
+struct Column {
+    QString name;
+    QString type; // MySQL column type, e.g. "VARCHAR(200)", "DOUBLE", "LONGBLOB"
+};
+
+struct Table {
+    QString name;       // database table, e.g. "pacientes"
+    QString objectName; // table object of the data module, e.g. "TblPacientes"
+    QString key;        // server-numbered key column; empty for the key-less one-row tables
+    QStringList order;  // columns the table object orders its rows by (may be empty)
+    QList<Column> columns;
+
+    const Column *column(const QString &columnName) const; // case-insensitive; nullptr if absent
+};
+
+struct Index {
+    QString table;
+    QString name;
+    QStringList columns;
+};
+
+// All tables, in declared order.
+const QList<Table> &tables();
+// The table with this database name (case-insensitive), or nullptr.
+const Table *findTable(const QString &name);
+// The table whose object is called objectName (e.g. "TblTiss"), or nullptr.
+const Table *findObject(const QString &objectName);
+// Secondary indexes on what the windows filter, join and order on.
+const QList<Index> &indexes();
+
+// Tables that hold exactly one row, created with it.
+const QStringList &singleRowTables();
+
+} // namespace quelvara::schema

@@ -1,0 +1,150 @@
+#include "data/schema/schema_migrations.h"
+
+#include "data/build_info.h"
+#include "data/connection.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace quelvara::schema {
+
+const QList<Migration> &migrations()
+{
+    static const QList<Migration> all{
+        {1, QStringLiteral("tables, columns and indexes of the clinic database"), nullptr},
+    };
+    return all;
+}
+
+const QList<QPair<QString, int>> &defaultAccessLevels()
+{
+    // Every window of the clinic's daily work is open from level 1; money from 5 to 7;
+    // the administration of the installation is level 10.
+    static const QList<QPair<QString, int>> levels{
+        {QStringLiteral("agenda de compromissos"), 1},
+        {QStringLiteral("agenda de consultas"), 1},
+        {QStringLiteral("atestado"), 3},
+        {QStringLiteral("atualizações"), 10},
+        {QStringLiteral("cadastro de cid"), 3},
+        {QStringLiteral("cadastro de convênios"), 5},
+        {QStringLiteral("cadastro de fornecedores"), 7},
+        {QStringLiteral("cartas"), 3},
+        {QStringLiteral("configuração de e-mail"), 10},
+        {QStringLiteral("configurações"), 10},
+        {QStringLiteral("configurações agenda de consultas"), 8},
+        {QStringLiteral("contas a receber"), 7},
+        {QStringLiteral("contrato"), 5},
+        {QStringLiteral("dados da clínica"), 10},
+        {QStringLiteral("e-mail"), 3},
+        {QStringLiteral("envelopes"), 3},
+        {QStringLiteral("financeiro"), 7},
+        {QStringLiteral("gráficos"), 7},
+        {QStringLiteral("importação/exportação"), 10},
+        {QStringLiteral("log"), 10},
+        {QStringLiteral("materiais"), 5},
+        {QStringLiteral("modelos de contrato"), 7},
+        {QStringLiteral("nota promissória"), 5},
+        {QStringLiteral("orçamento"), 3},
+        {QStringLiteral("pacientes"), 1},
+        {QStringLiteral("pagamento de fornecedores"), 7},
+        {QStringLiteral("parcelamento/carnês"), 5},
+        {QStringLiteral("plano de contas"), 7},
+        {QStringLiteral("prontuário"), 3},
+        {QStringLiteral("receita"), 3},
+        {QStringLiteral("recibo"), 5},
+        {QStringLiteral("relatório estoque"), 5},
+        {QStringLiteral("retiradas"), 3},
+        {QStringLiteral("serviços tratamentos"), 5},
+        {QStringLiteral("Serviços Odontograma"), 5},
+        {QStringLiteral("tratamentos"), 5},
+        {QStringLiteral("usuários e especialistas"), 10},
+    };
+    return levels;
+}
+
+namespace {
+
+struct FirstRow {
+    QString table;
+    QStringList columns;
+    QVariantList values;
+};
+
+QList<FirstRow> firstRows()
+{
+    return {
+        // Return visits within 30 days; inactive after 90 days without an appointment; an
+        // instalment 5 days overdue makes a patient pending.
+        {"config", {"Retorno", "Inativos", "Pendentes"}, {30, 90, 5}},
+        {"configuracoes",
+         {"Papel", "ManipulaInativos", "basico", "Caminho_Foto", "AcaoPaciente", "AgendaDiaria", "TelaCheia"},
+         {QString(), 1, 0, QString(), QStringLiteral("ACAO_DEBITO_SESSAO_SIMPLES"), 0, 0}},
+        {"configemail",
+         {"Host", "Porta", "Usuario", "Senha", "Ssl", "Autenticacao"},
+         {QString(), 587, QString(), QString(), 1, 1}},
+        {"impresso",
+         {"Largura", "Altura", "MargemSuperior", "MargemInferior", "MargemDireita", "MargemEsquerda"},
+         {0, 0, 0, 0, 0, 0}},
+        {"dados", {"Nome"}, {QString()}},
+        {"atualiza", {"Compilacao", "Versao"}, {buildDate(), versionText()}},
+    };
+}
+
+bool exec(QSqlQuery &q, QString &error)
+{
+    if (q.exec())
+        return true;
+    error = q.lastError().text();
+    return false;
+}
+
+} // namespace
+
+bool fillMissingRows(QSqlDatabase &db, QStringList &changes, QString &error)
+{
+    for (const FirstRow &row : firstRows()) {
+        QSqlQuery count(db);
+        count.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoteIdentifier(row.table)));
+        if (!exec(count, error) || !count.next())
+            return false;
+        if (count.value(0).toInt() > 0)
+            continue;
+        QStringList names, marks;
+        for (const QString &c : row.columns) {
+            names << quoteIdentifier(c);
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(quoteIdentifier(row.table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        for (const QVariant &v : row.values)
+            insert.addBindValue(v);
+        if (!exec(insert, error))
+            return false;
+        changes << QStringLiteral("filled the first row of %1").arg(row.table);
+    }
+
+    QStringList present;
+    QSqlQuery modules(db);
+    modules.prepare(QStringLiteral("SELECT `Modulo` FROM `niveis`"));
+    if (!exec(modules, error))
+        return false;
+    while (modules.next())
+        present << modules.value(0).toString().toLower();
+    for (const auto &[module, level] : defaultAccessLevels()) {
+        if (present.contains(module.toLower()))
+            continue;
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO `niveis` (`Modulo`, `Nivel`) VALUES (?, ?)"));
+        insert.addBindValue(module);
+        insert.addBindValue(level);
+        if (!exec(insert, error))
+            return false;
+        changes << QStringLiteral("access level %1 for module \"%2\"").arg(level).arg(module);
+    }
+    return true;
+}
+
+} // namespace quelvara::schema

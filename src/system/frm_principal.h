@@ -1,0 +1,85 @@
+#pragma once
+// TFrmPrincipal: the program's desktop after login — the clinic's wallpaper, the main menu that
+// opens every other window, the status bar — and the start-of-day routine it runs when shown.
+#include <QHash>
+#include <QMainWindow>
+#include <QPixmap>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace quelvara {
+
+class DialogService;
+class TDmDados;
+class TDmDialogos;
+
+// The message for a manual that could not be opened, or nothing when it opened.
+std::optional<QString> openManual(const QString &path, const std::function<bool(const QString &)> &open);
+
+class TFrmPrincipal : public QMainWindow {
+    Q_OBJECT
+public:
+    TFrmPrincipal(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, QWidget *parent = nullptr);
+
+    // The menu items, by path ("Arquivo/Pacientes/Ativos", "Ajuda/Log de Operações").
+    QAction *item(const QString &path) const { return m_items.value(path); }
+    QStringList itemPaths() const { return m_order; }
+    // What an item opens. Items with nothing registered say that their window is not yet
+    // available.
+    void setOpener(const QString &path, std::function<void()> open);
+    bool hasOpener(const QString &path) const { return m_openers.contains(path); }
+
+    // The silent update check of the start-of-day routine (true: an update is starting and
+    // the program ends after the routine).
+    std::function<bool()> silentUpdateCheck;
+
+    bool shownOnce() const { return m_shown; }
+    QLabel *statusDateTime() const { return m_dateTime; }
+    QLabel *statusUser() const { return m_user; }
+    QLabel *processingLabel() const { return m_processing; }
+    QWidget *updatingPanel() const { return m_updating; }
+    const QPixmap &wallpaper() const { return m_wallpaper; }
+
+    void runStartOfDay();
+
+public Q_SLOTS:
+    void manual();
+    void sobre();
+    void logoff();
+    void sair();
+
+Q_SIGNALS:
+    // Logoff accepted: the program starts a fresh copy; this window then closes.
+    void logoffRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QMenu *menu(const QString &path);
+    QAction *addItem(const QString &path, const QKeySequence &shortcut = {});
+    void open(const QString &path);
+    void removePresence();
+
+    TDmDados &m_dados;
+    TDmDialogos &m_dialogos;
+    DialogService &m_dialogs;
+    QHash<QString, QMenu *> m_menus;
+    QHash<QString, QAction *> m_items;
+    QStringList m_order;
+    QHash<QString, std::function<void()>> m_openers;
+    QLabel *m_dateTime;
+    QLabel *m_user;
+    QLabel *m_processing;
+    QWidget *m_updating;
+    QPixmap m_wallpaper;
+    bool m_shown = false;
+    bool m_endAfterStart = false;
+};
+
+} // namespace quelvara

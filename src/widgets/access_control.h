@@ -1,0 +1,41 @@
+#pragma once
+// Access levels: every module has a minimum level in `niveis`; a guarded window checks the
+// current user's level each time it paints and, refused, closes half a second later with
+// "sem permissões para acessar este recurso".
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace quelvara {
+
+class TDmDados;
+class TDmDialogos;
+
+// True when the current user may use module: the first row of niveis, in module order, whose
+// Modulo begins with the name (ignoring case) has a level the user reaches. No row: false.
+bool permissao(TDmDados &dados, const QString &module);
+
+// Watches a window's paints; when allowed() says no, hands the window to TDmDialogos' delayed
+// close. Owned by the window.
+class WindowGuard : public QObject {
+    Q_OBJECT
+public:
+    WindowGuard(QWidget *window, std::function<bool()> allowed, TDmDialogos &dialogos);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_window;
+    std::function<bool()> m_allowed;
+    TDmDialogos &m_dialogos;
+};
+
+// Guards window by module (the usual form) ...
+void guardWindow(QWidget *window, const QString &module, TDmDados &dados, TDmDialogos &dialogos);
+// ... or by a minimum user level ("Níveis de Acesso": level 10).
+void guardWindowByLevel(QWidget *window, int level, TDmDados &dados, TDmDialogos &dialogos);
+
+} // namespace quelvara

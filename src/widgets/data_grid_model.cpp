@@ -1,0 +1,198 @@
+#include "widgets/data_grid_model.h"
+
+#include "data/query_object.h"
+#include "data/table_object.h"
+
+#include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace quelvara {
+
+DataGridModel::DataGridModel(TableObject &table, QList<GridColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_table(&table)
+    , m_columns(std::move(columns))
+{
+    for (const GridColumn &c : m_columns)
+        m_fields << table.fieldIndex(c.field);
+    connectTable();
+}
+
+DataGridModel::DataGridModel(QueryObject &query, QList<GridColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_query(&query)
+    , m_columns(std::move(columns))
+{
+    connectQuery();
+}
+
+void DataGridModel::connectTable()
+{
+    TableObject *t = m_table;
+    connect(t, &TableObject::rowsAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(t, &TableObject::rowsReset, this, [this] { endResetModel(); });
+    connect(t, &TableObject::rowsAboutToBeAppended, this, [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(t, &TableObject::rowsAppended, this, [this] { endInsertRows(); });
+    connect(t, &TableObject::rowsAboutToBePrepended, this, [this](int count) { beginInsertRows({}, 0, count - 1); });
+    connect(t, &TableObject::rowsPrepended, this, [this] { endInsertRows(); });
+    connect(t, &TableObject::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(t, &TableObject::rowInserted, this, [this] { endInsertRows(); });
+    connect(t, &TableObject::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(t, &TableObject::rowRemoved, this, [this] { endRemoveRows(); });
+    connect(t, &TableObject::rowChanged, this, [this](int row) {
+        if (row >= 0)
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+}
+
+void DataGridModel::connectQuery()
+{
+    QueryObject *q = m_query;
+    const auto refields = [this] {
+        m_fields.clear();
+        for (const GridColumn &c : m_columns)
+            m_fields << m_query->fieldIndex(c.field);
+    };
+    refields();
+    connect(q, &QueryObject::rowsAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(q, &QueryObject::rowsReset, this, [this, refields] {
+        refields();
+        endResetModel();
+    });
+    connect(q, &QueryObject::rowsAboutToBeAppended, this, [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(q, &QueryObject::rowsAppended, this, [this] { endInsertRows(); });
+}
+
+int DataGridModel::fieldOf(int column) const
+{
+    return column >= 0 && column < m_fields.size() ? m_fields[column] : -1;
+}
+
+QVariant DataGridModel::rowValue(int row, const QString &field) const
+{
+    if (m_table)
+        return m_table->bufferedValue(row, m_table->fieldIndex(field));
+    return m_query->bufferedValue(row, m_query->fieldIndex(field));
+}
+
+int DataGridModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_table ? m_table->bufferedRowCount() : m_query->bufferedRowCount();
+}
+
+int DataGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns.size();
+}
+
+QString DataGridModel::displayText(const QVariant &value)
+{
+    return plainText(value);
+}
+
+QVariant DataGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int field = fieldOf(index.column());
+    const QVariant value = m_table ? m_table->bufferedValue(index.row(), field) : m_query->bufferedValue(index.row(), field);
+    switch (role) {
+    case Qt::DisplayRole: {
+        const auto &format = m_columns[index.column()].format;
+        return format ? format(value) : displayText(value);
+    }
+    case Qt::EditRole:
+        return value;
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole:
+    case Qt::FontRole:
+        return m_rowStyle ? m_rowStyle(index.row(), role) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+        return m_columns[section].header;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags DataGridModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_table && index.isValid() && m_columns[index.column()].editable)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!m_table || role != Qt::EditRole || !index.isValid())
+        return false;
+    if (!m_table->setCurrentIndex(index.row()) || !m_table->edit())
+        return false;
+    return m_table->setValue(m_columns[index.column()].field, value);
+}
+
+bool DataGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return false;
+    return m_table ? !m_table->atEnd() : !m_query->atEnd();
+}
+
+void DataGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid())
+        return;
+    if (m_table)
+        m_table->fetchMore();
+    else
+        m_query->fetchMore();
+}
+
+void DataGridModel::attach(QTableView *view)
+{
+    m_view = view;
+    view->setModel(this);
+    const auto selectCurrent = [this](int row) {
+        if (!m_view || m_syncing || row < 0)
+            return;
+        m_syncing = true;
+        const QModelIndex current = m_view->currentIndex();
+        m_view->setCurrentIndex(index(row, current.isValid() ? current.column() : 0));
+        m_syncing = false;
+    };
+    if (m_table)
+        connect(m_table, &TableObject::currentChanged, this, selectCurrent);
+    else
+        connect(m_query, &QueryObject::currentChanged, this, selectCurrent);
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (m_syncing || !current.isValid())
+            return;
+        m_syncing = true;
+        bool moved = m_table ? m_table->setCurrentIndex(current.row()) : m_query->setCurrentIndex(current.row());
+        m_syncing = false;
+        if (!moved && m_table) // a pending edit could not be saved: stay on its row
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_view && m_table->currentIndex() >= 0)
+                        m_view->setCurrentIndex(index(m_table->currentIndex(), 0));
+                },
+                Qt::QueuedConnection);
+    });
+    if (m_table)
+        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+            if (value == 0 && !m_table->atStart())
+                QMetaObject::invokeMethod(
+                    m_table, [t = m_table] { t->fetchBefore(); }, Qt::QueuedConnection);
+        });
+}
+
+} // namespace quelvara

@@ -1,0 +1,65 @@
+#pragma once
+// Shows a table or query object in a QTableView: the rows read so far (more are read as the grid
+// scrolls), the columns a window chooses by field name, edited in place for table objects.
+#include <QAbstractTableModel>
+#include <QList>
+#include <QPointer>
+#include <functional>
+
+class QTableView;
+
+namespace quelvara {
+
+class QueryObject;
+class TableObject;
+
+struct GridColumn {
+    QString field;
+    QString header;
+    // Text shown for a value; default: dates dd/mm/yyyy, times hh:mm:ss, numbers with ",".
+    std::function<QString(const QVariant &)> format = {};
+    bool editable = false;
+};
+
+class DataGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    DataGridModel(TableObject &table, QList<GridColumn> columns, QObject *parent = nullptr);
+    DataGridModel(QueryObject &query, QList<GridColumn> columns, QObject *parent = nullptr);
+
+    // Colours (or fonts) of a whole row: called with the row and Qt::ForegroundRole,
+    // Qt::BackgroundRole or Qt::FontRole; an invalid QVariant keeps the default.
+    void setRowStyle(std::function<QVariant(int row, int role)> style) { m_rowStyle = std::move(style); }
+    // The value of a field in a row read so far (for row styles).
+    QVariant rowValue(int row, const QString &field) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    // Keeps view's current row and the object's current row together, both ways, and reads
+    // earlier rows when the view is scrolled to the top of what was read.
+    void attach(QTableView *view);
+
+    static QString displayText(const QVariant &value);
+
+private:
+    void connectTable();
+    void connectQuery();
+    int fieldOf(int column) const;
+
+    TableObject *m_table = nullptr;
+    QueryObject *m_query = nullptr;
+    QList<GridColumn> m_columns;
+    QList<int> m_fields;
+    std::function<QVariant(int, int)> m_rowStyle;
+    QPointer<QTableView> m_view;
+    bool m_syncing = false;
+};
+
+} // namespace quelvara

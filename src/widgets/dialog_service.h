@@ -1,0 +1,64 @@
+#pragma once
+// Everything that talks to a person goes through one service: message boxes, Yes/No questions,
+// input boxes, file, folder and font dialogs, and the short desktop notice. Windows and rules
+// call the service; the program uses QtDialogService, tests a scripted one.
+#include "data/user_messages.h"
+
+#include <QFont>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace quelvara {
+
+class DialogService : public UserMessages {
+public:
+    // message(text): a plain message box with the program's title as caption (OK button).
+    virtual void information(const QString &caption, const QString &text) = 0;
+    virtual void warning(const QString &caption, const QString &text) = 0;
+    virtual void error(const QString &caption, const QString &text) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool question(const QString &text, const QString &caption = {}) = 0;
+    // Input box; nothing when cancelled. password: typed characters are masked.
+    virtual std::optional<QString> input(const QString &caption, const QString &prompt, const QString &initial = {},
+                                         bool password = false) = 0;
+    // File dialogs; empty when cancelled.
+    virtual QString openFileName(const QString &caption, const QString &folder, const QString &filter) = 0;
+    virtual QString saveFileName(const QString &caption, const QString &suggested, const QString &filter) = 0;
+    virtual QString folder(const QString &caption, const QString &start) = 0;
+    virtual std::optional<QFont> font(const QFont &initial) = 0;
+    // A short self-closing notice on the desktop (e.g. "Registro Salvo").
+    virtual void notice(const QString &text) = 0;
+};
+
+// The real dialogs. parent is used for centring; may be null.
+class QtDialogService : public DialogService {
+public:
+    explicit QtDialogService(QWidget *parent = nullptr)
+        : m_parent(parent)
+    {
+    }
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+    void message(const QString &text) override;
+    void information(const QString &caption, const QString &text) override;
+    void warning(const QString &caption, const QString &text) override;
+    void error(const QString &caption, const QString &text) override;
+    bool question(const QString &text, const QString &caption = {}) override;
+    std::optional<QString> input(const QString &caption, const QString &prompt, const QString &initial = {},
+                                 bool password = false) override;
+    QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &suggested, const QString &filter) override;
+    QString folder(const QString &caption, const QString &start) override;
+    std::optional<QFont> font(const QFont &initial) override;
+    void notice(const QString &text) override;
+
+private:
+    QWidget *m_parent;
+};
+
+// The caption of message boxes that name none.
+inline constexpr auto ApplicationTitle = "Quelvara Profissional";
+
+} // namespace quelvara

@@ -1,0 +1,170 @@
+#include "widgets/field_binding.h"
+
+#include "data/table_object.h"
+#include "domain/formats.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+
+namespace quelvara {
+
+FieldBinding::FieldBinding(TableObject &table, QObject *parent)
+    : QObject(parent)
+    , m_table(table)
+{
+    connect(&table, &TableObject::currentChanged, this, &FieldBinding::refresh);
+    connect(&table, &TableObject::rowsReset, this, &FieldBinding::refresh);
+    connect(&table, &TableObject::stateChanged, this, &FieldBinding::refresh);
+    connect(&table, &TableObject::rowChanged, this, [this](int row) {
+        if (row == m_table.currentIndex())
+            refresh();
+    });
+}
+
+void FieldBinding::add(QWidget *widget, const QString &field, Show show)
+{
+    m_bindings.append({widget, field, std::move(show)});
+    m_showing = true;
+    m_bindings.last().show(m_table.hasCurrentRow() || m_table.isEditing() ? m_table.value(field) : QVariant());
+    m_showing = false;
+}
+
+void FieldBinding::refresh()
+{
+    m_showing = true;
+    const bool hasRow = m_table.hasCurrentRow() || m_table.isEditing();
+    for (const Binding &b : std::as_const(m_bindings))
+        if (b.widget && b.field != m_writing) // the control being typed into keeps the text as typed ("10," stays)
+            b.show(hasRow ? m_table.value(b.field) : QVariant());
+    m_showing = false;
+}
+
+bool FieldBinding::write(const QString &field, const QVariant &value)
+{
+    if (m_showing)
+        return true;
+    m_writing = field;
+    const bool written = (m_table.isEditing() || m_table.edit()) && m_table.setValue(field, value);
+    m_writing.clear();
+    if (!written)
+        refresh();
+    return written;
+}
+
+void FieldBinding::bind(QLineEdit *edit, const QString &field)
+{
+    const int f = m_table.fieldIndex(field);
+    edit->setReadOnly(f < 0 || m_table.isDisplayField(f));
+    add(edit, field, [edit](const QVariant &v) {
+        QString text;
+        if (v.typeId() == QMetaType::QDate)
+            text = dateText(v.toDate());
+        else if (v.typeId() == QMetaType::QTime)
+            text = timeText(v.toTime());
+        else if (v.typeId() == QMetaType::Double)
+            text = QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+        else
+            text = v.toString();
+        if (edit->text() != text)
+            edit->setText(text);
+    });
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) {
+        const int type = m_table.fieldType(field);
+        // Dates and times are written once the text is a whole date or time; a blank mask empties them.
+        bool anyDigit = false;
+        for (const QChar c : text)
+            anyDigit = anyDigit || c.isDigit();
+        if (type == QMetaType::QDate) {
+            if (!anyDigit)
+                write(field, QVariant(QMetaType(QMetaType::QDate)));
+            else if (const QDate d = dateFromText(text); d.isValid())
+                write(field, d);
+            return;
+        }
+        if (type == QMetaType::QTime) {
+            if (!anyDigit)
+                write(field, QVariant(QMetaType(QMetaType::QTime)));
+            else if (const QTime t = timeFromText(text); t.isValid())
+                write(field, t);
+            return;
+        }
+        if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong) {
+            if (text.trimmed().isEmpty()) {
+                write(field, QVariant(QMetaType(type)));
+                return;
+            }
+            bool ok = false;
+            const double number = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            if (ok)
+                write(field, number);
+            return;
+        }
+        write(field, text);
+    });
+}
+
+void FieldBinding::bind(QCheckBox *box, const QString &field)
+{
+    add(box, field, [box](const QVariant &v) { box->setChecked(v.toInt() == 1); });
+    connect(box, &QCheckBox::clicked, this, [this, field](bool checked) { write(field, checked ? 1 : 0); });
+}
+
+void FieldBinding::bind(QComboBox *combo, const QString &field)
+{
+    add(combo, field, [combo](const QVariant &v) {
+        const QString text = v.toString();
+        const int i = combo->findText(text);
+        if (i >= 0)
+            combo->setCurrentIndex(i);
+        else if (combo->isEditable())
+            combo->setEditText(text);
+        else
+            combo->setCurrentIndex(-1);
+    });
+    connect(combo, &QComboBox::textActivated, this, [this, field](const QString &text) { write(field, text); });
+    if (combo->isEditable())
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, field](const QString &text) { write(field, text); });
+}
+
+void FieldBinding::bind(QPlainTextEdit *edit, const QString &field)
+{
+    add(edit, field, [edit](const QVariant &v) {
+        if (edit->toPlainText() != v.toString())
+            edit->setPlainText(v.toString());
+    });
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field] {
+        if (!m_showing && m_table.value(field).toString() != edit->toPlainText())
+            write(field, edit->toPlainText());
+    });
+}
+
+void FieldBinding::bind(QSpinBox *box, const QString &field)
+{
+    add(box, field, [box](const QVariant &v) { box->setValue(v.toInt()); });
+    connect(box, &QSpinBox::valueChanged, this, [this, field](int value) { write(field, value); });
+}
+
+void FieldBinding::bind(QDoubleSpinBox *box, const QString &field)
+{
+    add(box, field, [box](const QVariant &v) { box->setValue(v.toDouble()); });
+    connect(box, &QDoubleSpinBox::valueChanged, this, [this, field](double value) { write(field, value); });
+}
+
+void FieldBinding::bind(QDateEdit *edit, const QString &field)
+{
+    add(edit, field, [edit](const QVariant &v) { edit->setDate(v.toDate().isValid() ? v.toDate() : edit->minimumDate()); });
+    connect(edit, &QDateEdit::userDateChanged, this, [this, field](const QDate &d) { write(field, d); });
+}
+
+std::function<void(const QVariant &)> FieldBinding::bindCustom(QWidget *widget, const QString &field, Show show)
+{
+    add(widget, field, std::move(show));
+    return [this, field](const QVariant &value) { write(field, value); };
+}
+
+} // namespace quelvara

@@ -1,0 +1,60 @@
+#pragma once
+// Binds edit controls to fields of a table object's current row, by field name: the controls
+// show the current row, and typing into one puts the row in edit (through the table's hooks)
+// and writes the field. Dates show as dd/mm/yyyy and times as hh:mm.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+class QWidget;
+
+namespace quelvara {
+
+class TableObject;
+
+class FieldBinding : public QObject {
+    Q_OBJECT
+public:
+    explicit FieldBinding(TableObject &table, QObject *parent = nullptr);
+
+    void bind(QLineEdit *edit, const QString &field);
+    void bind(QCheckBox *box, const QString &field);   // 1 = ticked, 0 = not
+    void bind(QComboBox *combo, const QString &field); // the combo's text is the value
+    void bind(QPlainTextEdit *edit, const QString &field);
+    void bind(QSpinBox *box, const QString &field);
+    void bind(QDoubleSpinBox *box, const QString &field);
+    void bind(QDateEdit *edit, const QString &field);
+    // Any other control: show(value) fills it; the control calls changed(value) when edited.
+    using Show = std::function<void(const QVariant &)>;
+    std::function<void(const QVariant &)> bindCustom(QWidget *widget, const QString &field, Show show);
+
+    // Shows the current row again in every bound control.
+    void refresh();
+    // Writes a value typed by the user: puts the row in edit first. False when the row cannot
+    // be edited (a hook refused) — the control is then shown the row's value again.
+    bool write(const QString &field, const QVariant &value);
+
+private:
+    struct Binding {
+        QPointer<QWidget> widget;
+        QString field;
+        Show show;
+    };
+    void add(QWidget *widget, const QString &field, Show show);
+
+    TableObject &m_table;
+    QList<Binding> m_bindings;
+    bool m_showing = false;
+    QString m_writing; // the field being written from its control
+};
+
+} // namespace quelvara

@@ -1,0 +1,147 @@
+// Start-up: the single copy per desktop, the formats whatever the station's locale (this test
+// runs under en_US), and the data module's opening of every table with its failure summary.
+#include "data/dm_dados.h"
+#include "data/installation_settings.h"
+#include "domain/clinic_locale.h"
+#include "domain/clock.h"
+#include "scripted_dialogs.h"
+#include "system/single_instance.h"
+#include "system/startup.h"
+#include "test_database.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quelvara;
+using quelvara::test::ScriptedDialogs;
+using quelvara::test::TestDatabase;
+
+class TstStartup : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_working;
+    SystemClock m_clock;
+    QString m_previousFolder;
+
+    InstallationSettings settingsFor(const TestDatabase &db)
+    {
+        InstallationSettings s = InstallationSettings::load();
+        s.databaseName = db.name();
+        s.installationFolder = m_working.filePath(QStringLiteral("no-installation"));
+        s.makerAddress = QStringLiteral("https://suporte.example");
+        return s;
+    }
+    void writeServerFile(const QByteArray &content)
+    {
+        QFile f(QStringLiteral("Server.dat"));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_previousFolder = QDir::currentPath();
+        QDir::setCurrent(m_working.path());
+    }
+    void cleanupTestCase() { QDir::setCurrent(m_previousFolder); }
+
+    void aSecondCopyIsRefused()
+    {
+        const QString lock = m_working.filePath(QStringLiteral("guard.lock"));
+        ScriptedDialogs dialogs;
+        SingleInstanceGuard first(lock);
+        QVERIFY(takeSingleInstanceGuard(first, dialogs));
+        QVERIFY(dialogs.shown.isEmpty());
+
+        SingleInstanceGuard second(lock);
+        QVERIFY(!takeSingleInstanceGuard(second, dialogs));
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].kind, QStringLiteral("information"));
+        QCOMPARE(dialogs.shown[0].caption, QStringLiteral("Atenção"));
+        QCOMPARE(dialogs.shown[0].text, QStringLiteral("Atenção o programa já está aberto!."));
+
+        // Logoff frees the guard before the next copy starts.
+        first.release();
+        SingleInstanceGuard next(lock);
+        QVERIFY(takeSingleInstanceGuard(next, dialogs));
+    }
+
+    void formatsAreBrazilianWhateverTheLocale()
+    {
+        QCOMPARE(QLocale::system().name(), QStringLiteral("en_US"));
+        applyFormats();
+        QCOMPARE(QLocale().toString(1234.56, 'f', 2), QStringLiteral("1.234,56"));
+        QCOMPARE(QLocale().toString(QDate(2015, 3, 3), QLocale::ShortFormat), QStringLiteral("03/03/2015"));
+        QCOMPARE(QLocale().toString(QTime(9, 5), QLocale::ShortFormat), QStringLiteral("09:05"));
+
+        QDoubleSpinBox amount;
+        amount.setRange(0, 1e9);
+        amount.setGroupSeparatorShown(true);
+        amount.setValue(1234.56);
+        QCOMPARE(amount.findChild<QLineEdit *>()->text(), QStringLiteral("1.234,56"));
+        QDateEdit date(QDate(2015, 3, 3));
+        QCOMPARE(date.findChild<QLineEdit *>()->text(), QStringLiteral("03/03/2015"));
+    }
+
+    void missingServerFileEndsTheProgram()
+    {
+        QFile::remove(QStringLiteral("Server.dat"));
+        ScriptedDialogs dialogs;
+        InstallationSettings s = InstallationSettings::load();
+        s.installationFolder = m_working.filePath(QStringLiteral("no-installation"));
+        TDmDados dados(s, dialogs, m_clock);
+        QStringList statuses;
+        dados.dmd([&statuses](const QString &status) { statuses << status; });
+        QVERIFY(dados.endRequested());
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Arquivo de configuração do servidor não localizado")});
+        QCOMPARE(statuses, QStringList{QStringLiteral("Carregando módulos")});
+    }
+
+    void aMissingTableIsListedAndTheOthersOpen()
+    {
+        TestDatabase db(QStringLiteral("startup_tiss"));
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        QVERIFY(db.exec(QStringLiteral("DROP TABLE tiss")));
+        writeServerFile("127.0.0.1\nignored second line\n");
+
+        ScriptedDialogs dialogs;
+        TDmDados dados(settingsFor(db), dialogs, m_clock);
+        QStringList statuses;
+        dados.dmd([&statuses](const QString &status) { statuses << status; });
+
+        QVERIFY(!dados.endRequested());
+        QCOMPARE(dados.failedTables(), QStringList{QStringLiteral("TblTiss")});
+        QCOMPARE(dialogs.messages(),
+                 QStringList{
+                     QStringLiteral("erro ao abrir TblTiss\nContate o suporte técnico da Tormalin [https://suporte.example]")});
+        QVERIFY(dados.isTableOpen(QStringLiteral("TblPacientes")));
+        QVERIFY(dados.isTableOpen(QStringLiteral("TblAnexos")));
+        QCOMPARE(statuses.size(), 59);
+        QCOMPARE(statuses.first(), QStringLiteral("Ativando TblConvenios"));
+        QCOMPARE(statuses[55], QStringLiteral("Ativando TblTiss"));
+        QCOMPARE(statuses.last(), QStringLiteral("Carregando módulos"));
+    }
+
+    void anUnreachableServerListsEveryTableAndStartUpGoesOn()
+    {
+        TestDatabase db(QStringLiteral("startup_down"), TestDatabase::Contents::Empty);
+        InstallationSettings s = settingsFor(db);
+        s.databasePort = 1; // nothing listens there
+        writeServerFile("127.0.0.1\n");
+        ScriptedDialogs dialogs;
+        TDmDados dados(s, dialogs, m_clock);
+        dados.dmd();
+        QVERIFY(!dados.endRequested());
+        QCOMPARE(dados.failedTables().size(), 58);
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY(dialogs.messages().first().startsWith(QLatin1String("erro ao abrir TblConvenios\nerro ao abrir TblPacientes\n")));
+    }
+};
+
+QTEST_MAIN(TstStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,131 @@
+// quelvara-admin as the administrator runs it: db create twice, and the three ways a
+// connection fails, each in one line with a non-zero exit status.
+#include "data/installation_settings.h"
+#include "test_database.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quelvara;
+using quelvara::test::TestDatabase;
+
+class TstAdminTool : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    struct Run {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+
+    Run admin(const QStringList &arguments)
+    {
+        QProcess p;
+        p.setWorkingDirectory(m_dir.path()); // no Server.dat here: the host comes from --host
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(qEnvironmentVariable("QUELVARA_BINARY_DIR") + QStringLiteral("/quelvara-admin"),
+                QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1")} + arguments);
+        if (!p.waitForFinished(120000))
+            return {-1, {}, QStringLiteral("timed out")};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        QFile f(m_dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return f.fileName();
+    }
+
+private Q_SLOTS:
+    void createTwiceChangesNothing()
+    {
+        TestDatabase db(QStringLiteral("admin_create"), TestDatabase::Contents::Empty);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        const QString adminPassword = writeFile(QStringLiteral("admin.pass"), "Segredo-da-clinica-2026\n");
+        const QStringList args{QStringLiteral("--database"),
+                               db.name(),
+                               QStringLiteral("db"),
+                               QStringLiteral("create"),
+                               QStringLiteral("--admin-password-file"),
+                               adminPassword};
+        const Run first = admin(args);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        QVERIFY(first.out.contains(QLatin1String("added the administrator 'admin'")));
+        QVERIFY2(!first.out.contains(QLatin1String("Segredo")), "the chosen password is never printed");
+
+        const Run second = admin(args);
+        QVERIFY2(second.exitCode == 0, qPrintable(second.err));
+        QVERIFY2(!second.out.contains(QLatin1String("created")) && !second.out.contains(QLatin1String("added")),
+                 qPrintable(second.out));
+
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM especialistas")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Nivel FROM especialistas WHERE Usuario = 'admin'")).toInt(), 10);
+        QVERIFY(db.scalar(QStringLiteral("SELECT Senha FROM especialistas")).toString().startsWith(QLatin1String("$argon2id$")));
+        for (const char *table : {"config", "configuracoes", "configemail", "impresso", "dados", "atualiza"})
+            QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(), 1);
+
+        const Run check = admin({QStringLiteral("--database"), db.name(), QStringLiteral("db"), QStringLiteral("check")});
+        QCOMPARE(check.exitCode, 0);
+    }
+
+    void withoutTerminalTheFirstPasswordIsGeneratedAndShownOnce()
+    {
+        TestDatabase db(QStringLiteral("admin_generated"), TestDatabase::Contents::Empty);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        const Run run = admin({QStringLiteral("--database"), db.name(), QStringLiteral("db"), QStringLiteral("create")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QRegularExpression shown(QStringLiteral("login \"admin\", password \"([A-Za-z0-9]{12})\""));
+        QVERIFY2(shown.match(run.out).hasMatch(), qPrintable(run.out));
+    }
+
+    void connectionFailuresAreOneClearLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("expected");
+
+        QTcpServer silent; // a port known to be free: bound, then released
+        silent.listen(QHostAddress::LocalHost);
+        const QString freePort = QString::number(silent.serverPort());
+        silent.close();
+
+        QTest::newRow("unreachable server") << QStringList{QStringLiteral("--port"), freePort, QStringLiteral("db"),
+                                                           QStringLiteral("check")}
+                                            << QStringLiteral("no database server answers at 127.0.0.1:") + freePort;
+        QTest::newRow("refused login") << QStringList{QStringLiteral("--user"), QStringLiteral("intruso"), QStringLiteral("db"),
+                                                      QStringLiteral("check")}
+                                       << QStringLiteral("refused the login of user 'intruso'");
+        QTest::newRow("missing database") << QStringList{QStringLiteral("--database"), QStringLiteral("nao_existe_aqui"),
+                                                         QStringLiteral("db"), QStringLiteral("upgrade")}
+                                          << QStringLiteral("has no database 'nao_existe_aqui'");
+    }
+    void connectionFailuresAreOneClearLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, expected);
+        const Run run = admin(arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(expected), qPrintable(run.err));
+        QCOMPARE(run.err.trimmed().count(QLatin1Char('\n')), 0);
+    }
+
+    void checkListsMissingTablesAndFailsQuietly()
+    {
+        TestDatabase db(QStringLiteral("admin_check"));
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        QVERIFY(db.exec(QStringLiteral("DROP TABLE tiss")));
+        const Run run = admin({QStringLiteral("--database"), db.name(), QStringLiteral("db"), QStringLiteral("check")});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out.trimmed(), QStringLiteral("missing table tiss"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAdminTool)
+#include "tst_admin_tool.moc"
