@@ -2,6 +2,7 @@
 
 #include "data/table_object.h"
 #include "widgets/dialog_service.h"
+#include "widgets/window_rules.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -49,6 +50,8 @@ RecordToolbar::RecordToolbar(TableObject &table, DialogService &dialogs, QWidget
         connect(button, &QPushButton::clicked, this, [this, b] {
             if (const auto action = m_actions.value(b))
                 action();
+            if (b == Novo && m_table.state() == TableObject::State::Insert)
+                focusFirstField(m_window); // a new record is typed from its first field on
         });
     }
 }
