@@ -4,6 +4,7 @@
 #include "domain/formats.h"
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
+#include "widgets/window_rules.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -99,6 +100,12 @@ TFrmLog::TFrmLog(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->verticalHeader()->hide();
+
+    // Enter in a filter box filters; Tab goes along the filters, their buttons, then the grid.
+    filtrarButton->setDefault(true);
+    limparButton->setAutoDefault(false);
+    atualizarButton->setAutoDefault(false);
+    setReadingOrder({m_user, m_date, m_time, m_reference1, m_reference2, filtrarButton, limparButton, m_grid, atualizarButton});
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
