@@ -114,7 +114,7 @@ TFrmLog::TFrmLog(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     layout->addLayout(filters);
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
-    resize(980, 560);
+    resize(1240, 600); // the eight columns side by side on a 1366×768 screen
 
     connect(filtrarButton, &QPushButton::clicked, this, &TFrmLog::filtrar);
     connect(limparButton, &QPushButton::clicked, this, &TFrmLog::limpar);

@@ -194,7 +194,8 @@ void DataGridModel::attach(QTableView *view)
 {
     m_view = view;
     view->setModel(this);
-    // Columns as wide as what they show, each time new rows replace the old ones.
+    // One line per row; columns as wide as what they show, each time new rows replace the old ones.
+    view->setWordWrap(false);
     connect(this, &QAbstractItemModel::modelReset, view, &QTableView::resizeColumnsToContents);
     if (m_table) {
         QHeaderView *header = view->horizontalHeader();

@@ -41,8 +41,25 @@ int textWidth(const QWidget *w, const QString &text)
     return widest;
 }
 
+// The part of w that its containers leave visible, in w's coordinates.
+QRect shownPart(const QWidget *w, const QWidget *window)
+{
+    QRect part = w->rect();
+    QPoint offset;
+    for (const QWidget *p = w; p != window && p->parentWidget(); p = p->parentWidget()) {
+        offset += p->pos();
+        part &= p->parentWidget()->rect().translated(-offset);
+    }
+    return part;
+}
+
 void clipped(QWidget *window, QStringList &faults)
 {
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if ((qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)) && w->isVisible() &&
+            shownPart(w, window) != w->rect())
+            faults << QStringLiteral("%1: cut off by its container").arg(nameOf(w));
+    }
     for (QLabel *label : window->findChildren<QLabel *>()) {
         if (!label->isVisible() || label->text().isEmpty() || label->textFormat() == Qt::RichText ||
             Qt::mightBeRichText(label->text()))
