@@ -96,6 +96,7 @@ TFrmLog::TFrmLog(TDmDados &dados, DialogService &dialogs, QWidget *parent)
                                  {QStringLiteral("Campo2"), QStringLiteral("Referência 2")}},
                                 this);
     m_model->attach(m_grid);
+    m_model->sortByHeader(); // the log has no fixed order: its indexed columns sort it
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setStretchLastSection(true);

@@ -156,9 +156,27 @@ void DataGridModel::fetchMore(const QModelIndex &parent)
         m_query->fetchMore();
 }
 
+void DataGridModel::sortByHeader()
+{
+    Q_ASSERT_X(m_view && m_table, "DataGridModel::sortByHeader", "attach a table object's grid first");
+    if (!m_view || !m_table || m_sortByHeader)
+        return;
+    m_sortByHeader = true;
+    QHeaderView *header = m_view->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    // The header turns its indicator on every click; it shows the table's order again.
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (isSortable(column))
+            sort(column, m_sortColumn == column && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+        showSortIndicator();
+    });
+    m_view->window()->installEventFilter(this);
+}
+
 bool DataGridModel::isSortable(int column) const
 {
-    return m_table && column >= 0 && column < m_columns.size() && m_table->canSortBy(m_columns[column].field);
+    return m_table && m_sortByHeader && column >= 0 && column < m_columns.size() && m_table->canSortBy(m_columns[column].field);
 }
 
 void DataGridModel::sort(int column, Qt::SortOrder order)
@@ -197,19 +215,6 @@ void DataGridModel::attach(QTableView *view)
     // One line per row; columns as wide as what they show, each time new rows replace the old ones.
     view->setWordWrap(false);
     connect(this, &QAbstractItemModel::modelReset, view, &QTableView::resizeColumnsToContents);
-    if (m_table) {
-        QHeaderView *header = view->horizontalHeader();
-        header->setSectionsClickable(true);
-        header->setSortIndicatorShown(false);
-        // The header turns its indicator on every click; it shows the table's order again.
-        connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
-            if (isSortable(column))
-                sort(column,
-                     m_sortColumn == column && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
-            showSortIndicator();
-        });
-        view->window()->installEventFilter(this);
-    }
     const auto selectCurrent = [this](int row) {
         if (!m_view || m_syncing || row < 0)
             return;

@@ -44,13 +44,15 @@ public:
 
     // Keeps view's current row and the object's current row together, both ways, and reads
     // earlier rows when the view is scrolled to the top of what was read. The columns take the
-    // width of their contents whenever the rows are read anew. For a table object,
-    // a click on a sortable column's header sorts by it (a second click reverses the order), and
-    // the table gets its own order back when the view's window closes.
+    // width of their contents whenever the rows are read anew.
     void attach(QTableView *view);
 
-    // A column the rows may be sorted by: its field leads an index of the table (sorting by any
-    // other column would sort the whole table for every page).
+    // For the grids of a table object whose order the window leaves open (after attach): a
+    // click on a sortable column's header sorts by it, a second click reverses the order, and
+    // the table gets its own order back when the view's window closes.
+    void sortByHeader();
+    // A column the rows may be sorted by: header sorting is on and the column's field leads an
+    // index of the table (sorting by any other column would sort the whole table for every page).
     bool isSortable(int column) const;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
@@ -67,6 +69,7 @@ private:
     std::function<QVariant(int, int)> m_rowStyle;
     QPointer<QTableView> m_view;
     bool m_syncing = false;
+    bool m_sortByHeader = false;
     int m_sortColumn = -1; // -1: the table's own order
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
