@@ -179,6 +179,7 @@ private Q_SLOTS:
 
     // A click on the header of a column that leads an index sorts the log by it (again:
     // reversed); other headers leave the order alone; closing gives the log its own order back.
+    // Enter in a filter box filters.
     void theLogViewerSortsByItsIndexedColumns()
     {
         QVERIFY(m_db->exec(QStringLiteral("DELETE FROM log")));
@@ -221,6 +222,11 @@ private Q_SLOTS:
         window.show();
         QCOMPARE(keys(), QStringLiteral("7 2 3 9"));
         QVERIFY(!header->isSortIndicatorShown());
+        // Enter in a filter box filters.
+        QTest::keyClicks(window.userBox(), QStringLiteral("Bia"));
+        QTest::keyClick(window.userBox(), Qt::Key_Return);
+        QCOMPARE(keys(), QStringLiteral("3"));
+        window.limpar();
         window.close();
     }
 
