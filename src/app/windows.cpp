@@ -1,6 +1,14 @@
 #include "app/windows.h"
 
 #include "agenda/frm_configuracoes.h"
+#include "mailing/appointment_reminders.h"
+#include "mailing/frm_aniversariantes.h"
+#include "mailing/frm_cartas.h"
+#include "mailing/frm_configemail.h"
+#include "mailing/frm_emails.h"
+#include "mailing/frm_envelopes.h"
+#include "mailing/frm_graficos.h"
+#include "mailing/frm_imprimir_pacientes.h"
 #include "system/frm_config_administrativa.h"
 #include "system/frm_dados.h"
 #include "system/frm_especialistas.h"
@@ -28,6 +36,15 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::ParametrosAgendaDeConsultas, byModule(TFrmConfiguracoes::Module), new TFrmConfiguracoes(dados, dialogs, &principal));
     add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
         new TFrmConfigAdministrativa(dados, dialogs, &principal));
+    add(E::RelatorioPacientes, unguarded(), new TFrmImprimirPacientes(dados, dialogs, &principal));
+    add(E::Aniversariantes, byModule(TFrmAniversariantes::Module), new TFrmAniversariantes(dados, dialogs, &principal));
+    add(E::MalaDiretaCartas, byModule(TFrmCartas::Module), new TFrmCartas(dados, dialogs, &principal));
+    add(E::MalaDiretaEmail, byModule(TFrmEmails::Module), new TFrmEmails(dados, dialogs, &principal));
+    add(E::MalaDiretaEnvelopes, byModule(TFrmEnvelopes::Module), new TFrmEnvelopes(dados, dialogs, &principal));
+    add(E::Graficos, byModule(TFrmGraficos::Module), new TFrmGraficos(dados, dialogs, &principal));
+    add(E::ParametrosEmail, byModule(TFrmConfigemail::Module), new TFrmConfigemail(dados, dialogs, &principal));
+    // Reminders of tomorrow's appointments by e-mail, when the clinic has switched them on.
+    new AppointmentReminders(dados, &principal);
 
     // The patient window, created here once like the others, is relabelled too (campos.properties
     // renames its labels and, when it gives "cpf" a value, lifts the CPF mask):
@@ -62,17 +79,11 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::AgendaTelefonica,
         E::RelatorioAgendaDeConsultas,
         E::RelatorioFinanceiro,
-        E::RelatorioPacientes,
-        E::Aniversariantes,
         E::Prontuarios,
-        E::MalaDiretaCartas,
-        E::MalaDiretaEmail,
-        E::MalaDiretaEnvelopes,
         E::TabelaCaixas,
         E::TabelaCid,
         E::TabelaConvenios,
         E::TabelaServicos,
-        E::ParametrosEmail,
         E::ModelosContratos,
         E::ModelosResultadosDeExames,
         E::GerarBackup,

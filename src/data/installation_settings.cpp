@@ -23,6 +23,11 @@ QString InstallationSettings::secretKeyPath()
     return QFileInfo(defaultPath()).absolutePath() + QStringLiteral("/secret.key");
 }
 
+QString InstallationSettings::mailKeyPath()
+{
+    return QFileInfo(defaultPath()).absolutePath() + QStringLiteral("/mail.key");
+}
+
 QString InstallationSettings::defaultInstallationFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quelvara");
@@ -48,6 +53,7 @@ InstallationSettings InstallationSettings::load(const QString &path)
     s.scrambler.start = quint16(file.value(QStringLiteral("passwords/scrambler_start"), s.scrambler.start).toUInt());
     s.scrambler.multiplier = file.value(QStringLiteral("passwords/scrambler_multiplier"), s.scrambler.multiplier).toUInt();
     s.scrambler.addend = file.value(QStringLiteral("passwords/scrambler_addend"), s.scrambler.addend).toUInt();
+    s.mailCaFile = file.value(QStringLiteral("mail/ca_file")).toString();
     if (s.databasePort <= 0 || s.databasePort > 65535)
         s.databasePort = 3306;
     return s;
@@ -71,6 +77,10 @@ bool InstallationSettings::save() const
     file.setValue(QStringLiteral("passwords/scrambler_start"), scrambler.start);
     file.setValue(QStringLiteral("passwords/scrambler_multiplier"), scrambler.multiplier);
     file.setValue(QStringLiteral("passwords/scrambler_addend"), scrambler.addend);
+    if (mailCaFile.isEmpty())
+        file.remove(QStringLiteral("mail/ca_file"));
+    else
+        file.setValue(QStringLiteral("mail/ca_file"), mailCaFile);
     file.sync();
     ::umask(previousMask);
     return file.status() == QSettings::NoError && restrictToOwner(path);

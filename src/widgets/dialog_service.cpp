@@ -4,6 +4,7 @@
 #include "widgets/password_prompt.h"
 
 #include <QAbstractButton>
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -137,6 +138,14 @@ std::optional<QFont> QtDialogService::font(const QFont &initial)
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, initial, m_parent);
     if (!ok)
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QColor> QtDialogService::color(const QColor &initial)
+{
+    const QColor chosen = QColorDialog::getColor(initial, m_parent, QStringLiteral("Cor"));
+    if (!chosen.isValid())
         return std::nullopt;
     return chosen;
 }
