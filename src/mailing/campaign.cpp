@@ -15,7 +15,8 @@ constexpr int NameWidth = 200; // campanhas.Campanha
 // An input box whose cancel gives back the text it started with.
 QString ask(DialogService &dialogs, const QString &prompt, const QString &initial)
 {
-    return dialogs.input(QStringLiteral("campanha"), prompt, initial).value_or(initial);
+    const QString answer = dialogs.input(QStringLiteral("campanha"), prompt, initial).value_or(initial);
+    return answer.isNull() ? QStringLiteral("") : answer; // an empty name is stored empty, not as NULL
 }
 
 } // namespace
@@ -53,7 +54,7 @@ void criarCampanha(TDmDados &dados, DialogService &dialogs, const std::optional<
         dialogs.message(QString::fromUtf8(FiltroFalhou));
         return;
     }
-    const QString name = ask(dialogs, QStringLiteral("qual o nome da campanha?"), {});
+    const QString name = ask(dialogs, QStringLiteral("qual o nome da campanha?"), QStringLiteral(""));
     const QString today = dateText(dados.clock().today());
     const QDate first = dateFromText(ask(dialogs, QStringLiteral("qual a data de início da campanha?"), today));
     if (!first.isValid()) {

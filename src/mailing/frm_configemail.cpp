@@ -88,7 +88,7 @@ TFrmConfigemail::TFrmConfigemail(TDmDados &dados, DialogService &dialogs, QWidge
     m_texto->setMinimumHeight(110);
     m_binding->bind(m_texto, QStringLiteral("LembreteTexto"));
     auto *hint = new QLabel(QStringLiteral("Campos do texto: {paciente}, {data}, {hora}, {especialista}, {clinica}. "
-                                           "Em branco, o assunto e o texto mostrados em cinza."),
+                                           "Deixados em branco, valem o assunto e o texto mostrados em cinza."),
                             reminders);
     hint->setWordWrap(true);
     auto *reminderForm = new QFormLayout(reminders);

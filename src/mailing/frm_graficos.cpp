@@ -30,7 +30,9 @@
 #include <QRandomGenerator>
 #include <QScatterSeries>
 #include <QVBoxLayout>
+
 #include <QValueAxis>
+#include <cmath>
 
 namespace quelvara {
 
@@ -266,17 +268,27 @@ void TFrmGraficos::adicionarGrafico()
     if (!m_axisX) {
         m_axisX = new QBarCategoryAxis(m_chart);
         m_axisY = new QValueAxis(m_chart);
-        m_axisY->setLabelFormat(QStringLiteral("%d"));
+        m_axisY->setLabelFormat(QStringLiteral("%.0f"));
+        m_axisY->setTickType(QValueAxis::TicksDynamic);
+        m_axisY->setTickAnchor(0);
         m_chart->addAxis(m_axisX, Qt::AlignBottom);
         m_chart->addAxis(m_axisY, Qt::AlignLeft);
         m_axisY->setRange(0, 1);
+        m_axisY->setTickInterval(1);
     }
     if (labels.size() >= m_axisX->count())
         m_axisX->setCategories(labels);
     double highest = m_axisY->max();
     for (double v : values)
-        highest = qMax(highest, v * 1.1);
-    m_axisY->setRange(0, highest);
+        highest = qMax(highest, v);
+    // Counts are whole numbers: ticks a whole step apart (1, 2, 5, 10, 20, 50, ...), about five of them.
+    double step = 1;
+    for (double scale = 1; step * 5 < highest; scale *= 10)
+        for (double m : {1.0, 2.0, 5.0})
+            if (step * 5 < highest)
+                step = m * scale;
+    m_axisY->setTickInterval(step);
+    m_axisY->setRange(0, std::ceil(highest / step) * step);
 
     QAbstractSeries *series = nullptr;
     if (type == QLatin1String("Barras")) {
@@ -293,7 +305,7 @@ void TFrmGraficos::adicionarGrafico()
         for (qsizetype i = 0; i < values.size(); ++i)
             line->append(double(i), values[i]);
         line->setColor(colour);
-        if (type == QLatin1String("Área")) {
+        if (type == QStringLiteral("Área")) {
             auto *area = new QAreaSeries(static_cast<QLineSeries *>(line));
             line->setParent(area);
             area->setProperty(BaseColour, colour);
@@ -341,6 +353,7 @@ void TFrmGraficos::limparGraficos()
     if (m_axisX) {
         m_axisX->clear();
         m_axisY->setRange(0, 1);
+        m_axisY->setTickInterval(1);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "domain/formats.h"
 #include "reports/clinic_header.h"
+#include "reports/text_metrics.h"
 #include "reports/units.h"
 
 namespace quelvara {
@@ -50,8 +51,10 @@ Report envelopeReport(const ClinicData &clinic, RowSource *patients, int widthMm
     band.addText(pxLine(8, 8, 328), clinic.nome, Bold);
     band.addText(pxLine(8, 24, 328), clinic.endereco, Bold);
     band.addText(pxLine(8, 40, 328), clinic.bairro, Bold);
-    band.addText(pxLine(8, 56, 64), clinic.cidade, Bold);
-    band.addText(pxLine(64, 56, 328), clinic.uf, Bold);
+    // The state at 64, or just after a city name too long for the room before it.
+    const double state = qMax(64.0, 8 + units::toReportPixels(metrics::textSize(clinic.cidade, Bold).width()) + 10);
+    band.addText(pxLine(8, 56, state), clinic.cidade, Bold);
+    band.addText(pxLine(state, 56, 328), clinic.uf, Bold);
     band.addText(pxLine(8, 72, 328), clinic.cep, Bold);
     band.addText(pxLine(8, 88, 328), clinic.site, Bold);
     if (!clinic.logo.isEmpty())
