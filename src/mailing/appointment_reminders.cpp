@@ -73,7 +73,7 @@ ReminderDispatcher::ReminderDispatcher(QString connectionName, QString station, 
 {
 }
 
-ReminderDispatcher::Outcome ReminderDispatcher::run(const QDate &day, const QDateTime &now)
+ReminderDispatcher::Outcome ReminderDispatcher::run(const QDate &day, const QDateTime &now, const std::function<bool()> &stop)
 {
     Outcome outcome;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -121,6 +121,8 @@ ReminderDispatcher::Outcome ReminderDispatcher::run(const QDate &day, const QDat
     const QString subject = account->reminderSubject.trimmed().isEmpty() ? defaultReminderSubject() : account->reminderSubject;
     const QString text = account->reminderText.trimmed().isEmpty() ? defaultReminderText() : account->reminderText;
     for (const Candidate &c : candidates) {
+        if (stop && stop())
+            break;
         // The claim: a new row, or a failed or abandoned one taken over. One station wins.
         QSqlQuery claim(db);
         claim.prepare(QStringLiteral("INSERT INTO `lembretes_email` (`Agenda`, `Paciente`, `Data`, `Hora`, `Email`, `Estacao`, "
@@ -169,6 +171,7 @@ ReminderDispatcher::Outcome ReminderDispatcher::run(const QDate &day, const QDat
 
 struct AppointmentReminders::State {
     std::atomic<bool> checking{false};
+    std::atomic<bool> stopping{false};
     QThread *thread = nullptr;
 };
 
@@ -185,6 +188,7 @@ AppointmentReminders::AppointmentReminders(TDmDados &dados, QObject *parent)
 
 AppointmentReminders::~AppointmentReminders()
 {
+    m_state->stopping = true; // a check under way ends after the reminder it is sending
     if (m_state->thread) {
         m_state->thread->wait();
         delete m_state->thread;
@@ -218,7 +222,9 @@ bool AppointmentReminders::checkNow()
         {
             ConnectionName name(QStringLiteral("lembretes"));
             if (openConnection(name.name(), connection).ok())
-                outcome = ReminderDispatcher(name.name(), station, keyPath, caFile).run(tomorrow, now);
+                outcome = ReminderDispatcher(name.name(), station, keyPath, caFile).run(tomorrow, now, [state] {
+                    return state->stopping.load();
+                });
         }
         state->checking = false;
         QMetaObject::invokeMethod(

@@ -54,8 +54,9 @@ public:
     ReminderDispatcher(QString connectionName, QString station, QString mailKeyPath, QString caFile,
                        Transport transport = sendMail);
 
-    // Reminds the appointments of day (tomorrow, seen from now) not reminded yet.
-    Outcome run(const QDate &day, const QDateTime &now);
+    // Reminds the appointments of day (tomorrow, seen from now) not reminded yet. stop, when given,
+    // is asked before each reminder: true ends the check there (the program is closing).
+    Outcome run(const QDate &day, const QDateTime &now, const std::function<bool()> &stop = {});
 
 private:
     QString m_connection;

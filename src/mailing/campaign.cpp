@@ -50,7 +50,7 @@ void criarCampanha(TDmDados &dados, DialogService &dialogs, const std::optional<
 {
     if (!dialogs.question(QStringLiteral("posso criar a campanha utilizando como critério a campanha acima?")))
         return;
-    if (!criteria || !selecaopacientes(dados.SqlCartas(), *criteria, base, SelectionOrder::ByName)) {
+    if (!criteria || !selecaopacientes(dados.SqlCartas(), *criteria, base, SelectionOrder::ByName, letterColumns())) {
         dialogs.message(QString::fromUtf8(FiltroFalhou));
         return;
     }

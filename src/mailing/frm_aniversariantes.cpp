@@ -28,25 +28,11 @@ TFrmAniversariantes::TFrmAniversariantes(TDmDados &dados, DialogService &dialogs
     mailing::paintBackground(this, mailing::SkyBlue);
 
     auto *filter = new QGroupBox(QStringLiteral("Filtro"), this);
-    auto *patients = new QGroupBox(QStringLiteral("Pacientes"), filter);
-    m_ativos = new QRadioButton(QStringLiteral("Ativos"), patients);
-    m_ativos->setObjectName(QStringLiteral("RbAtivos"));
-    m_inativos = new QRadioButton(QStringLiteral("Inativos"), patients);
-    m_inativos->setObjectName(QStringLiteral("RbInativos"));
-    m_ativos->setChecked(true);
-    auto *patientsLayout = new QHBoxLayout(patients);
-    patientsLayout->addWidget(m_ativos);
-    patientsLayout->addWidget(m_inativos);
-
-    auto *pending = new QGroupBox(QStringLiteral("Ignorar Pacientes Pendentes"), filter);
-    m_sim = new QRadioButton(QStringLiteral("Sim"), pending);
-    m_sim->setObjectName(QStringLiteral("RbPendentesSim"));
-    m_nao = new QRadioButton(QStringLiteral("Não"), pending);
-    m_nao->setObjectName(QStringLiteral("RbPendentesNao"));
-    m_sim->setChecked(true);
-    auto *pendingLayout = new QHBoxLayout(pending);
-    pendingLayout->addWidget(m_sim);
-    pendingLayout->addWidget(m_nao);
+    const PatientStatusGroups status = newPatientStatusGroups(filter);
+    m_ativos = status.ativos;
+    m_inativos = status.inativos;
+    m_sim = status.sim;
+    m_nao = status.nao;
 
     auto *months = new QGroupBox(QStringLiteral("Aniversariantes"), filter);
     auto *monthsLayout = new QHBoxLayout(months);
@@ -60,8 +46,8 @@ TFrmAniversariantes::TFrmAniversariantes(TDmDados &dados, DialogService &dialogs
     monthsLayout->addStretch();
 
     auto *filterLayout = new QHBoxLayout(filter);
-    filterLayout->addWidget(patients);
-    filterLayout->addWidget(pending);
+    filterLayout->addWidget(status.patients);
+    filterLayout->addWidget(status.pending);
     filterLayout->addWidget(months);
 
     auto *visualizar = new QPushButton(QStringLiteral("Visualizar"), this);
@@ -96,7 +82,7 @@ ReportLayout TFrmAniversariantes::birthdays()
     if (const int month = m_ateMes->text().trimmed().toInt(&ok); ok)
         criteria.mesAte = month;
     QueryObject &selected = m_dados.SqlCartas();
-    if (!selecaopacientes(selected, criteria, SelectionBase::EveryPatient, SelectionOrder::ByName)) {
+    if (!selecaopacientes(selected, criteria, SelectionBase::EveryPatient, SelectionOrder::ByName, birthdayColumns())) {
         selected.close();
         m_dialogs.message(QString::fromUtf8(FiltroFalhou));
     }

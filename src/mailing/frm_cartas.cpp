@@ -14,7 +14,7 @@
 namespace quelvara {
 
 TFrmCartas::TFrmCartas(TDmDados &dados, DialogService &dialogs, QWidget *parent)
-    : MailMergeWindow(dados, dialogs, SelectionBase::EveryPatient, parent)
+    : MailMergeWindow(dados, dialogs, SelectionBase::EveryPatient, letterColumns(), parent)
 {
     setObjectName(QStringLiteral("TFrmCartas"));
     setWindowTitle(QStringLiteral("Cartas"));

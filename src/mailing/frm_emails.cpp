@@ -17,7 +17,7 @@
 namespace quelvara {
 
 TFrmEmails::TFrmEmails(TDmDados &dados, DialogService &dialogs, QWidget *parent)
-    : MailMergeWindow(dados, dialogs, SelectionBase::WithEmail, parent)
+    : MailMergeWindow(dados, dialogs, SelectionBase::WithEmail, emailColumns(), parent)
     , transport(sendMail)
     , mailKeyPath(InstallationSettings::mailKeyPath())
     , caFile(dados.settings().mailCaFile)

@@ -31,7 +31,7 @@ QLineEdit *sizeBox(QWidget *parent, const QString &objectName, int initial)
 } // namespace
 
 TFrmEnvelopes::TFrmEnvelopes(TDmDados &dados, DialogService &dialogs, QWidget *parent)
-    : MailMergeWindow(dados, dialogs, SelectionBase::EveryPatient, parent)
+    : MailMergeWindow(dados, dialogs, SelectionBase::EveryPatient, envelopeColumns(), parent)
 {
     setObjectName(QStringLiteral("TFrmEnvelopes"));
     setWindowTitle(QStringLiteral("Envelopes"));

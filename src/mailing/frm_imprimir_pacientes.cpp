@@ -2,6 +2,7 @@
 
 #include "data/dm_dados.h"
 #include "mailing/mailing_reports.h"
+#include "mailing/patient_filter_box.h"
 #include "reports/data_rows.h"
 #include "widgets/dialog_service.h"
 
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace quelvara {
@@ -22,15 +22,6 @@ namespace quelvara {
 namespace {
 
 constexpr auto Incorretos = "parâmetros incorretos";
-
-QLineEdit *codeBox(QWidget *parent, const QString &objectName)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(objectName);
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,18}")), box));
-    box->setMaximumWidth(100);
-    return box;
-}
 
 } // namespace
 
@@ -48,9 +39,9 @@ TFrmImprimirPacientes::TFrmImprimirPacientes(TDmDados &dados, DialogService &dia
     m_todos->setChecked(true);
     m_intervalo = new QRadioButton(QStringLiteral("Intervalo de"), codes);
     m_intervalo->setObjectName(QStringLiteral("RbIntervalo"));
-    m_de = codeBox(codes, QStringLiteral("EdDe"));
+    m_de = newCodeBox(codes, QStringLiteral("EdDe"));
     auto *a = new QLabel(QStringLiteral("a"), codes);
-    m_ate = codeBox(codes, QStringLiteral("EdAte"));
+    m_ate = newCodeBox(codes, QStringLiteral("EdAte"));
     auto *codesLayout = new QGridLayout(codes);
     codesLayout->addWidget(m_todos, 0, 0, 1, 4);
     codesLayout->addWidget(m_intervalo, 1, 0);

@@ -9,11 +9,13 @@
 
 namespace quelvara {
 
-MailMergeWindow::MailMergeWindow(TDmDados &dados, DialogService &dialogs, SelectionBase base, QWidget *parent)
+MailMergeWindow::MailMergeWindow(TDmDados &dados, DialogService &dialogs, SelectionBase base, QStringList columns,
+                                 QWidget *parent)
     : QDialog(parent)
     , m_dados(dados)
     , m_dialogs(dialogs)
     , m_base(base)
+    , m_columns(std::move(columns))
     , m_filter(new PatientFilterBox(this))
 {
     mailing::paintBackground(this, mailing::SkyBlue);
@@ -37,7 +39,7 @@ void MailMergeWindow::showEvent(QShowEvent *event)
 bool MailMergeWindow::select(SelectionOrder order)
 {
     const std::optional<PatientCriteria> criteria = m_filter->criteria();
-    if (criteria && selecaopacientes(m_dados.SqlCartas(), *criteria, m_base, order))
+    if (criteria && selecaopacientes(m_dados.SqlCartas(), *criteria, m_base, order, m_columns))
         return true;
     m_dados.SqlCartas().close();
     m_dialogs.message(QString::fromUtf8(FiltroFalhou));

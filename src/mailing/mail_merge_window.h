@@ -26,7 +26,8 @@ public Q_SLOTS:
     void criarCampanha();
 
 protected:
-    MailMergeWindow(TDmDados &dados, DialogService &dialogs, SelectionBase base, QWidget *parent);
+    // columns: what the window reads of the selected patients.
+    MailMergeWindow(TDmDados &dados, DialogService &dialogs, SelectionBase base, QStringList columns, QWidget *parent);
 
     // Selects the patients into SqlCartas; on failure says so (SqlCartas then reads as empty).
     bool select(SelectionOrder order);
@@ -39,6 +40,7 @@ protected:
 
 private:
     SelectionBase m_base;
+    QStringList m_columns;
     PatientFilterBox *m_filter;
 };
 

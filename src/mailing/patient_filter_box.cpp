@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QToolButton>
 
+#include <tuple>
+
 namespace quelvara {
 
 namespace {
@@ -80,16 +82,40 @@ QComboBox *newChooser(QWidget *parent, const QString &objectName)
     return box;
 }
 
+} // namespace
+
 QLineEdit *newCodeBox(QWidget *parent, const QString &objectName)
 {
     auto *box = new QLineEdit(parent);
     box->setObjectName(objectName);
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,18}")), box));
-    box->setMaximumWidth(90);
+    box->setMaximumWidth(100);
     return box;
 }
 
-} // namespace
+PatientStatusGroups newPatientStatusGroups(QWidget *parent)
+{
+    const auto group = [parent](const QString &title, const QString &first, const QString &firstName, const QString &second,
+                                const QString &secondName) {
+        auto *box = new QGroupBox(title, parent);
+        auto *a = new QRadioButton(first, box);
+        a->setObjectName(firstName);
+        auto *b = new QRadioButton(second, box);
+        b->setObjectName(secondName);
+        a->setChecked(true);
+        auto *layout = new QHBoxLayout(box);
+        layout->addWidget(a);
+        layout->addWidget(b);
+        return std::tuple{box, a, b};
+    };
+    const auto [patients, ativos, inativos] =
+        group(QStringLiteral("Pacientes"), QStringLiteral("Ativos"), QStringLiteral("RbAtivos"), QStringLiteral("Inativos"),
+              QStringLiteral("RbInativos"));
+    const auto [pending, sim, nao] =
+        group(QStringLiteral("Ignorar Pacientes Pendentes"), QStringLiteral("Sim"), QStringLiteral("RbPendentesSim"),
+              QStringLiteral("Não"), QStringLiteral("RbPendentesNao"));
+    return {patients, pending, ativos, inativos, sim, nao};
+}
 
 QList<Choice> specialistChoices(const SqlRunner &runner)
 {
@@ -131,25 +157,11 @@ PatientFilterBox::PatientFilterBox(QWidget *parent)
 {
     setObjectName(QStringLiteral("GbFiltro"));
     // Created in reading order: the tab order follows it.
-    auto *patients = new QGroupBox(QStringLiteral("Pacientes"), this);
-    m_ativos = new QRadioButton(QStringLiteral("Ativos"), patients);
-    m_ativos->setObjectName(QStringLiteral("RbAtivos"));
-    m_inativos = new QRadioButton(QStringLiteral("Inativos"), patients);
-    m_inativos->setObjectName(QStringLiteral("RbInativos"));
-    m_ativos->setChecked(true);
-    auto *patientsLayout = new QHBoxLayout(patients);
-    patientsLayout->addWidget(m_ativos);
-    patientsLayout->addWidget(m_inativos);
-
-    auto *pending = new QGroupBox(QStringLiteral("Ignorar Pacientes Pendentes"), this);
-    m_sim = new QRadioButton(QStringLiteral("Sim"), pending);
-    m_sim->setObjectName(QStringLiteral("RbPendentesSim"));
-    m_nao = new QRadioButton(QStringLiteral("Não"), pending);
-    m_nao->setObjectName(QStringLiteral("RbPendentesNao"));
-    m_sim->setChecked(true);
-    auto *pendingLayout = new QHBoxLayout(pending);
-    pendingLayout->addWidget(m_sim);
-    pendingLayout->addWidget(m_nao);
+    const PatientStatusGroups status = newPatientStatusGroups(this);
+    m_ativos = status.ativos;
+    m_inativos = status.inativos;
+    m_sim = status.sim;
+    m_nao = status.nao;
 
     auto *birthdays = new QLabel(QStringLiteral("Aniversariantes (mês)"), this);
     auto *mesDeLabel = new QLabel(QStringLiteral("De"), this);
@@ -196,8 +208,8 @@ PatientFilterBox::PatientFilterBox(QWidget *parent)
         return line;
     };
     auto *layout = new QGridLayout(this);
-    layout->addWidget(patients, 0, 0);
-    layout->addWidget(pending, 0, 1);
+    layout->addWidget(status.patients, 0, 0);
+    layout->addWidget(status.pending, 0, 1);
     layout->addLayout(row({birthdays, mesDeLabel, m_mesDe, mesAteLabel, m_mesAte}), 1, 0);
     layout->addLayout(row({returns, retornoDeLabel, m_retornoDe, retornoAteLabel, m_retornoAte}), 1, 1);
     layout->addLayout(row({specialistLabel, m_especialista, m_limpaEspecialista}), 2, 0);

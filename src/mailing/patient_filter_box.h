@@ -29,6 +29,20 @@ QList<Choice> planChoices(const SqlRunner &runner);
 std::optional<QDate> maskedDate(const QLineEdit *box);
 QLineEdit *newMaskedDateBox(QWidget *parent, const QString &objectName);
 QLineEdit *newMonthBox(QWidget *parent, const QString &objectName);
+// A box for a patient code (digits only).
+QLineEdit *newCodeBox(QWidget *parent, const QString &objectName);
+
+// The two radio groups every patient filter starts with: "Pacientes" ("Ativos" chosen) and
+// "Ignorar Pacientes Pendentes" ("Sim" chosen).
+struct PatientStatusGroups {
+    QGroupBox *patients;
+    QGroupBox *pending;
+    QRadioButton *ativos;
+    QRadioButton *inativos;
+    QRadioButton *sim;
+    QRadioButton *nao;
+};
+PatientStatusGroups newPatientStatusGroups(QWidget *parent);
 
 class PatientFilterBox : public QGroupBox {
     Q_OBJECT

@@ -10,21 +10,20 @@ namespace quelvara {
 
 namespace {
 
-QString selectedColumns()
+// The columns asked for that pacientes has, quoted; every one but the photo when none is asked for.
+QString selectedColumns(const QStringList &wanted)
 {
-    static const QString list = [] {
-        QStringList columns;
-        for (const schema::Column &c : schema::findTable(QStringLiteral("pacientes"))->columns)
-            if (c.name != QLatin1String("Foto"))
-                columns << QStringLiteral("p.") + quoteIdentifier(c.name);
-        return columns.join(QStringLiteral(", "));
-    }();
-    return list;
+    QStringList columns;
+    for (const schema::Column &c : schema::findTable(QStringLiteral("pacientes"))->columns)
+        if (wanted.isEmpty() ? c.name != QLatin1String("Foto") : wanted.contains(c.name, Qt::CaseInsensitive))
+            columns << QStringLiteral("p.") + quoteIdentifier(c.name);
+    return columns.join(QStringLiteral(", "));
 }
 
 } // namespace
 
-SelectionStatement selectionStatement(const PatientCriteria &criteria, SelectionBase base, SelectionOrder order)
+SelectionStatement selectionStatement(const PatientCriteria &criteria, SelectionBase base, SelectionOrder order,
+                                      const QStringList &columns)
 {
     QStringList where;
     QVariantList binds;
@@ -58,16 +57,17 @@ SelectionStatement selectionStatement(const PatientCriteria &criteria, Selection
     if (criteria.codigoAte)
         add(QStringLiteral("p.`Codigo` <= ?"), *criteria.codigoAte);
 
-    QString sql =
-        QStringLiteral("SELECT %1 FROM `pacientes` p WHERE %2").arg(selectedColumns(), where.join(QStringLiteral(" AND ")));
+    QString sql = QStringLiteral("SELECT %1 FROM `pacientes` p WHERE %2")
+                      .arg(selectedColumns(columns), where.join(QStringLiteral(" AND ")));
     if (order == SelectionOrder::ByName)
         sql += QStringLiteral(" ORDER BY p.`Nome`, p.`Codigo`");
     return {sql, binds};
 }
 
-bool selecaopacientes(QueryObject &sqlCartas, const PatientCriteria &criteria, SelectionBase base, SelectionOrder order)
+bool selecaopacientes(QueryObject &sqlCartas, const PatientCriteria &criteria, SelectionBase base, SelectionOrder order,
+                      const QStringList &columns)
 {
-    const SelectionStatement statement = selectionStatement(criteria, base, order);
+    const SelectionStatement statement = selectionStatement(criteria, base, order, columns);
     sqlCartas.setText(statement.sql, statement.binds);
     return sqlCartas.open();
 }

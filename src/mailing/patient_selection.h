@@ -5,6 +5,7 @@
 // the indexes of pacientes, pac_esp and pac_conv.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <optional>
 
@@ -39,11 +40,34 @@ struct SelectionStatement {
     QVariantList binds;
 };
 
-// The statement: every column of pacientes but the photo (nothing of the mail merge prints it).
-SelectionStatement selectionStatement(const PatientCriteria &criteria, SelectionBase base, SelectionOrder order);
+// The statement, giving the columns of pacientes asked for; with none asked for, every column but
+// the photo. (A window asks for what it prints: the letters read the names of forty thousand
+// patients, not their clinical notes.)
+SelectionStatement selectionStatement(const PatientCriteria &criteria, SelectionBase base, SelectionOrder order,
+                                      const QStringList &columns = {});
+
+// What each window reads of the selected patients.
+inline QStringList letterColumns()
+{
+    return {QStringLiteral("Codigo"), QStringLiteral("Nome")};
+}
+inline QStringList emailColumns()
+{
+    return {QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Email")};
+}
+inline QStringList birthdayColumns()
+{
+    return {QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("DtNasc")};
+}
+inline QStringList envelopeColumns()
+{
+    return {QStringLiteral("Codigo"), QStringLiteral("Nome"),   QStringLiteral("Endereco"), QStringLiteral("Complemento"),
+            QStringLiteral("Bairro"), QStringLiteral("Cidade"), QStringLiteral("Uf"),       QStringLiteral("Cep")};
+}
 
 // Runs the selection into SqlCartas. False, with the server's message in SqlCartas.lastError(), when
 // it fails; SqlCartas is then closed and reads as empty.
-bool selecaopacientes(QueryObject &sqlCartas, const PatientCriteria &criteria, SelectionBase base, SelectionOrder order);
+bool selecaopacientes(QueryObject &sqlCartas, const PatientCriteria &criteria, SelectionBase base, SelectionOrder order,
+                      const QStringList &columns = {});
 
 } // namespace quelvara

@@ -3,6 +3,7 @@
 // library. Prints a table; --csv and --markdown write it to files.
 #include "admin_context.h"
 #include "harness.h"
+#include "mailing_bench.h"
 
 #include "app/program.h"
 #include "data/dm_dados.h"
@@ -316,6 +317,8 @@ int main(int argc, char *argv[])
                        },
                        false,
                        repetitions});
+
+    addMailingOperations(operations, dados, size, repetitions);
 
     QList<Measurement> results;
     context.out << QStringLiteral("%1 | %2 | %3 | %4 | %5")
