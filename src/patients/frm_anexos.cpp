@@ -89,6 +89,10 @@ TFrmAnexos::TFrmAnexos(TDmDados &dados, DialogService &dialogs, qlonglong patien
                                     this);
     m_fileGrid->setModel(m_fileModel);
     m_fileModel->attach(m_fileGrid);
+    // The name takes the room the extension leaves.
+    m_fileGrid->horizontalHeader()->setStretchLastSection(false);
+    m_fileGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_fileGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     auto *fileButtons = new QHBoxLayout;
     fileButtons->addWidget(addButton(QStringLiteral("Novo Arquivo"), QStringLiteral("BtNovoArquivo"), &TFrmAnexos::novoArquivo));
     fileButtons->addWidget(

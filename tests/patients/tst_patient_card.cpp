@@ -5,6 +5,7 @@
 #include "patients/barcode_view.h"
 #include "patients/frm_ler_codigo_barras_paciente.h"
 #include "patients/frm_paciente_codigo_de_barras.h"
+#include "patients/patient_record_windows.h"
 #include "report_test_support.h"
 #include "reports/report_output.h"
 #include "scripted_dialogs.h"
@@ -164,7 +165,7 @@ private Q_SLOTS:
 
     void printedCardReadsBack()
     {
-        setCode(m_ana, QStringLiteral("7531598642"));
+        setCode(m_ana, QStringLiteral("7531598640"));
         TFrmPacienteCodigoDeBarras window(*m_dados, m_dialogs);
         ReportLayout layout;
         window.preview = [&](const ReportLayout &l) { layout = l; };
@@ -179,12 +180,12 @@ private Q_SLOTS:
         QVERIFY(testing::pdfPageImage(pdf, 0, 300).save(png));
         const QString read =
             QString::fromUtf8(testing::run(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), png})).trimmed();
-        QCOMPARE(read, QStringLiteral("CODE-128:7531598642"));
+        QCOMPARE(read, QStringLiteral("CODE-128:7531598640"));
         QStringList words;
         for (const testing::PdfWord &w : testing::pdfWords(pdf))
             words << w.text;
         QVERIFY(words.contains(QStringLiteral("ANA")));
-        QVERIFY(words.contains(QStringLiteral("7531598642")));
+        QVERIFY(words.contains(QStringLiteral("7531598640")));
     }
 
     void reading_data()
@@ -247,21 +248,32 @@ private Q_SLOTS:
 
     void windowsLayout()
     {
-        setCode(m_ana, QStringLiteral("7531598642"));
-        TFrmPacienteCodigoDeBarras card(*m_dados, m_dialogs);
-        TFrmLerCodigoBarrasPaciente reader(*m_dados);
-        card.setReaderOpener([&] { reader.exec(); });
+        setCode(m_ana, QStringLiteral("7531598640"));
+        // As the program opens them: the card from the patient window, the reader from the card.
+        QWidget mainWindow;
+        PatientRecordWindows windows(*m_dados, m_dialogs, &mainWindow);
+        TFrmPacienteCodigoDeBarras &card = *windows.card();
+        TFrmLerCodigoBarrasPaciente &reader = *windows.reader();
         whileShown(card, [&] {
             const QStringList faults = quelvara::test::layoutFaults(&card);
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
             QVERIFY(card.readerButton()->isVisible());
+            const QByteArray folder = qgetenv("QUELVARA_SCREENSHOTS");
+            if (!folder.isEmpty())
+                QVERIFY(card.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/codigo-de-barras.png")));
             whileShown(reader, [&] {
                 const QStringList faults = quelvara::test::layoutFaults(&reader);
                 QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+                QTest::keyClicks(reader.codeBox(), QStringLiteral("7531598640"));
+                reader.readButton()->click();
+                QCOMPARE(reader.messageLine()->text(), QStringLiteral("Ação nula. "));
+                if (!folder.isEmpty())
+                    QVERIFY(reader.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/ler-codigo-de-barras.png")));
             });
             card.readerButton()->click();
         });
-        card.openFor(m_ana);
+        windows.codigoBarras(m_ana);
+        QCOMPARE(reader.foundPatient(), m_ana);
     }
 };
 
