@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quelvara {
@@ -193,7 +194,13 @@ void TFrmOdontograma::opening()
     if (m_patient == 0)
         m_patient = m_dados.TblPacientes().value(QStringLiteral("Codigo")).toLongLong();
     m_color = &OdontogramChart::blue();
-    m_dados.TblOdontograma().setFilter(Filter::equals(QStringLiteral("Paciente"), m_patient));
+    if (m_patient <= 0) {
+        m_dialogs.message(QStringLiteral("selecione um paciente antes de abrir o odontograma."));
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
+    // The marks are read in one statement; the marks table is narrowed to the patient when the
+    // first click of this opening stores one.
     m_chart.replay(m_store.marks(m_patient));
     m_view->show(m_chart.image());
     QString error;
@@ -228,8 +235,9 @@ void TFrmOdontograma::closing()
     TableObject &odonto = m_dados.TblOdonto();
     if (odonto.isEditing() && !odonto.post())
         odonto.cancel(); // a failed save of the ticks and notes is let go
-    odonto.clearFilter();
-    m_dados.TblOdontograma().clearFilter();
+    for (TableObject *table : {&odonto, &m_dados.TblOdontograma()})
+        if (!table->filter().isAll())
+            table->clearFilter();
     m_patient = 0;
 }
 

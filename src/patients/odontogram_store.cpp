@@ -63,6 +63,9 @@ QList<ChartMark> OdontogramStore::marks(qlonglong patient, QString *error) const
 bool OdontogramStore::addMark(qlonglong patient, const ChartMark &mark, int tooth, QString *error)
 {
     TableObject &rows = m_dados.TblOdontograma();
+    const Filter patientRows = Filter::equals(QStringLiteral("Paciente"), patient);
+    if (rows.filter().columns() != patientRows.columns() || rows.filter().value() != patientRows.value())
+        rows.setFilter(patientRows);
     const bool stored = rows.append() && rows.setValue(QStringLiteral("Paciente"), patient) &&
                         rows.setValue(QStringLiteral("Cor"), mark.cor) && rows.setValue(QStringLiteral("X"), mark.x) &&
                         rows.setValue(QStringLiteral("Y"), mark.y) && rows.setValue(QStringLiteral("Dente"), tooth) &&

@@ -509,6 +509,19 @@ private Q_SLOTS:
             QVERIFY(writePdf(layout, QString::fromLocal8Bit(folder) + QStringLiteral("/odontograma.pdf")));
     }
 
+    // Without a current patient the chart says so and closes, making no chart row.
+    void noPatient()
+    {
+        TableObject &patients = m_dados->TblPacientes();
+        QVERIFY(patients.setFilter(Filter::equals(QStringLiteral("Codigo"), -1)));
+        TFrmOdontograma window(*m_dados, m_dialogs);
+        QTimer::singleShot(2000, &window, &QDialog::reject); // would hang the test otherwise
+        QCOMPARE(window.exec(), int(QDialog::Rejected));
+        patients.clearFilter();
+        QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("selecione um paciente antes de abrir o odontograma.")});
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM odonto")).toInt(), 0);
+    }
+
     void windowLayout()
     {
         QVERIFY(m_db->exec(QStringLiteral("INSERT INTO odontograma (Paciente, Cor, X, Y, Dente) VALUES "
