@@ -31,7 +31,7 @@ ChartView::ChartView(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
 }
 
-void ChartView::show(const QImage &image)
+void ChartView::showImage(const QImage &image)
 {
     setPixmap(QPixmap::fromImage(image));
 }
@@ -202,7 +202,7 @@ void TFrmOdontograma::opening()
     // The marks are read in one statement; the marks table is narrowed to the patient when the
     // first click of this opening stores one.
     m_chart.replay(m_store.marks(m_patient));
-    m_view->show(m_chart.image());
+    m_view->showImage(m_chart.image());
     QString error;
     if (!m_store.openChartRow(m_patient, &error))
         m_dialogs.message(error);
@@ -246,7 +246,7 @@ void TFrmOdontograma::clickAt(QPoint pixel)
     const std::optional<OdontogramChart::Click> click = m_chart.click(pixel, *m_color);
     if (!click)
         return;
-    m_view->show(m_chart.image());
+    m_view->showImage(m_chart.image());
     if (!m_store.addMark(m_patient, {click->cor, double(pixel.x()), double(pixel.y())}, click->tooth))
         m_dialogs.message(QString::fromUtf8(StoreFailed));
 }

@@ -28,7 +28,7 @@ class ChartView : public QLabel {
     Q_OBJECT
 public:
     explicit ChartView(QWidget *parent = nullptr);
-    void show(const QImage &image);
+    void showImage(const QImage &image);
 
 Q_SIGNALS:
     void clicked(QPoint pixel);
