@@ -83,7 +83,9 @@ void beginSession(TDmDados &dados, DialogService &dialogs, const Session &sessio
     if (presence.first() && presence.hasCurrentRow()) {
         const QDate first = presence.value(QStringLiteral("Data")).toDate();
         if (!first.isValid() || first <= today)
-            while (presence.hasCurrentRow() && presence.remove()) {
+            // A row another station removed meanwhile is simply gone: the others are still removed.
+            while (presence.hasCurrentRow() &&
+                   (presence.remove() || presence.failure() == TableObject::Failure::DeletedElsewhere)) {
             }
     }
     if (presence.insert()) {

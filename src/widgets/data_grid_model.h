@@ -1,6 +1,8 @@
 #pragma once
 // Shows a table or query object in a QTableView: the rows read so far (more are read as the grid
-// scrolls), the columns a window chooses by field name, edited in place for table objects.
+// scrolls, and a table object releases those far from where the grid stands, so memory stays
+// flat over a whole table), the columns a window chooses by field name, edited in place for table
+// objects.
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
@@ -52,6 +54,7 @@ private:
     void connectTable();
     void connectQuery();
     int fieldOf(int column) const;
+    void keepTopRow();
 
     TableObject *m_table = nullptr;
     QueryObject *m_query = nullptr;
@@ -60,6 +63,8 @@ private:
     std::function<QVariant(int, int)> m_rowStyle;
     QPointer<QTableView> m_view;
     bool m_syncing = false;
+    bool m_releasing = false;
+    int m_keepAtTop = -1; // the row to show at the top once rows above it came or went
 };
 
 } // namespace quelvara
