@@ -45,6 +45,12 @@ void DataGridModel::connectTable()
     });
     connect(t, &TableObject::rowsAboutToBeReleased, this, [this](int first, int last) {
         m_keepAtTop = m_view && first == 0 && m_view->rowAt(0) > last ? m_view->rowAt(0) - (last + 1) : -1;
+        // The current row may go with the released rows, and another become current: that must
+        // not pull the view back to it.
+        if (m_view && !m_releasing) {
+            m_autoScroll = m_view->hasAutoScroll();
+            m_view->setAutoScroll(false);
+        }
         m_releasing = true;
         beginRemoveRows({}, first, last);
     });
@@ -52,7 +58,13 @@ void DataGridModel::connectTable()
         endRemoveRows();
         keepTopRow();
         QMetaObject::invokeMethod(
-            this, [this] { m_releasing = false; }, Qt::QueuedConnection);
+            this,
+            [this] {
+                m_releasing = false;
+                if (m_view)
+                    m_view->setAutoScroll(m_autoScroll);
+            },
+            Qt::QueuedConnection);
     });
     connect(t, &TableObject::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
     connect(t, &TableObject::rowInserted, this, [this] { endInsertRows(); });
@@ -190,13 +202,7 @@ void DataGridModel::attach(QTableView *view)
             return;
         m_syncing = true;
         const QModelIndex current = m_view->currentIndex();
-        // A current row moved because the rows it stood on were released (the view scrolled far
-        // from it) must not pull the view back.
-        const bool autoScroll = m_view->hasAutoScroll();
-        if (m_releasing)
-            m_view->setAutoScroll(false);
         m_view->setCurrentIndex(index(row, current.isValid() ? current.column() : 0));
-        m_view->setAutoScroll(autoScroll);
         m_syncing = false;
     };
     if (m_table)
