@@ -637,6 +637,14 @@ bool TableObject::refresh()
     return anchorAt(&boundary, false);
 }
 
+bool TableObject::reload()
+{
+    if (!checkBrowseMode())
+        return false;
+    m_loaded = false;
+    return ensureLoaded();
+}
+
 // The current row -------------------------------------------------------------------------------
 
 bool TableObject::loadBlob(int field)

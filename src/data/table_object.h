@@ -90,6 +90,9 @@ public:
     bool locate(const Filter &condition);
     // Reads the rows again from the server, keeping the current row where it still exists.
     bool refresh();
+    // Reads the first page again from the server (rows written since included) and makes the
+    // first row current.
+    bool reload();
 
     // The current row -----------------------------------------------------------------------
     bool hasCurrentRow() const { return m_current >= 0 && m_current < m_rows.size(); }

@@ -19,10 +19,19 @@ LoginResult authenticate(TDmDados &dados, const QString &login, const QString &p
     LoginResult result;
     if (login.isEmpty() || password.isEmpty())
         return result;
+    QString error;
     auto q = dados.runner().run(QStringLiteral("SELECT `Codigo`, `Nome`, `Nivel`, `Restrito`, `Senha` FROM `especialistas` "
                                                "WHERE `Usuario` = ? ORDER BY `Nome`, `Codigo` LIMIT 1"),
-                                {login});
-    if (!q || !q->next()) {
+                                {login}, &error);
+    if (!q) {
+        const SqlRunner::Failure why = dados.runner().lastFailure();
+        result.outcome = why == SqlRunner::Failure::Unreachable || why == SqlRunner::Failure::OutcomeUnknown
+                             ? LoginOutcome::ServerDown
+                             : LoginOutcome::DatabaseError;
+        result.error = error;
+        return result;
+    }
+    if (!q->next()) {
         result.outcome = LoginOutcome::UnknownUser;
         return result;
     }
@@ -53,6 +62,14 @@ LoginResult authenticate(TDmDados &dados, const QString &login, const QString &p
             dados.runner().run(QStringLiteral("UPDATE `especialistas` SET `Senha` = ? WHERE `Codigo` = ?"), {hash, code});
     }
     return result;
+}
+
+QString loginFailureText(const LoginResult &result)
+{
+    if (result.outcome == LoginOutcome::ServerDown)
+        return QStringLiteral("o servidor de banco de dados não responde; verifique se ele está ligado e acessível e tente "
+                              "novamente");
+    return QStringLiteral("não foi possível consultar os usuários no banco de dados: ") + result.error;
 }
 
 bool storePassword(TDmDados &dados, const QString &password)

@@ -410,14 +410,14 @@ private Q_SLOTS:
         QTest::newRow("first dated row") << undated;
         QTest::newRow("first row of a day, without a time") << firstOfSecondDay;
         QTest::newRow("first timed row of a day") << firstOfSecondDay + 1;
-        QTest::newRow("deep in the table") << int(order.size()) - 3;
+        QTest::newRow("deep in the table") << int(order.size()) / 2;
     }
     void movingBackFromALookUpOverNulls()
     {
         QFETCH(int, position);
         const QList<qlonglong> order = serverOrder(QStringLiteral("SELECT Codigo FROM agenda ORDER BY Data, Hora, Codigo"));
         TableObject &agenda = m_dados->TblAgenda();
-        QVERIFY(agenda.first());
+        QVERIFY(agenda.last()); // the row looked up is not among the rows read: it is read afresh
         QVERIFY(agenda.locate(QStringLiteral("Codigo"), order[position]));
         QList<qlonglong> seen;
         while (!agenda.bof()) {

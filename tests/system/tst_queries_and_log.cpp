@@ -176,6 +176,24 @@ private Q_SLOTS:
         QCOMPARE(shown().size(), 5);
     }
 
+    void theLogViewerShowsNewLinesWhenOpenedAgain()
+    {
+        TFrmLog window(*m_dados, m_dialogs);
+        window.show();
+        QAbstractItemModel *grid = window.grid()->model();
+        const int before = grid->rowCount();
+        QVERIFY(before > 0);
+        window.hide();
+
+        TableObject &patients = m_dados->TblPacientes();
+        QVERIFY(patients.insert());
+        patients.setValue(QStringLiteral("Nome"), QStringLiteral("Linha Nova"));
+        QVERIFY(patients.post());
+        window.show();
+        QCOMPARE(grid->rowCount(), before + 1);
+        QCOMPARE(grid->index(before, 5).data().toString(), QString::number(patients.key()));
+    }
+
     void gridsAndEditBoxesFollowTheCurrentRow()
     {
         QTableView view;
