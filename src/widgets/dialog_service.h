@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QCoreApplication;
 class QDialog;
 class QWidget;
 
@@ -35,7 +36,8 @@ public:
     virtual void notice(const QString &text) = 0;
 };
 
-// The real dialogs. parent is used for centring; may be null.
+// The real dialogs, their buttons and labels in Portuguese. parent is used for centring; may be
+// null.
 class QtDialogService : public DialogService {
 public:
     explicit QtDialogService(QWidget *parent = nullptr)
@@ -67,6 +69,12 @@ private:
     void show(QMessageBox::Icon icon, const QString &caption, const QString &text);
     QWidget *m_parent;
 };
+
+// Qt's own texts (standard buttons, file and font dialogs, context menus of text boxes) in
+// Brazilian Portuguese: installs qtbase_pt_BR.qm from Qt's translations folder (Debian package
+// qt6-translations-l10n). False when it is missing; QtDialogService's boxes read in Portuguese
+// either way.
+bool installQtTranslations(QCoreApplication &app);
 
 // The caption of message boxes that name none.
 inline constexpr auto ApplicationTitle = "Quelvara Profissional";
