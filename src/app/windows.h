@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 // Every window of the program, created once at start, guarded by its module, and reached from
 // the main menu. The windows are children of the main window, which owns them.
 
@@ -7,7 +9,11 @@ namespace quelvara {
 class DialogService;
 class TDmDados;
 class TDmDialogos;
+class RestauraBackup;
+class TFrmBackup;
 class TFrmConfigAdministrativa;
+class TFrmImportacao;
+class Updater;
 class TFrmConfiguracoes;
 class TFrmDados;
 class TFrmEspecialistas;
@@ -18,6 +24,7 @@ class TFrmPrincipal;
 class Windows {
 public:
     Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, TFrmPrincipal &principal);
+    ~Windows();
 
     TFrmLog &log() { return *m_log; }
     TFrmEspecialistas &especialistas() { return *m_especialistas; }
@@ -25,6 +32,9 @@ public:
     TFrmDados &dadosClinica() { return *m_dadosClinica; }
     TFrmConfiguracoes &configuracoes() { return *m_configuracoes; }
     TFrmConfigAdministrativa &configAdministrativa() { return *m_configAdministrativa; }
+    TFrmBackup &backup() { return *m_backup; }
+    TFrmImportacao &importacao() { return *m_importacao; }
+    Updater &updater() { return *m_updater; }
 
 private:
     TFrmLog *m_log;
@@ -33,6 +43,10 @@ private:
     TFrmDados *m_dadosClinica;
     TFrmConfiguracoes *m_configuracoes;
     TFrmConfigAdministrativa *m_configAdministrativa;
+    TFrmBackup *m_backup;
+    TFrmImportacao *m_importacao;
+    Updater *m_updater;
+    std::unique_ptr<RestauraBackup> m_restore;
 };
 
 } // namespace quelvara

@@ -30,6 +30,13 @@ const char *usage = "usage: quelvara-admin [options] <command>\n"
                     "      [--users-password-file FILE]            password of the generated logins (default: one\n"
                     "                                              random password, shown once)\n"
                     "      [--force]                               also into a database that already holds patients\n"
+                    "  backup FILE                                 the whole database into an SQL file (the backup of\n"
+                    "                                              \"Gerar Backup\")\n"
+                    "  restore FILE                                load a backup: the file is checked first, the data as it\n"
+                    "                                              was goes into a safety copy, a failure changes nothing\n"
+                    "  export [FOLDER] [--today yyyy-mm-dd]        the record exchange file of the day (.cli)\n"
+                    "  import FILE [--copy]                        a record exchange file; lines equal to this database's\n"
+                    "                                              own records are skipped unless --copy\n"
                     "\n"
                     "options (every command):\n"
                     "  --host HOST            database server (default: first line of Server.dat, else localhost)\n"
@@ -71,6 +78,14 @@ int main(int argc, char *argv[])
         result = databaseCommand(context, action);
     else if (command == QLatin1String("seed"))
         result = seedCommand(context, action);
+    else if (command == QLatin1String("backup"))
+        result = backupCommand(context, action);
+    else if (command == QLatin1String("restore"))
+        result = restoreCommand(context, action);
+    else if (command == QLatin1String("export"))
+        result = exportCommand(context, action);
+    else if (command == QLatin1String("import"))
+        result = importCommand(context, action);
     else
         context.err << "quelvara-admin: unknown command " << command << "\n" << usage;
     if (result == Ok && !context.arguments.isEmpty())
