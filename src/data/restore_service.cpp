@@ -291,8 +291,7 @@ RestoreService::Result RestoreService::restore(const Options &options, const QSt
     // Empty twins of every table.
     const auto dropTwins = [&] { session.run(dropList(tables, NewPrefix), nullptr); };
     for (const QString &t : tables) {
-        if (!session.run("DROP TABLE IF EXISTS " + quoted(NewPrefix + t), &error) ||
-            !session.run("CREATE TABLE " + quoted(NewPrefix + t) + " LIKE " + quoted(t), &error)) {
+        if (!session.run("CREATE TABLE " + quoted(NewPrefix + t) + " LIKE " + quoted(t), &error)) {
             dropTwins();
             result.message = error;
             return result;
@@ -320,6 +319,8 @@ RestoreService::Result RestoreService::restore(const Options &options, const QSt
                 return fail(file.errorString());
             splitter.finish();
             atEnd = true;
+            if (!splitter.endedInCode() || !splitter.lastStatementEnded())
+                return fail(QStringLiteral("o arquivo termina no meio de um comando: está incompleto"));
         } else {
             splitter.feed(chunk);
         }
@@ -355,8 +356,6 @@ RestoreService::Result RestoreService::restore(const Options &options, const QSt
         }
         report(Stage::Loading, file.pos(), size);
     }
-    if (!splitter.endedInCode() || !splitter.lastStatementEnded())
-        return fail(QStringLiteral("o arquivo termina no meio de um comando: está incompleto"));
 
     // The twins take the tables' places, all at once; then the old tables go.
     report(Stage::Replacing, 0, 1);
