@@ -79,6 +79,10 @@ QString shellQuote(const QString &word)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+// The dump command of the batch file was the dump tool's path followed by
+// " -u root --password= -c -t -e --databases quelvarix > " and the file; here the account comes
+// from the option file, the database is the connection's, and the output goes to a temporary
+// file first.
 QString backupScript(const QString &dumpTool, const QString &optionFile, const QString &database, const QString &target)
 {
     const QFileInfo file(target);
@@ -158,8 +162,7 @@ bool BackupRun::start()
     }
     QSaveFile script(m_scriptPath);
     if (!script.open(QIODevice::WriteOnly) ||
-        script.write(backupScript(tool, m_options->path(), m_connection.database, m_target).toUtf8()) < 0 ||
-        !script.commit()) {
+        script.write(backupScript(tool, m_options->path(), m_connection.database, m_target).toUtf8()) < 0 || !script.commit()) {
         m_error = script.errorString();
         return false;
     }

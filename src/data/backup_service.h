@@ -63,8 +63,8 @@ public:
         QString message; // what failed, in the dump tool's words when it said why
     };
     // The whole backup, waiting for its end; output and progress as the signals below.
-    static Result runBlocking(const ConnectionSettings &connection, const QString &target, const QString &scriptPath,
-                              int tables, const std::function<void(const QString &)> &output = {},
+    static Result runBlocking(const ConnectionSettings &connection, const QString &target, const QString &scriptPath, int tables,
+                              const std::function<void(const QString &)> &output = {},
                               const std::function<void(int, int)> &progress = {});
 
     // The number of tables of the connection's database (for the progress); 0 on failure.

@@ -28,6 +28,11 @@ QString InstallationSettings::defaultInstallationFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quelvara");
 }
 
+QString InstallationSettings::builtInUpdateAddress()
+{
+    return QStringLiteral(QUELVARA_UPDATE_ADDRESS);
+}
+
 QString InstallationSettings::builtInUpdatePublicKey()
 {
     return QStringLiteral(QUELVARA_UPDATE_PUBLIC_KEY);
@@ -62,7 +67,7 @@ InstallationSettings InstallationSettings::load(const QString &path)
     s.updatePublicKey = file.value(QStringLiteral("update/public_key"), s.updatePublicKey).toString();
     s.updateTimeoutSeconds = file.value(QStringLiteral("update/timeout_seconds"), s.updateTimeoutSeconds).toInt();
     if (s.updateTimeoutSeconds <= 0)
-        s.updateTimeoutSeconds = 8;
+        s.updateTimeoutSeconds = 5;
     if (s.exchangePort < 0 || s.exchangePort > 65535)
         s.exchangePort = 0;
     if (s.databasePort <= 0 || s.databasePort > 65535)

@@ -41,15 +41,16 @@ public:
     QString exchangeDatabase;
     QString exchangeUser;
     QString exchangePassword;
-    // The maker's update server (its base address; the release lies under /quelvarix/mysql/) and
-    // the public key (Ed25519, base64) its releases are signed with. An empty key accepts a
-    // release whose published SHA-256 digest matches instead.
-    QString updateAddress = QStringLiteral("https://www.tormalin.com.br");
+    // The maker's update server (its base address; the release lies under /quelvarix/mysql/; no
+    // address, no check) and the public key (Ed25519, base64) its releases are signed with. An
+    // empty key accepts a release whose published SHA-256 digest matches instead. Both default
+    // to the values the release was built with.
+    QString updateAddress = builtInUpdateAddress();
     QString updatePublicKey = builtInUpdatePublicKey();
     // The seconds the update check waits for the update server before it gives up.
-    int updateTimeoutSeconds = 8;
+    int updateTimeoutSeconds = 5;
 
-    // The release key built into this program.
+    static QString builtInUpdateAddress();
     static QString builtInUpdatePublicKey();
 
     static QString defaultInstallationFolder();

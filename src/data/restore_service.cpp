@@ -26,8 +26,7 @@ const QString VersionTable = QStringLiteral("versao_esquema");
 MYSQL *handleOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
         return nullptr;
     return *static_cast<MYSQL *const *>(handle.constData());
 }
@@ -63,9 +62,9 @@ enum class Kind { Run, Skip, Insert, Refuse };
 
 struct Classified {
     Kind kind = Kind::Refuse;
-    QString table;           // Insert: the table named in the file
-    qsizetype nameEnd = 0;   // Insert: where the table's name ends in the statement
-    QByteArray head;         // Insert: "INSERT INTO " (or REPLACE ...) as written
+    QString table;         // Insert: the table named in the file
+    qsizetype nameEnd = 0; // Insert: where the table's name ends in the statement
+    QByteArray head;       // Insert: "INSERT INTO " (or REPLACE ...) as written
 };
 
 Classified only(Kind kind)
@@ -105,8 +104,7 @@ bool startsWithWord(const QByteArray &text, const char *word)
 Kind classifySet(const QByteArray &setting)
 {
     const QByteArray upper = setting.toUpper();
-    if (upper.contains("GLOBAL") || upper.contains("PERSIST") || upper.contains("SQL_LOG_BIN") ||
-        upper.contains("GTID_PURGED"))
+    if (upper.contains("GLOBAL") || upper.contains("PERSIST") || upper.contains("SQL_LOG_BIN") || upper.contains("GTID_PURGED"))
         return Kind::Skip;
     if (upper.contains("PASSWORD") || upper.contains("ROLE") || upper.contains("SELECT"))
         return Kind::Refuse;
@@ -117,9 +115,8 @@ Classified classify(const QByteArray &statement)
 {
     static const QRegularExpression executable(QStringLiteral("^/\\*M?!\\d{5,6}\\s+(.*)\\*/$"),
                                                QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression keys(
-        QStringLiteral("^ALTER\\s+TABLE\\s+`[^`]+`\\s+(DISABLE|ENABLE)\\s+KEYS\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression keys(QStringLiteral("^ALTER\\s+TABLE\\s+`[^`]+`\\s+(DISABLE|ENABLE)\\s+KEYS\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression insert(
         QStringLiteral("^((?:INSERT(?:\\s+IGNORE)?|REPLACE)\\s+INTO\\s+)(`((?:[^`]|``)+)`|([A-Za-z0-9_$]+))"),
         QRegularExpression::CaseInsensitiveOption);
@@ -160,7 +157,8 @@ Classified classify(const QByteArray &statement)
         if (!match.hasMatch())
             return only(Kind::Refuse);
         Classified c = only(Kind::Insert);
-        c.table = match.captured(3).isEmpty() ? match.captured(4) : match.captured(3).replace(QStringLiteral("``"), QStringLiteral("`"));
+        c.table = match.captured(3).isEmpty() ? match.captured(4)
+                                              : match.captured(3).replace(QStringLiteral("``"), QStringLiteral("`"));
         c.head = match.captured(1).toUtf8();
         c.nameEnd = match.captured(0).toUtf8().size();
         return c;
@@ -193,7 +191,8 @@ std::optional<DatabaseTables> listTables(QSqlDatabase db, QString *error)
     DatabaseTables result;
     while (q.next()) {
         const QString name = q.value(0).toString();
-        if (name.startsWith(QLatin1String(RestoreService::NewPrefix)) || name.startsWith(QLatin1String(RestoreService::OldPrefix)))
+        if (name.startsWith(QLatin1String(RestoreService::NewPrefix)) ||
+            name.startsWith(QLatin1String(RestoreService::OldPrefix)))
             result.leftovers << name;
         else if (name.compare(VersionTable, Qt::CaseInsensitive) != 0)
             result.tables << name;
@@ -275,13 +274,15 @@ RestoreService::Result RestoreService::restore(const Options &options, const QSt
 
     // The safety copy of the data as it is now.
     QDir().mkpath(options.safetyFolder);
-    result.safetyCopy = QDir(options.safetyFolder)
-                            .absoluteFilePath(QStringLiteral("antes da restauração %1.sql")
-                                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"))));
+    result.safetyCopy =
+        QDir(options.safetyFolder)
+            .absoluteFilePath(QStringLiteral("antes da restauração %1.sql")
+                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"))));
     const int tableCount = int(tables.size()) + 1;
     report(Stage::SafetyCopy, 0, tableCount);
-    const BackupRun::Result copy = BackupRun::runBlocking(options.connection, result.safetyCopy, options.scriptPath, tableCount,
-                                                          {}, [&](int done, int total) { report(Stage::SafetyCopy, done, total); });
+    const BackupRun::Result copy =
+        BackupRun::runBlocking(options.connection, result.safetyCopy, options.scriptPath, tableCount, {},
+                               [&](int done, int total) { report(Stage::SafetyCopy, done, total); });
     if (!copy.ok) {
         result.message = QStringLiteral("não foi possível fazer a cópia de segurança dos dados atuais: %1").arg(copy.message);
         result.safetyCopy.clear();

@@ -5,6 +5,8 @@
 // read; only when every statement has run do the twins take the tables' places, all in one
 // atomic RENAME, and the old tables go. Any failure before that point drops the twins: the
 // clinic's data stays exactly as it was, and other stations never see half-restored tables.
+// (Emptying each table with "TRUNCATE TABLE " and then running the file would leave a clinic
+// with empty tables whenever the file failed half-way.)
 //
 // What a backup may hold: the dump tool's session settings (character set, time zone, SQL mode,
 // key checks), which the restore's own connection takes on; INSERT (or REPLACE) statements into

@@ -39,7 +39,8 @@ bool verifyRelease(const QString &publicKeyBase64, const QString &date, const QB
 {
     if (!ready())
         return false;
-    const auto key = QByteArray::fromBase64Encoding(publicKeyBase64.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto key =
+        QByteArray::fromBase64Encoding(publicKeyBase64.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto signature = QByteArray::fromBase64Encoding(signatureBase64.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!key || !signature || (*key).size() != crypto_sign_PUBLICKEYBYTES || (*signature).size() != crypto_sign_BYTES)
         return false;

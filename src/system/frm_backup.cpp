@@ -83,7 +83,8 @@ void TFrmBackup::gerarBackup()
         raise();
         return;
     }
-    QString file = m_dialogs.saveFileName(QStringLiteral("Gerar Backup"), QString(), fileDialogFilter(QStringLiteral("SQL|*.sql")));
+    QString file =
+        m_dialogs.saveFileName(QStringLiteral("Gerar Backup"), QString(), fileDialogFilter(QStringLiteral("SQL|*.sql")));
     if (file.trimmed().isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
@@ -91,7 +92,8 @@ void TFrmBackup::gerarBackup()
     m_dialogs.message(QStringLiteral("Esta operação pode levar alguns segundos.  Clique em OK para iniciar"));
 
     const int tables = BackupRun::countTables(m_dados.database());
-    m_run = std::make_unique<BackupRun>(m_dados.connectionSettings(), QFileInfo(file).absoluteFilePath(), scriptPath(m_dados), tables);
+    m_run = std::make_unique<BackupRun>(m_dados.connectionSettings(), QFileInfo(file).absoluteFilePath(), scriptPath(m_dados),
+                                        tables);
     connect(m_run.get(), &BackupRun::output, m_console, &QPlainTextEdit::appendPlainText);
     connect(m_run.get(), &BackupRun::progress, this, [this](int done, int total) {
         m_progress->setMaximum(qMax(total, 1));
@@ -134,8 +136,9 @@ std::optional<RestoreService::Result> RestauraBackup::restaurarBackup()
                       QStringList{QStringLiteral("Leia atentamente as orientações abaixo:"),
                                   QStringLiteral("Para restaurar é preciso ter um backup prévio íntegro e seguro."),
                                   QStringLiteral("Na tela a seguir você deverá confirmar a restauração do backup."),
-                                  QStringLiteral("Importante: Caso haja dados no Quelvara Profissional os mesmos SERÃO "
-                                                 "EXCLUÍDOS E SUBSTITUÍDOS PELAS INFORMAÇÕES CONSTANTES NO BACKUP!!!!!!"),
+                                  // clang-format off
+                                  QStringLiteral("Importante: Caso haja dados no Quelvara Profissional os mesmos SERÃO EXCLUÍDOS E SUBSTITUÍDOS PELAS INFORMAÇÕES CONSTANTES NO BACKUP!!!!!!"),
+                                  // clang-format on
                                   QStringLiteral("Esse processo é irreversivel!")}
                           .join(QLatin1Char('\n')));
     if (!m_dialogs.question(QStringLiteral("Confirma a restauração do backup?")))
@@ -203,8 +206,9 @@ std::optional<RestoreService::Result> RestauraBackup::restaurarBackup()
         m_processing->hide();
 
     if (!result.ok) {
-        m_dialogs.error(QString::fromUtf8(ApplicationTitle),
-                        QStringLiteral("Não foi possível restaurar o backup: %1\n\nOs dados não foram alterados.").arg(result.message));
+        m_dialogs.error(
+            QString::fromUtf8(ApplicationTitle),
+            QStringLiteral("Não foi possível restaurar o backup: %1\n\nOs dados não foram alterados.").arg(result.message));
         return result;
     }
     m_dialogs.message(

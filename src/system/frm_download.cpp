@@ -136,8 +136,9 @@ void Updater::safetyCopyOfLocalDatabase() const
     if (!isThisMachine(m_dados.connectionSettings().host))
         return;
     const QDir folder(m_dados.settings().installationFolder);
-    const QString file = folder.absoluteFilePath(
-        QStringLiteral("backup/antes da atualização %1.sql").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"))));
+    const QString file =
+        folder.absoluteFilePath(QStringLiteral("backup/antes da atualização %1.sql")
+                                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"))));
     QDir().mkpath(folder.absoluteFilePath(QStringLiteral("backup")));
     BackupRun::runBlocking(m_dados.connectionSettings(), file, folder.absoluteFilePath(QStringLiteral("backup.sh")),
                            BackupRun::countTables(m_dados.database()));
@@ -159,10 +160,11 @@ bool Updater::update()
         return false;
     }
 
-    safetyCopyOfLocalDatabase();
     m_dialogs.message(
         QStringLiteral("o quelvara pro será atualizado para uma versão mais recente.  clique em ok e aguarde alguns instantes"));
     m_waiting->show();
+    safetyCopyOfLocalDatabase(); // after the notice, so the wait has its window
+    m_waiting->raise();
     m_download->transfer = [&check, &published](const std::function<void(qint64, qint64)> &progress) {
         return check.download(*published, progress);
     };
@@ -183,9 +185,10 @@ bool Updater::update()
                           QStringLiteral("o quelvara pro será atualizado para uma versão mais recente.") + QLatin1Char('\n') +
                               QStringLiteral("aguarde"));
     if (!handOver || !handOver(downloaded.file)) {
-        m_dialogs.error(QString::fromUtf8(ApplicationTitle),
-                        QStringLiteral("Não foi possível abrir o instalador de pacotes do sistema. O pacote verificado está em %1.")
-                            .arg(downloaded.file));
+        m_dialogs.error(
+            QString::fromUtf8(ApplicationTitle),
+            QStringLiteral("Não foi possível abrir o instalador de pacotes do sistema. O pacote verificado está em %1.")
+                .arg(downloaded.file));
         return false;
     }
     recordDate(*published);

@@ -49,6 +49,8 @@ TFrmImportacao::TFrmImportacao(TDmDados &dados, DialogService &dialogs, QWidget 
     for (int column = 1; column < m_folders->columnCount(); ++column)
         m_folderList->hideColumn(column);
     m_folderList->header()->hide();
+    m_folderList->setSortingEnabled(true);
+    m_folderList->sortByColumn(0, Qt::AscendingOrder);
     m_folderList->setMinimumHeight(180);
     setExportFolder(QDir::homePath());
 
@@ -165,7 +167,8 @@ void TFrmImportacao::importar()
         if (result.ok)
             m_dialogs.message(QStringLiteral("importei os dados com sucesso"));
         else if (result.refusedLine > 0)
-            m_dialogs.error(windowTitle(), QStringLiteral("O arquivo não foi importado; nenhum registro foi gravado.\n%1").arg(result.error));
+            m_dialogs.error(windowTitle(),
+                            QStringLiteral("O arquivo não foi importado; nenhum registro foi gravado.\n%1").arg(result.error));
         else
             m_dialogs.error(windowTitle(), result.error);
     });

@@ -199,8 +199,8 @@ UpdateCheck::Download UpdateCheck::download(const QDate &published, const std::f
         return result;
     }
     partial.setAutoRemove(false);
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                      QFileDevice::ReadOther);
+    QFile::setPermissions(target,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     result.ok = true;
     result.file = target;
     return result;

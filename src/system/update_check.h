@@ -21,10 +21,10 @@ class UpdateCheck : public QObject {
     Q_OBJECT
 public:
     struct Settings {
-        QString address;         // the update server's base address
-        QString publicKey;       // Ed25519 release key (base64); empty: the published digest is enough
-        int timeoutSeconds = 8;  // without a byte from the server for this long, a request fails
-        QString downloadFolder;  // where atualiza.deb is saved
+        QString address;        // the update server's base address
+        QString publicKey;      // Ed25519 release key (base64); empty: the published digest is enough
+        int timeoutSeconds = 8; // without a byte from the server for this long, a request fails
+        QString downloadFolder; // where atualiza.deb is saved
     };
     explicit UpdateCheck(Settings settings, QObject *parent = nullptr);
     ~UpdateCheck() override;

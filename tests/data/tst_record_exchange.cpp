@@ -61,7 +61,8 @@ private Q_SLOTS:
         for (int b = 0; b < 256; ++b)
             m_photo.append(char(b));
         QSqlQuery q(m_sender->connection());
-        q.prepare(QStringLiteral("INSERT INTO pacientes (Nome, DtNasc, Prontuario, Foto, Creditos, Ativo) VALUES (?, ?, ?, ?, ?, ?)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO pacientes (Nome, DtNasc, Prontuario, Foto, Creditos, Ativo) VALUES (?, ?, ?, ?, ?, ?)"));
         q.addBindValue(QStringLiteral("Joana D'Arc O''Neil"));
         q.addBindValue(QDate(1980, 2, 29));
         q.addBindValue(QStringLiteral("{\\rtf1 linha 1\\par}\r\nlinha 2; drop table x; --"));
@@ -113,7 +114,8 @@ private Q_SLOTS:
         QCOMPARE(q.value(3).toByteArray(), m_photo);
         QCOMPARE(q.value(4).toDouble(), -12.345);
         QCOMPARE(q.value(5).toInt(), 1);
-        QCOMPARE(receiver.scalar(QStringLiteral("SELECT Paciente FROM agenda")).toString(), QStringLiteral("Joana D'Arc O''Neil"));
+        QCOMPARE(receiver.scalar(QStringLiteral("SELECT Paciente FROM agenda")).toString(),
+                 QStringLiteral("Joana D'Arc O''Neil"));
     }
 
     void importingOnesOwnExportWithPuloInsertsNothing()
@@ -155,7 +157,8 @@ private Q_SLOTS:
             const auto result = import(*m_sender, file, mode);
             QVERIFY(!result.ok);
             QCOMPARE(result.refusedLine, 3);
-            QVERIFY2(result.error.startsWith(QStringLiteral("linha 3: ")) && result.error.contains(reason), qPrintable(result.error));
+            QVERIFY2(result.error.startsWith(QStringLiteral("linha 3: ")) && result.error.contains(reason),
+                     qPrintable(result.error));
             QCOMPARE(rows(*m_sender), before);
         }
     }
@@ -187,7 +190,8 @@ private Q_SLOTS:
     {
         TestDatabase sender(QStringLiteral("exchange_shift_sender"));
         QVERIFY(sender.exec(QStringLiteral("INSERT INTO convenios (Nome) VALUES ('Particular'), ('Novo'), ('Unimed')")));
-        const QString file = RecordExchange(sender.connection()).exportTo(m_dir.filePath(QStringLiteral("temp")), QDate(2015, 11, 5)).file;
+        const QString file =
+            RecordExchange(sender.connection()).exportTo(m_dir.filePath(QStringLiteral("temp")), QDate(2015, 11, 5)).file;
         TestDatabase receiver(QStringLiteral("exchange_shift"));
         QVERIFY(receiver.exec(QStringLiteral("INSERT INTO convenios (Nome) VALUES ('Particular'), ('Unimed')")));
         const auto result = import(receiver, file, RecordExchange::Duplicates::Skip);

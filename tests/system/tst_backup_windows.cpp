@@ -44,7 +44,10 @@ class TstBackupWindows : public QObject {
     }
 
     QString installation() const { return m_dir.filePath(QStringLiteral("instalacao")); }
-    QString patients() { return m_db->scalar(QStringLiteral("SELECT GROUP_CONCAT(Nome ORDER BY Codigo) FROM pacientes")).toString(); }
+    QString patients()
+    {
+        return m_db->scalar(QStringLiteral("SELECT GROUP_CONCAT(Nome ORDER BY Codigo) FROM pacientes")).toString();
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -85,13 +88,13 @@ private Q_SLOTS:
         QSignalSpy finished(&window, &TFrmBackup::backupFinished);
         m_dialogs.files << m_dir.filePath(QStringLiteral("copia da clinica")); // ".sql" is added
         window.gerarBackup();
-        QCOMPARE(said(),
-                 QStringList{QStringLiteral("Esta operação pode levar alguns segundos.  Clique em OK para iniciar")});
+        QCOMPARE(said(), QStringList{QStringLiteral("Esta operação pode levar alguns segundos.  Clique em OK para iniciar")});
         QVERIFY(window.isVisible());
         QVERIFY(finished.wait(60000));
         QCOMPARE(finished.first().first().toBool(), true);
         const QString console = window.console()->toPlainText();
-        QVERIFY2(console.startsWith(QStringLiteral("Realizando backup\n.\n.\n.\nBackup realizado com sucesso")), qPrintable(console));
+        QVERIFY2(console.startsWith(QStringLiteral("Realizando backup\n.\n.\n.\nBackup realizado com sucesso")),
+                 qPrintable(console));
         QCOMPARE(window.progressBar()->value(), window.progressBar()->maximum());
         m_backup = m_dir.filePath(QStringLiteral("copia da clinica.sql"));
         QVERIFY(QFile::exists(m_backup));
@@ -117,10 +120,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file"); // "" cancelled, "backup" the backup above, "cut" half of it
         QTest::addColumn<QString>("patientsAfter");
         QTest::addColumn<bool>("ended");
-        QTest::newRow("not confirmed") << false << "backup" << "Ana,Bruno D'Ávila,Carla" << false;
-        QTest::newRow("no file chosen") << true << "" << "Ana,Bruno D'Ávila,Carla" << false;
-        QTest::newRow("a file cut short") << true << "cut" << "Ana,Bruno D'Ávila,Carla" << false;
-        QTest::newRow("the backup") << true << "backup" << "Ana,Bruno D'Ávila" << true;
+        QTest::newRow("not confirmed") << false << "backup"
+                                       << "Ana,Bruno D'Ávila,Carla" << false;
+        QTest::newRow("no file chosen") << true << ""
+                                        << "Ana,Bruno D'Ávila,Carla" << false;
+        QTest::newRow("a file cut short") << true << "cut"
+                                          << "Ana,Bruno D'Ávila,Carla" << false;
+        QTest::newRow("the backup") << true << "backup"
+                                    << "Ana,Bruno D'Ávila" << true;
     }
     void theRestore()
     {
@@ -151,10 +158,11 @@ private Q_SLOTS:
 
         QCOMPARE(m_dialogs.shown.first().kind, QStringLiteral("warning"));
         QCOMPARE(m_dialogs.shown.first().text,
-                 QStringLiteral("Leia atentamente as orientações abaixo:\nPara restaurar é preciso ter um backup prévio íntegro e seguro.\n"
-                                "Na tela a seguir você deverá confirmar a restauração do backup.\nImportante: Caso haja dados no "
-                                "Quelvara Profissional os mesmos SERÃO EXCLUÍDOS E SUBSTITUÍDOS PELAS INFORMAÇÕES CONSTANTES NO "
-                                "BACKUP!!!!!!\nEsse processo é irreversivel!"));
+                 QStringLiteral(
+                     "Leia atentamente as orientações abaixo:\nPara restaurar é preciso ter um backup prévio íntegro e seguro.\n"
+                     "Na tela a seguir você deverá confirmar a restauração do backup.\nImportante: Caso haja dados no "
+                     "Quelvara Profissional os mesmos SERÃO EXCLUÍDOS E SUBSTITUÍDOS PELAS INFORMAÇÕES CONSTANTES NO "
+                     "BACKUP!!!!!!\nEsse processo é irreversivel!"));
         QCOMPARE(m_dialogs.questions(), QStringList{QStringLiteral("Confirma a restauração do backup?")});
         QCOMPARE(programEnded, ended);
         QVERIFY(!processing.isVisible());
@@ -195,7 +203,8 @@ private Q_SLOTS:
         m_dialogs.clear();
         QFile bad(m_dir.filePath(QStringLiteral("ruim.cli")));
         QVERIFY(bad.open(QIODevice::WriteOnly));
-        bad.write("insert into pacientes (Nome) values ('Zé');\r\ninsert into pacientes (Nome) values ('X'); drop table agenda;\r\n");
+        bad.write(
+            "insert into pacientes (Nome) values ('Zé');\r\ninsert into pacientes (Nome) values ('X'); drop table agenda;\r\n");
         bad.close();
         window.copioOption()->setChecked(true);
         m_dialogs.files << bad.fileName();

@@ -90,7 +90,8 @@ private Q_SLOTS:
         writeFile(mysqlFolder(QStringLiteral("alterada")) + QStringLiteral("atualiza.deb"), altered);
         Sha256 digest;
         digest.add(altered);
-        writeFile(mysqlFolder(QStringLiteral("alterada")) + QStringLiteral("atualiza.deb.sha256"), digest.hex() + "  atualiza.deb\n");
+        writeFile(mysqlFolder(QStringLiteral("alterada")) + QStringLiteral("atualiza.deb.sha256"),
+                  digest.hex() + "  atualiza.deb\n");
         // An older signed release offered under a newer date.
         publish(QStringLiteral("reaproveitada"), QDate(2015, 1, 1), m_package);
         writeFile(mysqlFolder(QStringLiteral("reaproveitada")) + QStringLiteral("update.txt"), "05/11/2015");
@@ -100,7 +101,8 @@ private Q_SLOTS:
         writeFile(mysqlFolder(QStringLiteral("cortada")) + QStringLiteral(".truncate"), "");
 
         m_server.setProgram(QStringLiteral("python3"));
-        m_server.setArguments({qEnvironmentVariable("QUELVARA_SOURCE_DIR") + QStringLiteral("/tests/support/update_server.py"), root()});
+        m_server.setArguments(
+            {qEnvironmentVariable("QUELVARA_SOURCE_DIR") + QStringLiteral("/tests/support/update_server.py"), root()});
         m_server.start();
         QVERIFY(m_server.waitForReadyRead(10000));
         const int port = m_server.readLine().trimmed().toInt();
@@ -278,7 +280,10 @@ private Q_SLOTS:
             QVERIFY(package.open(QIODevice::ReadOnly));
             QCOMPARE(package.readAll(), m_package);
             // The database of this machine was copied first.
-            QCOMPARE(QDir(s.installationFolder + QStringLiteral("/backup")).entryList({QStringLiteral("antes da atualização*.sql")}).size(), 1);
+            QCOMPARE(QDir(s.installationFolder + QStringLiteral("/backup"))
+                         .entryList({QStringLiteral("antes da atualização*.sql")})
+                         .size(),
+                     1);
         }
     }
 };

@@ -266,8 +266,8 @@ private Q_SLOTS:
     void exportThenImportOnTheSameDatabaseInsertsNothing()
     {
         const QMap<QString, QString> before = contents(m_clinic->connection());
-        const Run exported =
-            admin(m_clinic->name(), {QStringLiteral("export"), m_dir.path(), QStringLiteral("--today"), QStringLiteral("2015-11-04")});
+        const Run exported = admin(
+            m_clinic->name(), {QStringLiteral("export"), m_dir.path(), QStringLiteral("--today"), QStringLiteral("2015-11-04")});
         QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
         const QString file = m_dir.filePath(QStringLiteral("exportação 04.11.2015.cli"));
         QVERIFY(readAll(file).contains("'Joana D''Arc \"Jô\" O''''Neil; -- \\\\ fim'"));

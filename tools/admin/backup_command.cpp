@@ -45,9 +45,10 @@ int backupCommand(AdminContext &context, const QString &firstArgument)
         return UsageOrConnection;
     const int tables = BackupRun::countTables(QSqlDatabase::database(QStringLiteral("admin")));
     const QString script = QDir(context.settings.installationFolder).absoluteFilePath(QStringLiteral("backup.sh"));
-    const BackupRun::Result result = BackupRun::runBlocking(
-        context.connection, file, script, tables, {},
-        [&](int done, int total) { showProgress(context, QStringLiteral("backup: %1 de %2 tabelas").arg(done).arg(total)); });
+    const BackupRun::Result result =
+        BackupRun::runBlocking(context.connection, file, script, tables, {}, [&](int done, int total) {
+            showProgress(context, QStringLiteral("backup: %1 de %2 tabelas").arg(done).arg(total));
+        });
     showProgress(context, {});
     if (!result.ok) {
         context.err << "\nquelvara-admin: Houve erros ao criar o backup: " << result.message << Qt::endl;
