@@ -1,24 +1,25 @@
 #pragma once
+// Every window of the program, created once at start, guarded, and put into the main menu: the
+// one place where a window meets its menu entry. Adding a window is one line in windows.cpp
+// (see CONTRIBUTING.md); the windows are children of the main window, which owns them.
+#include "system/main_menu.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
-// Every window of the program, created once at start, guarded by its module, and reached from
-// the main menu. The windows are children of the main window, which owns them.
+class QDialog;
 
 namespace quelvara {
 
 class DialogService;
-class TDmDados;
-class TDmDialogos;
 class RestauraBackup;
 class TFrmBackup;
-class TFrmConfigAdministrativa;
-class TFrmImportacao;
 class Updater;
-class TFrmConfiguracoes;
-class TFrmDados;
-class TFrmEspecialistas;
-class TFrmLog;
-class TFrmNiveis;
+class TDmDados;
+class TDmDialogos;
 class TFrmPrincipal;
 
 class Windows {
@@ -26,26 +27,49 @@ public:
     Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, TFrmPrincipal &principal);
     ~Windows();
 
-    TFrmLog &log() { return *m_log; }
-    TFrmEspecialistas &especialistas() { return *m_especialistas; }
-    TFrmNiveis &niveis() { return *m_niveis; }
-    TFrmDados &dadosClinica() { return *m_dadosClinica; }
-    TFrmConfiguracoes &configuracoes() { return *m_configuracoes; }
-    TFrmConfigAdministrativa &configAdministrativa() { return *m_configAdministrativa; }
+    // The window an entry opens; null for the main window's own entries ("Manual", "Sobre",
+    // "Logoff", "Sair") and for those not yet available.
+    QDialog *window(MenuEntry entry) const { return m_windows.value(entry); }
+    // Entries still without their window: they say "Este recurso ainda não está disponível nesta
+    // versão.".
+    static const QList<MenuEntry> &notYetAvailable();
+    // Entries that run an action of their own rather than open a window: the backup (its
+    // console opens beside the program), the restore and the update check.
+    static const QList<MenuEntry> &actions();
+
+    // The backup's console, the restore and the update check ("Gerar Backup", "Restaurar
+    // Backup", "Atualizações" and the silent checks of the start).
     TFrmBackup &backup() { return *m_backup; }
-    TFrmImportacao &importacao() { return *m_importacao; }
     Updater &updater() { return *m_updater; }
 
 private:
-    TFrmLog *m_log;
-    TFrmEspecialistas *m_especialistas;
-    TFrmNiveis *m_niveis;
-    TFrmDados *m_dadosClinica;
-    TFrmConfiguracoes *m_configuracoes;
-    TFrmConfigAdministrativa *m_configAdministrativa;
-    TFrmBackup *m_backup;
-    TFrmImportacao *m_importacao;
-    Updater *m_updater;
+    // Who may open a window: a module of niveis, a minimum user level, or everybody.
+    struct Guard {
+        QString module;
+        int level = 0;
+    };
+    static Guard byModule(const char *module) { return {QString::fromUtf8(module), 0}; }
+    static Guard byLevel(int level) { return {{}, level}; }
+    static Guard unguarded() { return {}; }
+
+    // Guards `window` and lets `entry` open it modally; returns the window.
+    template <typename Window>
+    Window *add(MenuEntry entry, Guard guard, Window *window)
+    {
+        applyGuard(window, guard);
+        open(entry, window);
+        return window;
+    }
+    // Lets one more entry open a window already added, after `prepare` (a mode, a filter).
+    void open(MenuEntry entry, QDialog *window, std::function<void()> prepare = {});
+    void applyGuard(QDialog *window, const Guard &guard);
+
+    TDmDados &m_dados;
+    TDmDialogos &m_dialogos;
+    TFrmPrincipal &m_principal;
+    QHash<MenuEntry, QDialog *> m_windows;
+    TFrmBackup *m_backup = nullptr;
+    Updater *m_updater = nullptr;
     std::unique_ptr<RestauraBackup> m_restore;
 };
 

@@ -7,6 +7,7 @@
 #include "system/frm_backup.h"
 #include "system/frm_importacao.h"
 #include "test_database.h"
+#include "window_checks.h"
 
 #include <QDir>
 #include <QLabel>
@@ -92,6 +93,7 @@ private Q_SLOTS:
         QVERIFY(window.isVisible());
         QVERIFY(finished.wait(60000));
         QCOMPARE(finished.first().first().toBool(), true);
+        QVERIFY2(test::layoutFaults(&window).isEmpty(), qPrintable(test::layoutFaults(&window).join(u'\n')));
         const QString console = window.console()->toPlainText();
         QVERIFY2(console.startsWith(QStringLiteral("Realizando backup\n.\n.\n.\nBackup realizado com sucesso")),
                  qPrintable(console));

@@ -11,6 +11,7 @@
 #include "system/update_check.h"
 #include "test_database.h"
 #include "widgets/dm_dialogos.h"
+#include "window_checks.h"
 
 #include <QAction>
 #include <QDir>
@@ -204,6 +205,19 @@ private Q_SLOTS:
             QVERIFY(folder.entryList(QDir::Files | QDir::Hidden).isEmpty()); // no partial file either
         }
         QDir(folder).removeRecursively();
+    }
+
+    void theUpdateWindowsKeepTheRules()
+    {
+        TFrmDownload download;
+        download.closeDelayMs = 60000;
+        download.show();
+        QCOMPARE(download.windowTitle(), QStringLiteral("Atualizando o software"));
+        QCOMPARE(TFrmDownload::progressLine(1234567, 7654321), QStringLiteral("baixando: 1.234.567 de 7.654.321 total de bytes"));
+        TFrmAtualizando waiting;
+        waiting.show();
+        for (QWidget *window : {static_cast<QWidget *>(&download), static_cast<QWidget *>(&waiting)})
+            QVERIFY2(test::layoutFaults(window).isEmpty(), qPrintable(test::layoutFaults(window).join(u'\n')));
     }
 
     // The whole update as the main window runs it.
