@@ -42,10 +42,19 @@ truncate_all() {
 
 rows=$(mysql -N -e "SELECT SUM(table_rows) FROM information_schema.tables WHERE table_schema='$db'")
 before=$(checksums)
-read -r plain_dump plain_dump_mb < <(measure sh -c "mariadb-dump --defaults-extra-file='$work/client.cnf' -c -t -e --databases $db > '$work/plain.sql'")
-read -r plain_sync plain_sync_mb < <(measure sh -c "mariadb-dump --defaults-extra-file='$work/client.cnf' -c -t -e --databases $db > '$work/plain2.sql' && sync '$work/plain2.sql'")
-rm -f "$work/plain2.sql"
-read -r prog_dump prog_dump_mb < <(measure "$admin" --host 127.0.0.1 --database $db backup "$work/backup.sql")
+# The three backups in turn, three times; the median of each.
+median() { sort -n | sed -n 2p; }
+: > "$work/dumps"
+for _ in 1 2 3; do
+  echo "plain $(measure sh -c "mariadb-dump --defaults-extra-file='$work/client.cnf' -c -t -e --databases $db > '$work/plain.sql'")" >> "$work/dumps"
+  echo "sync $(measure sh -c "mariadb-dump --defaults-extra-file='$work/client.cnf' -c -t -e --databases $db > '$work/plain2.sql' && sync '$work/plain2.sql'")" >> "$work/dumps"
+  rm -f "$work/plain2.sql"
+  echo "program $(measure "$admin" --host 127.0.0.1 --database $db backup "$work/backup.sql")" >> "$work/dumps"
+done
+plain_dump=$(awk '$1 == "plain" {print $2}' "$work/dumps" | median)
+plain_sync=$(awk '$1 == "sync" {print $2}' "$work/dumps" | median)
+prog_dump=$(awk '$1 == "program" {print $2}' "$work/dumps" | median)
+prog_dump_mb=$(awk '$1 == "program" {print $3}' "$work/dumps" | sort -n | tail -n 1)
 size_mb=$(( $(stat -c %s "$work/backup.sql") / 1048576 ))
 read -r plain_load plain_load_mb < <(measure sh -c "$(declare -f truncate_all mysql); work='$work' db='$db'; truncate_all; mariadb --defaults-extra-file='$work/client.cnf' < '$work/plain.sql'")
 after_plain=$(checksums)
@@ -58,7 +67,7 @@ safety_mb=$(( $(stat -c %s "$work"/inst/backup/*.sql | head -n 1) / 1048576 ))
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
 cat > "$work/table.md" <<MD
 Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) logical cores, $(free -g | awk '/Mem:/ {print $2}') GB RAM; $(mariadb --version | sed 's/,.*//')  
-Date: $(date '+%d/%m/%Y %H:%M'); clinic N=$size: about $rows rows, dump of ${size_mb} MB; every table's checksum equal before and after each restore.
+Date: $(date '+%d/%m/%Y %H:%M'); backups: medians of three runs, restores: one run; clinic N=$size: about $rows rows, dump of ${size_mb} MB; every table's checksum equal before and after each restore.
 
 | operation | program (s) | database's own tool (s) | ratio | program's peak memory (MB) |
 |---|---:|---:|---:|---:|

@@ -4,6 +4,7 @@
 #include "data/schema/catalog.h"
 #include "domain/form_encoding.h"
 #include "domain/record_line.h"
+#include "security/owner_only.h"
 
 #include <QDir>
 #include <QFile>
@@ -290,6 +291,7 @@ RecordExchange::ImportResult RecordExchange::importFile(const QString &path, Dup
                 result.error = original.errorString();
                 return result;
             }
+            restrictToOwner(originalPath); // the working files hold the clinic's records
             writeRecords(original, nullptr, [&](int percent) { report(percentOf(percent, 100, 20, 50)); });
         }
         LineFile chosen(path);
@@ -299,6 +301,7 @@ RecordExchange::ImportResult RecordExchange::importFile(const QString &path, Dup
             result.error = final.isOpen() ? chosen.errorString() : final.errorString();
             return result;
         }
+        restrictToOwner(toRun);
         QString line, ownLine;
         while (chosen.next(line)) {
             const bool hasOwn = own.next(ownLine);

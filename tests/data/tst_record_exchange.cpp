@@ -129,6 +129,9 @@ private Q_SLOTS:
         QCOMPARE(rows(*m_sender), before);
         QCOMPARE(readAll(m_dir.filePath(QStringLiteral("temp/original.cli"))), readAll(file));
         QCOMPARE(readAll(m_dir.filePath(QStringLiteral("temp/final.cli"))), QByteArray());
+        QCOMPARE(QFile::permissions(m_dir.filePath(QStringLiteral("temp/original.cli"))) &
+                     (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
     }
 
     void aFileWithAnythingElseIsRefused_data()
