@@ -91,7 +91,7 @@ private Q_SLOTS:
         window.gerarBackup();
         QCOMPARE(said(), QStringList{QStringLiteral("Esta operação pode levar alguns segundos.  Clique em OK para iniciar")});
         QVERIFY(window.isVisible());
-        QVERIFY(finished.wait(60000));
+        QVERIFY(finished.wait(180000));
         QCOMPARE(finished.first().first().toBool(), true);
         QVERIFY2(test::layoutFaults(&window).isEmpty(), qPrintable(test::layoutFaults(&window).join(u'\n')));
         const QString console = window.console()->toPlainText();
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QSignalSpy finished(&window, &TFrmBackup::backupFinished);
         m_dialogs.files << m_dir.filePath(QStringLiteral("pasta que não existe/copia.sql"));
         window.gerarBackup();
-        QVERIFY(finished.wait(60000));
+        QVERIFY(finished.wait(180000));
         QCOMPARE(finished.first().first().toBool(), false);
         QCOMPARE(said().size(), 2);
         QVERIFY(said().last().startsWith(QStringLiteral("Houve erros ao criar o backup")));

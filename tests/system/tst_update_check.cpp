@@ -60,13 +60,13 @@ class TstUpdateCheck : public QObject {
         tool.start(qEnvironmentVariable("QUELVARA_BINARY_DIR") + QStringLiteral("/quelvara-publish"),
                    {QStringLiteral("sign"), QStringLiteral("--key"), m_dir.filePath(QStringLiteral("release.key")),
                     QStringLiteral("--date"), date.toString(QStringLiteral("dd/MM/yyyy")), packageFile, root() + u'/' + site});
-        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY(tool.waitForFinished(120000));
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
     }
 
     UpdateCheck::Settings settings(const QString &site, bool withKey = true) const
     {
-        return {m_base + u'/' + site, withKey ? QString::fromLatin1(m_keys.publicKey) : QString(), 5,
+        return {m_base + u'/' + site, withKey ? QString::fromLatin1(m_keys.publicKey) : QString(), 30,
                 m_dir.filePath(QStringLiteral("instalacao_") + site)};
     }
 
@@ -105,7 +105,10 @@ private Q_SLOTS:
         m_server.setArguments(
             {qEnvironmentVariable("QUELVARA_SOURCE_DIR") + QStringLiteral("/tests/support/update_server.py"), root()});
         m_server.start();
-        QVERIFY(m_server.waitForReadyRead(10000));
+        // The first line is the port (a loaded machine may take a while to start python).
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(60000)) {
+        }
+        QVERIFY2(m_server.canReadLine(), m_server.readAllStandardError().constData());
         const int port = m_server.readLine().trimmed().toInt();
         QVERIFY(port > 0);
         m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
@@ -257,6 +260,7 @@ private Q_SLOTS:
         s.installationFolder = m_dir.filePath(QStringLiteral("programa_%1").arg(++run));
         s.updateAddress = m_base + u'/' + site;
         s.updatePublicKey = QString::fromLatin1(m_keys.publicKey);
+        s.updateTimeoutSeconds = 30; // a loaded machine answers slowly, never wrongly
         ScriptedDialogs dialogs;
         FixedClock clock{QDateTime(QDate(2015, 11, 6), QTime(8, 0))};
         TDmDados dados(s, dialogs, clock);

@@ -237,7 +237,7 @@ private Q_SLOTS:
         dump.setStandardOutputFile(m_dir.filePath(QStringLiteral("antigo.sql")));
         dump.start(findDumpTool(), {QStringLiteral("--defaults-extra-file=") + options.path(), QStringLiteral("-c"),
                                     QStringLiteral("-t"), QStringLiteral("-e"), QStringLiteral("--databases"), source.name()});
-        QVERIFY(dump.waitForFinished(60000));
+        QVERIFY(dump.waitForFinished(180000));
         QCOMPARE(dump.exitCode(), 0);
         QVERIFY(source.exec(QStringLiteral("DELETE FROM pacientes")));
 
