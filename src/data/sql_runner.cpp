@@ -36,9 +36,12 @@ std::optional<QSqlQuery> SqlRunner::run(const QString &sql, const QVariantList &
     for (int tryNumber = 0; tryNumber < 2; ++tryNumber) {
         QSqlQuery q(db);
         q.setForwardOnly(forwardOnly);
-        if (attempt(q, sql, binds))
+        if (attempt(q, sql, binds)) {
+            m_shared->lastErrorCode = 0;
             return q;
+        }
         const QSqlError failure = q.lastError();
+        m_shared->lastErrorCode = failure.nativeErrorCode().toInt();
         if (tryNumber == 0 && !m_shared->inTransaction && connectionLost(failure)) {
             db.close();
             if (db.open())
@@ -73,6 +76,7 @@ bool SqlRunner::commit(QString *error) const
     m_shared->inTransaction = false;
     if (db.commit())
         return true;
+    m_shared->lastErrorCode = db.lastError().nativeErrorCode().toInt();
     if (error)
         *error = db.lastError().text();
     db.rollback();

@@ -36,10 +36,15 @@ public:
     using Observer = std::function<void(const QString &sql, const QVariantList &binds)>;
     void setObserver(Observer observer) const { m_shared->observer = std::move(observer); }
 
+    // The server's number of the last failure (1213 a deadlock, 1205 a lock wait timeout), 0
+    // after a success.
+    int lastErrorCode() const { return m_shared->lastErrorCode; }
+
 private:
     struct Shared {
         bool inTransaction = false;
         Observer observer;
+        int lastErrorCode = 0;
     };
     std::function<QSqlDatabase()> m_connection;
     std::shared_ptr<Shared> m_shared;
