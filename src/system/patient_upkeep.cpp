@@ -125,9 +125,11 @@ bool PatientUpkeep::flags(const PatientUpkeepPlan &plan, PatientUpkeepResult &re
     const QString code = QStringLiteral("(`Codigo` BIGINT NOT NULL PRIMARY KEY)");
     return exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(QLatin1String(WorkTables)), {}, error) &&
            exec(QStringLiteral("CREATE TEMPORARY TABLE `qv_ativos` ") + code, {}, error) &&
+           // The period's appointments joined to the patients by name, the codes made distinct
+           // (distinct names would fill a temporary table too large for memory on a big clinic).
            exec(QStringLiteral("INSERT INTO `qv_ativos` (`Codigo`) "
-                               "SELECT p.`Codigo` FROM (SELECT DISTINCT a.`Paciente` FROM `agenda` a WHERE a.`Data` >= ?) n "
-                               "JOIN `pacientes` p ON p.`Nome` = n.`Paciente` "
+                               "SELECT p.`Codigo` FROM `agenda` a JOIN `pacientes` p ON p.`Nome` = a.`Paciente` "
+                               "WHERE a.`Data` >= ? "
                                "UNION SELECT p.`Codigo` FROM `pacientes` p WHERE p.`Cadastro` >= ?"),
                 {plan.recentAppointments, plan.recentlyRegistered}, error) &&
            exec(QStringLiteral("CREATE TEMPORARY TABLE `qv_pendentes` ") + code, {}, error) &&

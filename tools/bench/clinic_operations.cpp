@@ -174,8 +174,8 @@ QList<Operation> clinicOperations(Clinic &clinic, ClinicState &state, DialogServ
     // "Contains" searches: the table object's page by keys read from an index, and the plain
     // query it sent before, for a part of many names and for a text no name holds.
     const auto searches = [&](const QString &what, const QString &objectName, const QString &column, const QString &plainSql) {
-        for (const auto &[text, label] :
-             {std::pair{surname, QStringLiteral("«%1»").arg(surname)}, std::pair{NoMatch, QStringLiteral("sem resultado")}}) {
+        for (const auto &[text, label] : {std::pair{surname, QStringLiteral("um sobrenome")},
+                                          std::pair{NoMatch, QStringLiteral("um texto que nenhum nome tem")}}) {
             ops.append({QStringLiteral("%1 contém %2").arg(what, label),
                         size,
                         {},
