@@ -113,7 +113,7 @@ QList<Operation> clinicOperations(Clinic &clinic, ClinicState &state, DialogServ
                     previousManagePatients(*dados);
                     previousMakeNamesUnique(*dados);
                 }),
-                false, routineRuns});
+                false, 1, 1}); // slow (minutes on a large clinic): one warm-up, one timed run
     ops.append({QStringLiteral("rotina de início do dia: primeiro início"), size,
                 [saved] { saved->restore(QStringLiteral("gerado")); }, recorded([dados, silent] { startOfDay(*dados, *silent); }),
                 false, routineRuns});

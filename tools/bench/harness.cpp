@@ -35,7 +35,8 @@ Measurement measure(const Operation &operation, const ConnectionSettings &replay
     };
 
     once(true); // warm-up, recording what is sent
-    once(false);
+    for (int i = 1; i < operation.warmUps; ++i)
+        once(false);
     m.statements = int(recorded.size());
 
     SqlReplay replay(replayConnection);
@@ -59,8 +60,8 @@ Measurement measure(const Operation &operation, const ConnectionSettings &replay
             m.error = replay.error();
         return ms;
     };
-    replayOnce();
-    replayOnce();
+    for (int i = 0; i < qMax(1, operation.warmUps); ++i)
+        replayOnce();
     // The program's runs and the bare SQL's alternate, so that both meet the same load of the
     // machine.
     QList<double> program, sql;
