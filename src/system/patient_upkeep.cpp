@@ -50,6 +50,8 @@ PatientUpkeepResult PatientUpkeep::runSteps(const PatientUpkeepPlan &plan, int s
         result.error = QStringLiteral("as alterações dos pacientes não podem ser registradas no log (tabela TblPacientes)");
     } else if (steps & Flags) {
         result.ok = transaction([&](QString &error) { return flags(plan, result, error); }, result.error);
+        if (!result.ok)
+            result.activeChanged = result.pendingChanged = 0; // undone
     }
     if (result.ok && (steps & Names)) {
         QString ignored; // this step stops silently
@@ -133,11 +135,11 @@ bool PatientUpkeep::flags(const PatientUpkeepPlan &plan, PatientUpkeepResult &re
                                "UNION SELECT p.`Codigo` FROM `pacientes` p WHERE p.`Cadastro` >= ?"),
                 {plan.recentAppointments, plan.recentlyRegistered}, error) &&
            exec(QStringLiteral("CREATE TEMPORARY TABLE `qv_pendentes` ") + code, {}, error) &&
+           // Pending is never cleared here: only the patients not pending yet are looked at.
            exec(QStringLiteral("INSERT INTO `qv_pendentes` (`Codigo`) "
-                               "SELECT DISTINCT p.`Codigo` FROM (SELECT pa.`Tratamento` FROM `parcelas` pa "
-                               "GROUP BY pa.`Tratamento` HAVING MIN(pa.`Vencimento`) <= ?) v "
-                               "JOIN `tratamentos` tr ON tr.`Codigo` = v.`Tratamento` "
-                               "JOIN `pacientes` p ON p.`Codigo` = tr.`Paciente`"),
+                               "SELECT p.`Codigo` FROM `pacientes` p WHERE NOT (p.`Pendente` <=> 1) AND EXISTS "
+                               "(SELECT 1 FROM `tratamentos` tr JOIN `parcelas` pa ON pa.`Tratamento` = tr.`Codigo` "
+                               "WHERE tr.`Paciente` = p.`Codigo` AND pa.`Vencimento` <= ?)"),
                 {plan.overdue}, error) &&
            exec(QStringLiteral("CREATE TEMPORARY TABLE `qv_mudancas` (`Codigo` BIGINT NOT NULL PRIMARY KEY, "
                                "`Ativo` SMALLINT NOT NULL, `Pendente` SMALLINT NULL, `MudaAtivo` TINYINT NOT NULL, "
