@@ -2,7 +2,10 @@
 
 #include "data/query_object.h"
 #include "data/table_object.h"
+#include "domain/formats.h"
 
+#include <QEvent>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTableView>
@@ -34,8 +37,38 @@ void DataGridModel::connectTable()
     connect(t, &TableObject::rowsReset, this, [this] { endResetModel(); });
     connect(t, &TableObject::rowsAboutToBeAppended, this, [this](int first, int last) { beginInsertRows({}, first, last); });
     connect(t, &TableObject::rowsAppended, this, [this] { endInsertRows(); });
-    connect(t, &TableObject::rowsAboutToBePrepended, this, [this](int count) { beginInsertRows({}, 0, count - 1); });
-    connect(t, &TableObject::rowsPrepended, this, [this] { endInsertRows(); });
+    // Rows read before what the view shows, or released above it, leave it showing the same rows.
+    connect(t, &TableObject::rowsAboutToBePrepended, this, [this](int count) {
+        m_keepAtTop = m_view && m_view->rowAt(0) >= 0 ? m_view->rowAt(0) + count : -1;
+        beginInsertRows({}, 0, count - 1);
+    });
+    connect(t, &TableObject::rowsPrepended, this, [this] {
+        endInsertRows();
+        keepTopRow();
+    });
+    connect(t, &TableObject::rowsAboutToBeReleased, this, [this](int first, int last) {
+        m_keepAtTop = m_view && first == 0 && m_view->rowAt(0) > last ? m_view->rowAt(0) - (last + 1) : -1;
+        // The current row may go with the released rows, and another become current: that must
+        // not pull the view back to it.
+        if (m_view && !m_releasing) {
+            m_autoScroll = m_view->hasAutoScroll();
+            m_view->setAutoScroll(false);
+        }
+        m_releasing = true;
+        beginRemoveRows({}, first, last);
+    });
+    connect(t, &TableObject::rowsReleased, this, [this] {
+        endRemoveRows();
+        keepTopRow();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_releasing = false;
+                if (m_view)
+                    m_view->setAutoScroll(m_autoScroll);
+            },
+            Qt::QueuedConnection);
+    });
     connect(t, &TableObject::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
     connect(t, &TableObject::rowInserted, this, [this] { endInsertRows(); });
     connect(t, &TableObject::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
@@ -64,6 +97,13 @@ void DataGridModel::connectQuery()
     connect(q, &QueryObject::rowsAppended, this, [this] { endInsertRows(); });
 }
 
+void DataGridModel::keepTopRow()
+{
+    if (m_view && m_keepAtTop >= 0 && m_keepAtTop < rowCount())
+        m_view->scrollTo(index(m_keepAtTop, 0), QAbstractItemView::PositionAtTop);
+    m_keepAtTop = -1;
+}
+
 int DataGridModel::fieldOf(int column) const
 {
     return column >= 0 && column < m_fields.size() ? m_fields[column] : -1;
@@ -88,11 +128,6 @@ int DataGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_columns.size();
 }
 
-QString DataGridModel::displayText(const QVariant &value)
-{
-    return plainText(value);
-}
-
 QVariant DataGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
@@ -102,7 +137,7 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         const auto &format = m_columns[index.column()].format;
-        return format ? format(value) : displayText(value);
+        return format ? format(value) : plainText(value);
     }
     case Qt::EditRole:
         return value;
@@ -119,6 +154,8 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
         return m_columns[section].header;
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && isSortable(section))
+        return QStringLiteral("Clique para ordenar por %1").arg(m_columns[section].header);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -156,10 +193,65 @@ void DataGridModel::fetchMore(const QModelIndex &parent)
         m_query->fetchMore();
 }
 
+void DataGridModel::sortByHeader()
+{
+    Q_ASSERT_X(m_view && m_table, "DataGridModel::sortByHeader", "attach a table object's grid first");
+    if (!m_view || !m_table || m_sortByHeader)
+        return;
+    m_sortByHeader = true;
+    QHeaderView *header = m_view->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    // The header turns its indicator on every click; it shows the table's order again.
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (isSortable(column))
+            sort(column, m_sortColumn == column && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+        showSortIndicator();
+    });
+    m_view->window()->installEventFilter(this);
+}
+
+bool DataGridModel::isSortable(int column) const
+{
+    return m_table && m_sortByHeader && column >= 0 && column < m_columns.size() && m_table->canSortBy(m_columns[column].field);
+}
+
+void DataGridModel::sort(int column, Qt::SortOrder order)
+{
+    if (!isSortable(column) || !m_table->sortBy(m_columns[column].field, order))
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    showSortIndicator();
+}
+
+void DataGridModel::showSortIndicator()
+{
+    if (!m_view)
+        return;
+    QHeaderView *header = m_view->horizontalHeader();
+    header->setSortIndicatorShown(m_sortColumn >= 0);
+    if (m_sortColumn >= 0)
+        header->setSortIndicator(m_sortColumn, m_sortOrder);
+}
+
+bool DataGridModel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && m_view && watched == m_view->window() && m_sortColumn >= 0) {
+        m_sortColumn = -1;
+        m_table->sortBy({});
+        showSortIndicator();
+    }
+    return QAbstractTableModel::eventFilter(watched, event);
+}
+
 void DataGridModel::attach(QTableView *view)
 {
     m_view = view;
     view->setModel(this);
+    // One line per row; columns as wide as what they show, each time new rows replace the old ones.
+    view->setWordWrap(false);
+    connect(this, &QAbstractItemModel::modelReset, view, &QTableView::resizeColumnsToContents);
     const auto selectCurrent = [this](int row) {
         if (!m_view || m_syncing || row < 0)
             return;

@@ -1,6 +1,8 @@
 #pragma once
 // Shows a table or query object in a QTableView: the rows read so far (more are read as the grid
-// scrolls), the columns a window chooses by field name, edited in place for table objects.
+// scrolls, and a table object releases those far from where the grid stands, so memory stays
+// flat over a whole table), the columns a window chooses by field name, edited in place for table
+// objects.
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
@@ -43,15 +45,25 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
     // Keeps view's current row and the object's current row together, both ways, and reads
-    // earlier rows when the view is scrolled to the top of what was read.
+    // earlier rows when the view is scrolled to the top of what was read. The columns take the
+    // width of their contents whenever the rows are read anew.
     void attach(QTableView *view);
 
-    static QString displayText(const QVariant &value);
+    // For the grids of a table object whose order the window leaves open (after attach): a
+    // click on a sortable column's header sorts by it, a second click reverses the order, and
+    // the table gets its own order back when the view's window closes.
+    void sortByHeader();
+    // A column the rows may be sorted by: header sorting is on and the column's field leads an
+    // index of the table (sorting by any other column would sort the whole table for every page).
+    bool isSortable(int column) const;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     void connectTable();
     void connectQuery();
     int fieldOf(int column) const;
+    void keepTopRow();
+    void showSortIndicator();
 
     TableObject *m_table = nullptr;
     QueryObject *m_query = nullptr;
@@ -60,6 +72,15 @@ private:
     std::function<QVariant(int, int)> m_rowStyle;
     QPointer<QTableView> m_view;
     bool m_syncing = false;
+    bool m_releasing = false; // rows are being released: the view does not follow the current row
+    bool m_autoScroll = true;
+    int m_keepAtTop = -1; // the row to show at the top once rows above it came or went
+    bool m_sortByHeader = false;
+    int m_sortColumn = -1; // -1: the table's own order
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 } // namespace quelvara

@@ -5,9 +5,13 @@
 #include "data/user_messages.h"
 
 #include <QFont>
+#include <QMessageBox>
 #include <QString>
+#include <memory>
 #include <optional>
 
+class QCoreApplication;
+class QDialog;
 class QWidget;
 
 namespace quelvara {
@@ -32,7 +36,8 @@ public:
     virtual void notice(const QString &text) = 0;
 };
 
-// The real dialogs. parent is used for centring; may be null.
+// The real dialogs, their buttons and labels in Portuguese. parent is used for centring; may be
+// null.
 class QtDialogService : public DialogService {
 public:
     explicit QtDialogService(QWidget *parent = nullptr)
@@ -54,9 +59,22 @@ public:
     std::optional<QFont> font(const QFont &initial) override;
     void notice(const QString &text) override;
 
+    // The box every message is shown in. It always fits the screen: a text of many lines (the
+    // tables that did not open at start-up) scrolls inside it above its last line, which stays in
+    // view with the OK button.
+    static std::unique_ptr<QDialog> messageBox(QWidget *parent, QMessageBox::Icon icon, const QString &caption,
+                                               const QString &text);
+
 private:
+    void show(QMessageBox::Icon icon, const QString &caption, const QString &text);
     QWidget *m_parent;
 };
+
+// Qt's own texts (standard buttons, file and font dialogs, context menus of text boxes) in
+// Brazilian Portuguese: installs qtbase_pt_BR.qm from Qt's translations folder (Debian package
+// qt6-translations-l10n). False when it is missing; QtDialogService's boxes read in Portuguese
+// either way.
+bool installQtTranslations(QCoreApplication &app);
 
 // The caption of message boxes that name none.
 inline constexpr auto ApplicationTitle = "Quelvara Profissional";

@@ -2,6 +2,7 @@
 
 #include "data/table_object.h"
 #include "widgets/dialog_service.h"
+#include "widgets/window_rules.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -40,6 +41,7 @@ RecordToolbar::RecordToolbar(TableObject &table, DialogService &dialogs, QWidget
     for (Button b : buttons) {
         auto *button = new QPushButton(captions.value(b), this);
         button->setObjectName(names.value(b));
+        button->setAutoDefault(false); // Enter in a field presses no button of the bar
         if (b >= First && b <= Last)
             button->setMaximumWidth(36);
         if (b == Sair)
@@ -47,8 +49,13 @@ RecordToolbar::RecordToolbar(TableObject &table, DialogService &dialogs, QWidget
         m_layout->addWidget(button);
         m_buttons.insert(b, button);
         connect(button, &QPushButton::clicked, this, [this, b] {
-            if (const auto action = m_actions.value(b))
-                action();
+            if (const auto action = m_actions.value(b)) {
+                m_table.clearFailure();
+                action(); // a move saves a pending edit first
+                tellFailure();
+            }
+            if (b == Novo && m_table.state() == TableObject::State::Insert)
+                focusFirstField(m_window); // a new record is typed from its first field on
         });
     }
 }
@@ -56,8 +63,15 @@ RecordToolbar::RecordToolbar(TableObject &table, DialogService &dialogs, QWidget
 QPushButton *RecordToolbar::addButton(const QString &caption)
 {
     auto *button = new QPushButton(caption, this);
+    button->setAutoDefault(false);
     const int at = m_buttons.contains(Sair) ? m_layout->indexOf(m_buttons.value(Sair)) - 1 : m_layout->count();
     m_layout->insertWidget(at, button);
+    // Tab goes along the bar as it reads, the new button in its place.
+    QList<QWidget *> inOrder;
+    for (int i = 0; i < m_layout->count(); ++i)
+        if (QWidget *w = m_layout->itemAt(i)->widget())
+            inOrder << w;
+    setReadingOrder(inOrder);
     return button;
 }
 
@@ -66,10 +80,21 @@ void RecordToolbar::setAction(Button which, std::function<void()> action)
     m_actions.insert(which, std::move(action));
 }
 
+void RecordToolbar::tellFailure()
+{
+    if (!m_table.failureConcernsUser())
+        return;
+    const QString message = m_table.lastError();
+    m_table.clearFailure();
+    m_dialogs.message(message);
+}
+
 bool RecordToolbar::save()
 {
-    if (!m_table.post())
+    if (!m_table.post()) {
+        tellFailure();
         return false;
+    }
     m_dialogs.notice(QStringLiteral("Registro Salvo"));
     return true;
 }
@@ -78,7 +103,10 @@ bool RecordToolbar::remove()
 {
     if (!m_dialogs.question(QStringLiteral("posso excluir este registro?")))
         return false;
-    return m_table.remove();
+    if (m_table.remove())
+        return true;
+    tellFailure();
+    return false;
 }
 
 } // namespace quelvara

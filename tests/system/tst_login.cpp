@@ -11,10 +11,13 @@
 #include "test_database.h"
 #include "widgets/record_toolbar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,6 +100,12 @@ private Q_SLOTS:
         QTest::newRow("password of the second of a shared login") << "clinica"
                                                                   << "segunda"
                                                                   << "senha não corresponde";
+        QTest::newRow("password with a trailing blank") << "bia"
+                                                        << "Segredo123 "
+                                                        << "senha não corresponde";
+        QTest::newRow("old scrambled password with a trailing blank") << "antigo"
+                                                                      << "velha "
+                                                                      << "senha não corresponde";
         QTest::newRow("empty password") << "bia"
                                         << ""
                                         << "";
@@ -117,6 +126,25 @@ private Q_SLOTS:
         if (message == QStringLiteral("senha não corresponde"))
             QVERIFY(m_login->passwordBox()->text().isEmpty());
         QVERIFY(!m_dados->session().loggedIn());
+    }
+
+    void aDeadServerIsNamedAsSuch()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        ConnectionSettings settings = m_db->settings();
+        settings.port = probe.serverPort();
+        probe.close(); // nothing answers there now
+        TDmDados dead(m_dados->settings(), m_dialogs, m_clock);
+        dead.openWith(settings);
+        TFrmLogin login(dead, m_dialogs, *m_remembered);
+        login.userBox()->setText(QStringLiteral("bia"));
+        login.passwordBox()->setText(QStringLiteral("Segredo123"));
+        m_dialogs.clear();
+        login.acessar();
+        QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("o servidor de banco de dados não responde; verifique se ele "
+                                                                  "está ligado e acessível e tente novamente")});
+        QVERIFY(!dead.session().loggedIn());
     }
 
     void aSharedLoginIsTheFirstByName()
@@ -207,6 +235,19 @@ private Q_SLOTS:
         QVERIFY(third.userBox()->text().isEmpty() && third.passwordBox()->text().isEmpty());
     }
 
+    void aKeyFileFoundLooserIsTightened()
+    {
+        const QString key = m_folder.filePath(QStringLiteral("keys/secret.key"));
+        QVERIFY(m_remembered->write({QStringLiteral("bia"), QStringLiteral("Segredo123")}));
+        QVERIFY(QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::ReadOther));
+        const auto read = m_remembered->read();
+        QVERIFY(read);
+        QCOMPARE(read->password, QStringLiteral("Segredo123"));
+        QCOMPARE(QFile::permissions(key) & 0x0077, QFileDevice::Permissions());
+        m_remembered->remove();
+    }
+
     void anOlderPlainRememberedFileIsReadAndSealed()
     {
         const QString path = RememberedLoginFile::defaultPath(m_folder.path());
@@ -275,6 +316,39 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.notices(), QStringList{QStringLiteral("Registro Salvo")});
         users.close();
         QVERIFY(!table.locate(QStringLiteral("Nome"), QStringLiteral("Recepção"))); // specialists only again
+    }
+
+    // "Novo" puts the cursor in "Nome"; Tab goes through the fields as they are read, row by
+    // row; the code is shown read-only and skipped; the unticked boxes are saved as 0.
+    void aNewUserIsTypedInReadingOrderAndItsBoxesStoreZero()
+    {
+        TFrmEspecialistas users(*m_dados, m_dialogs);
+        users.show();
+        QApplication::setActiveWindow(&users);
+        QVERIFY(QTest::qWaitForWindowActive(&users));
+        QLineEdit *code = users.edit(QStringLiteral("Codigo"));
+        QVERIFY(code->isReadOnly());
+        QCOMPARE(code->focusPolicy(), Qt::NoFocus);
+        QVERIFY(code->palette().color(QPalette::Base) != users.edit(QStringLiteral("Nome"))->palette().color(QPalette::Base));
+
+        users.toolbar()->button(RecordToolbar::Novo)->click();
+        QCOMPARE(QApplication::focusWidget(), users.edit(QStringLiteral("Nome")));
+        QStringList order;
+        for (QWidget *w = QApplication::focusWidget(); order.size() < 12; w = w->nextInFocusChain())
+            if (w->focusPolicy() & Qt::TabFocus && w->isVisible())
+                order << w->objectName();
+        QCOMPARE(order, (QStringList{"EdNome", "EdRegistro", "EdEspecialidade", "EdTelefone", "EdEmail", "EdUsuario", "CbNivel",
+                                     "EdCpf", "EdComissao", "EdConselho", "EdUFConselho", "EdCBOS"}));
+
+        QTest::keyClicks(users.edit(QStringLiteral("Nome")), QStringLiteral("Nova Recepcionista"));
+        QTest::keyClick(users.edit(QStringLiteral("Nome")), Qt::Key_Return); // presses no button of the bar
+        QCOMPARE(m_dados->TblEspecialistas().state(), TableObject::State::Insert);
+        QVERIFY(users.toolbar()->save());
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT CONCAT(Saude, '/', Restrito, '/', AgendaFixa) FROM especialistas "
+                                             "WHERE Nome = 'Nova Recepcionista'"))
+                     .toString(),
+                 QStringLiteral("0/0/0"));
+        users.close();
     }
 };
 

@@ -1,6 +1,7 @@
 #include "clinic_operations.h"
 
 #include "previous_start_of_day.h"
+#include "program_runs.h"
 
 #include "system/frm_log.h"
 #include "system/patient_upkeep.h"
@@ -239,6 +240,9 @@ QList<Operation> clinicOperations(Clinic &clinic, ClinicState &state, DialogServ
                 }),
                 false,
                 repetitions});
+    // Scrolling the whole agenda is long: measured once after the warm-up runs.
+    ops.append({QStringLiteral("rolar a agenda inteira"), size, [dados] { dados->TblAgenda().clearFilter(); },
+                recorded([dados] { scrollAgenda(*dados); }), false, 1});
     return ops;
 }
 

@@ -96,6 +96,8 @@ int main(int argc, char *argv[])
             return startupOnly(argc, argv);
         if (qstrcmp(argv[i], "--login-to-usable") == 0)
             return loginToUsable(argc, argv);
+        if (qstrcmp(argv[i], "--scroll-only") == 0)
+            return scrollOnly(argc, argv);
     }
 
     QCoreApplication app(argc, argv);
@@ -213,6 +215,7 @@ int main(int argc, char *argv[])
     };
     QHash<QString, Login> logins;
     QHash<QString, std::optional<double>> loginWindowMb;
+    QHash<QString, std::optional<double>> scrolledMb; // after start-up and "rolar a agenda inteira"
     const QString self = QCoreApplication::applicationFilePath();
     loginWindowMb[emptyLabel] = runProgram(empty, self, QStringLiteral("--startup-only")).peakMb;
     // Three runs of the whole program from login to the usable main window; before each, prepare.
@@ -255,6 +258,8 @@ int main(int argc, char *argv[])
         const ProgramRun atLogin = runProgram(clinic.connection, self, QStringLiteral("--startup-only"));
         loginWindowMb[clinic.label] = atLogin.peakMb;
         platform = atLogin.platform;
+        if (only.match(QStringLiteral("rolar a agenda inteira")).hasMatch())
+            scrolledMb[clinic.label] = runProgram(clinic.connection, self, QStringLiteral("--scroll-only")).peakMb;
         if (!login.isEmpty()) // from the clinic as one start has left it (a day when little changed)
             measureLogin(clinic.connection, clinic.label, [&state] { state.restore(QStringLiteral("dia")); });
         state.restore(QStringLiteral("gerado"));
@@ -349,6 +354,9 @@ int main(int argc, char *argv[])
                     .arg(platform, optional(loginWindowMb.value(emptyLabel), 1));
         for (const QString &label : std::as_const(labels))
             text += QStringLiteral(" %1 |").arg(optional(loginWindowMb.value(label), 1));
+        text += QStringLiteral("\n| peak memory after start-up and \"rolar a agenda inteira\", MB | |");
+        for (const QString &label : std::as_const(labels))
+            text += QStringLiteral(" %1 |").arg(optional(scrolledMb.value(label), 1));
         if (!login.isEmpty()) {
             text += QStringLiteral("\n| \"Acessar\" → main window drawn, ms | %1 |")
                         .arg(optional(logins.value(emptyLabel).drawnMs, 0));

@@ -1,6 +1,7 @@
 #include "program_runs.h"
 
 #include "app/program.h"
+#include "data/dm_dados.h"
 #include "data/installation_settings.h"
 #include "system/frm_login.h"
 #include "system/frm_principal.h"
@@ -107,6 +108,30 @@ int loginToUsable(int argc, char *argv[])
     return program.exec();
 }
 
+qlonglong scrollAgenda(TDmDados &dados)
+{
+    TableObject &agenda = dados.TblAgenda();
+    qlonglong rows = 0;
+    agenda.first();
+    for (; !agenda.eof(); agenda.next())
+        ++rows;
+    for (agenda.last(); !agenda.bof(); agenda.prior())
+        ++rows;
+    return rows;
+}
+
+int scrollOnly(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QtDialogService dialogs;
+    Program program(app, dialogs);
+    if (!program.start() || !program.dataModule())
+        return 2;
+    const qlonglong rows = scrollAgenda(*program.dataModule());
+    QTextStream(stdout) << "rows passed: " << rows << Qt::endl;
+    return rows > 0 ? 0 : 2;
+}
+
 ProgramRun runProgram(const ConnectionSettings &connection, const QString &self, const QString &mode, const QString &login,
                       const QString &passwordFile)
 {
@@ -151,7 +176,7 @@ ProgramRun runProgram(const ConnectionSettings &connection, const QString &self,
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(work.path());
     p.start(program, arguments);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(3600000) || p.exitCode() != 0) {
         run.error = QStringLiteral("%1 ended with %2: %3")
                         .arg(mode)
                         .arg(p.exitCode())

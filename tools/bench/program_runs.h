@@ -7,6 +7,10 @@
 #include <QString>
 #include <optional>
 
+namespace quelvara {
+class TDmDados;
+}
+
 namespace quelvara::bench {
 
 // In the child process: the program up to its login window, shown and drawn; then the end.
@@ -15,6 +19,12 @@ int startupOnly(int argc, char *argv[]);
 // in $QUELVARA_BENCH_PASSWORD_FILE, "Acessar", and the milliseconds until the main window is
 // first drawn and until it is usable, printed as "drawn-ms N" and "usable-ms N".
 int loginToUsable(int argc, char *argv[]);
+// In the child process: the program's start, then the whole agenda scrolled through its data
+// module ("rolar a agenda inteira"), for the peak memory of both.
+int scrollOnly(int argc, char *argv[]);
+// The whole agenda through the table object, first row to last and back: what a grid scrolled
+// over it asks. Returns the rows passed.
+qlonglong scrollAgenda(TDmDados &dados);
 
 struct ProgramRun {
     std::optional<double> peakMb;
@@ -24,7 +34,8 @@ struct ProgramRun {
     QString error;
 };
 
-// Runs this program (self) in mode ("--startup-only" or "--login-to-usable") on the database of
+// Runs this program (self) in mode ("--startup-only", "--scroll-only" or "--login-to-usable") on
+// the database of
 // connection, under GNU time.
 ProgramRun runProgram(const ConnectionSettings &connection, const QString &self, const QString &mode, const QString &login = {},
                       const QString &passwordFile = {});
