@@ -226,13 +226,16 @@ void TFrmPrincipal::showEvent(QShowEvent *event)
 
 void TFrmPrincipal::setMenuUsable(bool usable)
 {
-    menuBar()->setEnabled(usable);
-    // The items' shortcut keys and F3 too; each gets back the state it had.
+    // The items and their shortcut keys (F3 too), each given back the state it had; the menus'
+    // own entries follow their menus, which follow the menu bar.
     QList<QObject *> items;
     for (QAction *action : menuBar()->findChildren<QAction *>())
-        items << action;
+        if (!action->menu())
+            items << action;
     for (QShortcut *shortcut : findChildren<QShortcut *>())
         items << shortcut;
+    if (usable)
+        menuBar()->setEnabled(true);
     for (QObject *item : std::as_const(items)) {
         auto *action = qobject_cast<QAction *>(item);
         auto *shortcut = qobject_cast<QShortcut *>(item);
@@ -247,6 +250,8 @@ void TFrmPrincipal::setMenuUsable(bool usable)
     }
     if (usable)
         m_enabledBefore.clear();
+    else
+        menuBar()->setEnabled(false);
 }
 
 void TFrmPrincipal::runStartOfDay()

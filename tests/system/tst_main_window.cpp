@@ -151,6 +151,7 @@ private Q_SLOTS:
         QCOMPARE(popup->title(), text);
         QCOMPARE(withoutAccessKey(popup->title()), menu);
         window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.usable(), 20000); // the menu waits for the start-of-day routine
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);

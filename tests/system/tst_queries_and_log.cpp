@@ -198,24 +198,29 @@ private Q_SLOTS:
         QFETCH(QString, object);
         QFETCH(QString, row);
         TableObject &table = *m_dados->table(object);
-        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM %1").arg(table.tableName())));
         QVERIFY(m_db->exec(row));
-        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM log")));
-        QVERIFY(table.refresh() && table.first());
+        const qlonglong code = m_db->scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toLongLong();
+        const qlonglong lastLine = m_db->scalar(QStringLiteral("SELECT COALESCE(MAX(Codigo), 0) FROM log")).toLongLong();
+        QVERIFY(table.setFilter(Filter::equals(table.keyColumn(), code)) && table.hasCurrentRow());
         const auto statement = AuditLog::insertLinesSelect(table);
         if (object == QLatin1String("TblAgenda")) {
             QVERIFY(!statement);
-            return;
+        } else {
+            QVERIFY(statement);
+            m_dados->log(table, QStringLiteral("salvar"), table.text(AuditLog::referenceField(table)));
+            QVERIFY(
+                m_dados->runner().run(*statement + QStringLiteral("FROM %1 t WHERE t.Codigo = ?").arg(table.tableName()),
+                                      AuditLog::lineBinds(QString(), m_clock.now(), object, QStringLiteral("salvar")) << code));
+            const QString line = QStringLiteral("SELECT CONCAT_WS('|', Tabela, Data, Hora, Referencia, Campo1, "
+                                                "COALESCE(Campo2, 'NULL')) FROM log WHERE Codigo > %1 ORDER BY Codigo "
+                                                "LIMIT 1 OFFSET %2")
+                                     .arg(lastLine);
+            QCOMPARE(m_db->scalar(line.arg(1)).toString(), m_db->scalar(line.arg(0)).toString());
+            QVERIFY(m_db->scalar(line.arg(0)).toString().startsWith(object + QStringLiteral("|2015-03-03|09:05:07|")));
         }
-        QVERIFY(statement);
-        m_dados->log(table, QStringLiteral("salvar"), table.text(AuditLog::referenceField(table)));
-        QVERIFY(m_dados->runner().run(*statement + QStringLiteral("FROM %1 t").arg(table.tableName()),
-                                      AuditLog::lineBinds(QString(), m_clock.now(), object, QStringLiteral("salvar"))));
-        const QString one =
-            QStringLiteral("SELECT CONCAT_WS('|', Tabela, Data, Hora, Referencia, Campo1, COALESCE(Campo2, 'NULL')) FROM log "
-                           "ORDER BY Codigo LIMIT 1 OFFSET %1");
-        QCOMPARE(m_db->scalar(one.arg(1)).toString(), m_db->scalar(one.arg(0)).toString());
-        QVERIFY(!m_db->scalar(one.arg(0)).toString().isEmpty());
+        table.clearFilter();
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM log WHERE Codigo > %1").arg(lastLine)));
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM %1 WHERE Codigo = %2").arg(table.tableName()).arg(code)));
     }
 
     void theLogViewerShowsNewLinesWhenOpenedAgain()
