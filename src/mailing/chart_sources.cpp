@@ -44,7 +44,7 @@ const QList<Source> &sources()
          QStringLiteral("COUNT(DISTINCT a.`Paciente`)"),
          QStringLiteral(
              "`campanhas` c JOIN `agenda` a ON a.`Paciente` = c.`Paciente` AND a.`Data` >= c.`De` AND a.`Data` <= c.`Ate`"),
-         {},
+         QStringLiteral("c.`Paciente` <> ''"), // a nameless campaign patient would match every free slot
          QStringLiteral("c.`De`"),
          QStringLiteral("c.`Ate`"),
          {},

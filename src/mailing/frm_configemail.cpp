@@ -23,7 +23,8 @@ namespace quelvara {
 
 namespace {
 
-constexpr int LongestPassword = 100; // sealed, it still fits configemail.Senha
+constexpr int LongestPassword = 100; // sealed, it still fits configemail.Senha ...
+constexpr int SenhaWidth = 200;      // ... unless its letters take several bytes each
 
 } // namespace
 
@@ -169,6 +170,10 @@ void TFrmConfigemail::salvar()
         const std::optional<QString> sealed = box.seal(clear);
         if (!sealed) {
             m_dialogs.message(QStringLiteral("não consegui criar a chave de e-mail %1").arg(mailKeyPath));
+            return;
+        }
+        if (sealed->size() > SenhaWidth) { // the save would fail without a word and the password be lost
+            m_dialogs.message(QStringLiteral("a senha é longa demais para ser guardada. use uma senha mais curta."));
             return;
         }
         settings.setValue(QStringLiteral("Senha"), *sealed);

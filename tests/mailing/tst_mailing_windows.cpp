@@ -28,6 +28,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPieSeries>
 #include <QPlainTextEdit>
@@ -92,8 +93,11 @@ class TstMailingWindows : public QObject {
         if (!writePdf(layout, path, &error))
             qWarning("%s", qPrintable(error));
         const QString shots = qEnvironmentVariable("QUELVARA_SCREENSHOT_DIR");
-        if (!shots.isEmpty() && layout.pageCount() > 0)
+        if (!shots.isEmpty() && layout.pageCount() > 0) {
             quelvara::testing::pdfPageImage(path, 0, 60).save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+            QFile::remove(shots + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+            QFile::copy(path, shots + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+        }
         return pdfWords(path, pages);
     }
     void screenshot(QWidget *window, const QString &name)
@@ -497,6 +501,7 @@ private Q_SLOTS:
             window.adicionarGrafico();
         }
         QCOMPARE(window.chart()->series().size(), 6);
+        screenshot(&window, QStringLiteral("graficos-series"));
         window.tresD()->setChecked(false);
 
         // Saved as a picture.
@@ -549,6 +554,34 @@ private Q_SLOTS:
         QVERIFY(q.open());
         QCOMPARE(q.value(QStringLiteral("codigo")).toInt(), 2); // the two income entries, not the rent
         QVERIFY(!chartStatement(QStringLiteral("Agendamentos"), ChartCriteria{}));
+
+        // A campaign counts each of its patients once who has an appointment within its period.
+        QVERIFY(m_db->exec(QStringLiteral(
+            "INSERT INTO campanhas (Campanha, Paciente, De, Ate, Finalizada) VALUES "
+            "('Março', 'Marta Nunes', '2015-03-01', '2015-03-31', 0), ('Março', 'Bruno Dias', '2015-03-01', '2015-03-31', 0), "
+            "('Março', 'Inês Tavares', '2015-03-01', '2015-03-31', 0), ('Abril', 'Marta Nunes', '2015-04-01', '2015-04-30', 0), "
+            "('Véspera', 'Carlos Eça', '2015-02-01', '2015-03-02', 0), "
+            // a patient without a name is not the free slots of the period
+            "('Março', '', '2015-03-01', '2015-03-31', 0)")));
+        const auto campaigns = [&](std::optional<QDate> de, std::optional<QDate> ate) {
+            ChartCriteria c;
+            c.visao = QStringLiteral("campanha");
+            c.de = de;
+            c.ate = ate;
+            const auto counting = chartStatement(QStringLiteral("Campanhas"), c);
+            q.setText(counting->sql, counting->binds);
+            QStringList counts;
+            if (q.open())
+                for (q.first(); !q.eof(); q.next())
+                    counts << QStringLiteral("%1=%2").arg(q.value(QStringLiteral("Campanha")).toString(),
+                                                          q.value(QStringLiteral("codigo")).toString());
+            return counts;
+        };
+        QCOMPARE(campaigns({}, {}), QStringList{QStringLiteral("Março=2")});
+        QCOMPARE(campaigns(QDate(2015, 3, 1), QDate(2015, 3, 31)), QStringList{QStringLiteral("Março=2")});
+        QCOMPARE(campaigns(QDate(2015, 3, 2), {}), QStringList());
+        QCOMPARE(campaigns({}, QDate(2015, 3, 30)), QStringList());
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM campanhas")));
     }
 
     void theEmailSettingsKeepThePasswordSealed()
@@ -587,6 +620,14 @@ private Q_SLOTS:
         // Another station's key cannot open it.
         QTemporaryDir other;
         QVERIFY(!MailPasswordBox(other.filePath(QStringLiteral("mail.key"))).open(stored));
+        // A password whose sealed form would not fit the column is refused, and the stored one kept.
+        m_dialogs.clear();
+        window.senha()->setText(QString(100, QChar(0x00e7))); // "ç" × 100: 200 bytes
+        Q_EMIT window.senha()->textEdited(window.senha()->text());
+        window.salvarButton()->click();
+        QCOMPARE(boxes(), QStringList{QStringLiteral("a senha é longa demais para ser guardada. use uma senha mais curta.")});
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT Senha FROM configemail")).toString(), stored);
+        window.hide();
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM log WHERE Tabela = 'TblConfigEmail'")).toInt(), 0);
     }
 };
