@@ -32,6 +32,8 @@
 #include <QVBoxLayout>
 
 #include <QValueAxis>
+
+#include <algorithm>
 #include <cmath>
 
 namespace quelvara {
@@ -276,8 +278,23 @@ void TFrmGraficos::adicionarGrafico()
         m_axisY->setRange(0, 1);
         m_axisY->setTickInterval(1);
     }
-    if (labels.size() >= m_axisX->count())
-        m_axisX->setCategories(labels);
+    // The bottom axis holds every label drawn so far, each once, in the order they came: a point
+    // stands over its own label, also when series of other periods or groupings have other labels.
+    // (A group without a value is shown as "(vazio)": the axis takes no empty label.)
+    QStringList categories = m_axisX->categories();
+    QList<int> positions;
+    for (QString &label : labels) {
+        if (label.trimmed().isEmpty())
+            label = QStringLiteral("(vazio)");
+        qsizetype at = categories.indexOf(label);
+        if (at < 0) {
+            at = categories.size();
+            categories << label;
+        }
+        positions << int(at);
+    }
+    if (categories.size() != m_axisX->count())
+        m_axisX->setCategories(categories);
     double highest = m_axisY->max();
     for (double v : values)
         highest = qMax(highest, v);
@@ -292,9 +309,11 @@ void TFrmGraficos::adicionarGrafico()
 
     QAbstractSeries *series = nullptr;
     if (type == QLatin1String("Barras")) {
+        QList<qreal> byCategory(categories.size(), 0.0);
+        for (qsizetype i = 0; i < values.size(); ++i)
+            byCategory[positions[i]] += values[i];
         auto *set = new QBarSet(QString());
-        for (double v : values)
-            *set << v;
+        set->append(byCategory);
         set->setProperty(BaseColour, colour);
         auto *bars = new QBarSeries;
         bars->append(set);
@@ -302,8 +321,11 @@ void TFrmGraficos::adicionarGrafico()
     } else {
         const bool scatter = type == QLatin1String("Pontos");
         QXYSeries *line = scatter ? static_cast<QXYSeries *>(new QScatterSeries) : new QLineSeries;
+        QList<QPointF> points;
         for (qsizetype i = 0; i < values.size(); ++i)
-            line->append(double(i), values[i]);
+            points << QPointF(positions[i], values[i]);
+        std::sort(points.begin(), points.end(), [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
+        line->append(points);
         line->setColor(colour);
         if (type == QStringLiteral("Área")) {
             auto *area = new QAreaSeries(static_cast<QLineSeries *>(line));
@@ -339,7 +361,10 @@ void TFrmGraficos::applyLook()
             for (QBarSet *set : bars->barSets())
                 set->setBrush(fill(set->property(BaseColour).value<QColor>(), threeD));
         } else if (auto *area = qobject_cast<QAreaSeries *>(series)) {
-            area->setBrush(fill(area->property(BaseColour).value<QColor>(), threeD));
+            // See-through: an area added over earlier series leaves them visible.
+            QColor colour = area->property(BaseColour).value<QColor>();
+            colour.setAlpha(150);
+            area->setBrush(fill(colour, threeD));
         } else if (auto *pie = qobject_cast<QPieSeries *>(series)) {
             for (QPieSlice *slice : pie->slices())
                 slice->setBrush(fill(slice->property(BaseColour).value<QColor>(), threeD));

@@ -1,12 +1,13 @@
 // Pictures of the program as a receptionist sees it, for docs/screenshots: the splash, the login
-// window, the main window with a menu open, the users window, the log viewer, a Yes/No question
-// and the file dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb), against
-// a database filled with the demonstration clinic:
+// window, the main window with a menu open, the users window, the log viewer, the charts window,
+// a Yes/No question and the file dialog. Run by scripts/screenshots.sh on an X server of
+// 1366×768 (Xvfb), against a database filled with the demonstration clinic:
 //     screenshots DATABASE OUTPUT-FOLDER
 #include "app/windows.h"
 #include "data/dm_dados.h"
 #include "domain/clinic_locale.h"
 #include "domain/clock.h"
+#include "mailing/frm_graficos.h"
 #include "security/secret_box.h"
 #include "system/frm_log.h"
 #include "system/frm_login.h"
@@ -20,12 +21,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -130,6 +133,34 @@ int main(int argc, char *argv[])
     static_cast<DataGridModel *>(log->grid()->model())->sort(1, Qt::DescendingOrder); // newest first
     ok &= grab(out.filePath(QStringLiteral("log-viewer.png")), log->frameGeometry());
     log->hide();
+
+    // The charts window: the demonstration clinic's appointments per specialist, as bars and a line.
+    {
+        auto *charts = static_cast<TFrmGraficos *>(windows.window(MenuEntry::Graficos));
+        charts->show();
+        charts->move(screen.center() - charts->rect().center());
+        settle();
+        // "o filtro foi aplicado!" and "deseja adicionar o gráfico atual?" answered as a user would.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, &app, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                qInfo("%s", qPrintable(box->text()));
+                QAbstractButton *yes = box->button(QMessageBox::Yes);
+                if (QAbstractButton *answer = yes ? yes : box->buttons().value(0))
+                    answer->click();
+            }
+        });
+        answer.start(200);
+        charts->visao()->setCurrentText(QStringLiteral("especialista"));
+        charts->tipo()->setCurrentText(QStringLiteral("Barras"));
+        charts->aplicar();
+        charts->tipo()->setCurrentText(QStringLiteral("Linhas"));
+        charts->adicionarGrafico();
+        answer.stop();
+        ok &= grab(out.filePath(QStringLiteral("mailing-graficos-demo.png")), charts->frameGeometry());
+        charts->limparGraficos();
+        charts->hide();
+    }
 
     QTimer::singleShot(300, &app, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

@@ -22,6 +22,7 @@
 #include "window_checks.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -38,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QXYSeries>
 
 using namespace quelvara;
 using quelvara::test::ScriptedDialogs;
@@ -501,6 +503,22 @@ private Q_SLOTS:
             window.adicionarGrafico();
         }
         QCOMPARE(window.chart()->series().size(), 6);
+        // Each point stands over its own label: the statuses come after the plan codes of the bars.
+        auto *axis = qobject_cast<QBarCategoryAxis *>(window.chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        QCOMPARE(axis->categories(), (QStringList{"1", "2", "Aguardando chegada", "Atendido"}));
+        auto *points = qobject_cast<QXYSeries *>(window.chart()->series().at(2));
+        QVERIFY(points);
+        QCOMPARE(points->points(), (QList<QPointF>{{2, 1}, {3, 1}}));
+        window.tipo()->setCurrentText(QStringLiteral("Barras"));
+        window.adicionarGrafico();
+        auto *statusBars = qobject_cast<QBarSeries *>(window.chart()->series().last());
+        QVERIFY(statusBars);
+        QCOMPARE(statusBars->barSets().first()->count(), 4);
+        QCOMPARE(statusBars->barSets().first()->at(0), 0.0);
+        QCOMPARE(statusBars->barSets().first()->at(3), 1.0);
+        window.chart()->removeSeries(statusBars);
+        delete statusBars;
         screenshot(&window, QStringLiteral("graficos-series"));
         window.tresD()->setChecked(false);
 
