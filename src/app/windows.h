@@ -8,11 +8,13 @@ class DialogService;
 class TDmDados;
 class TDmDialogos;
 class TFrmConfigAdministrativa;
+class TFrmConvenios;
 class TFrmConfiguracoes;
 class TFrmDados;
 class TFrmEspecialistas;
 class TFrmLog;
 class TFrmNiveis;
+class TFrmPacientes;
 class TFrmPrincipal;
 
 class Windows {
@@ -25,6 +27,8 @@ public:
     TFrmDados &dadosClinica() { return *m_dadosClinica; }
     TFrmConfiguracoes &configuracoes() { return *m_configuracoes; }
     TFrmConfigAdministrativa &configAdministrativa() { return *m_configAdministrativa; }
+    TFrmPacientes &pacientes() { return *m_pacientes; }
+    TFrmConvenios &convenios() { return *m_convenios; }
 
 private:
     TFrmLog *m_log;
@@ -33,6 +37,8 @@ private:
     TFrmDados *m_dadosClinica;
     TFrmConfiguracoes *m_configuracoes;
     TFrmConfigAdministrativa *m_configAdministrativa;
+    TFrmPacientes *m_pacientes;
+    TFrmConvenios *m_convenios;
 };
 
 } // namespace quelvara

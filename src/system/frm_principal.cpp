@@ -5,6 +5,7 @@
 #include "system/start_of_day.h"
 #include "widgets/dialog_service.h"
 #include "widgets/dm_dialogos.h"
+#include "widgets/not_yet_available.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -193,8 +194,7 @@ void TFrmPrincipal::open(const QString &path)
         opener();
         return;
     }
-    m_dialogs.information(QString::fromUtf8(ApplicationTitle),
-                          QStringLiteral("Este recurso ainda não está disponível nesta versão."));
+    showNotYetAvailable(m_dialogs);
 }
 
 void TFrmPrincipal::showEvent(QShowEvent *event)

@@ -50,6 +50,8 @@ private:
         Show show;
     };
     void add(QWidget *widget, const QString &field, Show show);
+    // Typing that gives no value yet (half a date) still puts the row in edit.
+    void startEditing(const QString &field);
 
     TableObject &m_table;
     QList<Binding> m_bindings;

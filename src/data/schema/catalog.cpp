@@ -817,6 +817,13 @@ const QList<Table> &tables()
     return all;
 }
 
+int Column::textLength() const
+{
+    if (!type.startsWith(QLatin1String("VARCHAR("), Qt::CaseInsensitive) || !type.endsWith(QLatin1Char(')')))
+        return 0;
+    return type.mid(8).chopped(1).toInt();
+}
+
 const Column *Table::column(const QString &columnName) const
 {
     for (const Column &c : columns)
