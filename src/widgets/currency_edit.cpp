@@ -50,8 +50,6 @@ void CurrencyEdit::setValue(Money value)
 
 Money CurrencyEdit::commit()
 {
-    if (!m_typed)
-        return m_model.value();
     m_model.setEditState(text(), cursorPosition());
     m_model.leave();
     m_typed = false;

@@ -26,19 +26,21 @@ public:
     int decimals() const { return m_model.decimals(); }
     void setDecimals(int decimals);
 
-    // The value as the box holds it now: the text read back when the user typed since the last
-    // time the box was left, else the value last set.
+    // The value as the box holds it now: the text read back when the user typed since the box
+    // was last left, else the value last set or read back.
     Money value() const;
     // Set by the program: kept as given, shown rounded.
     void setValue(Money value);
 
-    // What leaving the box does (reading the text back), without leaving it; the value.
+    // What leaving the box does (the text read back into the value and shown again, so a value of
+    // four decimals becomes the two shown), without leaving it; the value.
     Money commit();
     // The user changed the text since the program last set the value.
     bool changedByUser() const { return m_changed; }
 
 Q_SIGNALS:
-    // The user changed the value: while typing (each readable text), and on leaving the box.
+    // The user changed the value: while typing, and on leaving a box typed into. (Passing through
+    // a box without typing does not count, so a bound row is not put in edit by a mere Tab.)
     void valueEdited(quelvara::Money value);
 
 protected:
