@@ -12,14 +12,13 @@
 #include "widgets/dm_dialogos.h"
 #include "widgets/field_binding.h"
 #include "widgets/input_rules.h"
+#include "widgets/lookup_box.h"
 #include "widgets/not_yet_available.h"
 #include "widgets/record_toolbar.h"
 #include "widgets/relabelling.h"
 
-#include <QAbstractProxyModel>
 #include <QAction>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -313,36 +312,23 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     // "Pesquisa" ---------------------------------------------------------------------------------
     auto *search = new QGroupBox(QStringLiteral("Pesquisa"), this);
     auto *searchLayout = new QHBoxLayout(search);
-    m_nameSearch = new QLineEdit(search);
+    m_nameSearch = new LookupBox(search);
     m_nameSearch->setObjectName(QStringLiteral("EdPesquisaNome"));
     m_nameSearch->setMinimumWidth(260);
+    m_nameSearch->setToolTip(QStringLiteral("Pacientes da lista"));
     typeInUpperCase(m_nameSearch);
     m_nameList = std::make_unique<TableObject>(*findDeclaration(QStringLiteral("TblPacientes")), dados.runner());
     m_nameList->open();
-    auto *nameModel = new DataGridModel(*m_nameList, {{QStringLiteral("Nome"), QStringLiteral("Nome")}}, this);
-    m_nameCompleter = new QCompleter(nameModel, this);
-    m_nameCompleter->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    m_nameCompleter->setCaseSensitivity(Qt::CaseInsensitive);
-    m_nameCompleter->setMaxVisibleItems(15);
-    m_nameSearch->setCompleter(m_nameCompleter);
-    connect(m_nameSearch, &QLineEdit::textEdited, this, &TFrmPacientes::searchNames);
-    connect(m_nameCompleter, qOverload<const QModelIndex &>(&QCompleter::activated), this, [this](const QModelIndex &index) {
-        const auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model());
-        const int row = proxy ? proxy->mapToSource(index).row() : index.row();
+    m_nameSearch->setModel(new DataGridModel(*m_nameList, {{QStringLiteral("Nome"), QStringLiteral("Nome")}}, m_nameSearch));
+    connect(m_nameSearch, &LookupBox::searchRequested, this, &TFrmPacientes::searchNames);
+    connect(m_nameSearch, &LookupBox::chosen, this, [this](int row) {
         chooseName(m_nameList->bufferedValue(row, m_nameList->fieldIndex(QStringLiteral("Codigo"))).toLongLong());
     });
     connect(m_nameSearch, &QLineEdit::returnPressed, this, [this] {
-        if (m_nameCompleter->popup()->isVisible() || m_nameSearch->text().isEmpty())
-            return;
-        if (m_registry.patients().locate(Filter::startsWith(QStringLiteral("Nome"), m_nameSearch->text())))
+        // Enter without choosing from the list: the first patient whose name begins with the text.
+        if (!m_nameSearch->text().isEmpty() &&
+            m_registry.patients().locate(Filter::startsWith(QStringLiteral("Nome"), m_nameSearch->text())))
             seleciona();
-    });
-    QAction *dropDown = m_nameSearch->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-    dropDown->setObjectName(QStringLiteral("AcListaNomes"));
-    dropDown->setToolTip(QStringLiteral("Pacientes da lista"));
-    connect(dropDown, &QAction::triggered, this, [this] {
-        searchNames(m_nameSearch->text());
-        m_nameSearch->setFocus();
     });
     m_codeSearch = new QLineEdit(search);
     m_codeSearch->setObjectName(QStringLiteral("EdPesquisaCodigo"));
@@ -500,7 +486,6 @@ int TFrmPacientes::execOnPatient(const QString &name)
 {
     m_registry.patients().locate(QStringLiteral("Nome"), name, {true, false});
     m_showHandling = false;
-    seleciona();
     const int result = exec();
     m_showHandling = true;
     return result;
@@ -509,8 +494,13 @@ int TFrmPacientes::execOnPatient(const QString &name)
 void TFrmPacientes::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_showHandling)
+    // The shared link queries, in the order of their grids (set once per showing, not per patient).
+    m_dados.SqlPacConv().setOrder({QStringLiteral("Convenio")});
+    m_dados.SqlPacEsp().setOrder({QStringLiteral("Especialista")});
+    if (!m_showHandling) {
+        seleciona();
         return;
+    }
     m_registrationDate->setDate(m_dados.clock().today());
     if (windowTitle() == InitialCaption || windowTitle() == ActiveCaption) {
         m_registry.showList(PatientList::Active);
@@ -527,7 +517,6 @@ void TFrmPacientes::hideEvent(QHideEvent *event)
     m_registry.patients().clearFilter();
     m_dados.SqlPacConv().close();
     m_dados.SqlPacEsp().close();
-    m_nameList->setFilter(Filter::equals(QStringLiteral("Codigo"), 0)); // nothing kept from the list
     QDialog::hideEvent(event);
 }
 
@@ -597,12 +586,10 @@ void TFrmPacientes::seleciona()
     const qlonglong code = m_registry.currentCode();
     QueryObject &plans = m_dados.SqlPacConv();
     plans.setCondition(Filter::equals(QStringLiteral("pac_conv.Paciente"), code));
-    plans.setOrder({QStringLiteral("Convenio")});
     plans.open();
     m_planGrid->resizeColumnToContents(0);
     QueryObject &specialists = m_dados.SqlPacEsp();
     specialists.setCondition(Filter::equals(QStringLiteral("pac_esp.Paciente"), code));
-    specialists.setOrder({QStringLiteral("Especialista")});
     specialists.open();
     const bool hasPatient = m_registry.patients().hasCurrentRow() || m_registry.patients().isEditing();
     showAge(hasPatient ? m_registry.patients().text(QStringLiteral("DtNasc")) : QString());
@@ -814,8 +801,6 @@ void TFrmPacientes::searchNames(const QString &prefix)
     if (!prefix.isEmpty())
         list = list && Filter::startsWith(QStringLiteral("Nome"), prefix);
     m_nameList->setFilter(list);
-    m_nameCompleter->setCompletionPrefix(prefix);
-    m_nameCompleter->complete();
 }
 
 void TFrmPacientes::chooseName(qlonglong code)

@@ -11,7 +11,6 @@
 #include <memory>
 
 class QComboBox;
-class QCompleter;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -24,6 +23,7 @@ namespace quelvara {
 class DataGridModel;
 class DialogService;
 class FieldBinding;
+class LookupBox;
 class RecordToolbar;
 class TDmDados;
 class TDmDialogos;
@@ -73,8 +73,7 @@ public:
     QComboBox *specialistChooser() const { return m_specialistChooser; }
     QTableView *planGrid() const { return m_planGrid; }
     QTableView *specialistGrid() const { return m_specialistGrid; }
-    QLineEdit *nameSearch() const { return m_nameSearch; }
-    QCompleter *nameCompleter() const { return m_nameCompleter; }
+    LookupBox *nameSearch() const { return m_nameSearch; }
     QLineEdit *codeSearch() const { return m_codeSearch; }
     QDateEdit *registrationDate() const { return m_registrationDate; }
     QLabel *filterStatus() const { return m_filterStatus; }
@@ -152,8 +151,7 @@ private:
     QTableView *m_specialistGrid = nullptr;
     DataGridModel *m_planModel = nullptr;
     DataGridModel *m_specialistModel = nullptr;
-    QLineEdit *m_nameSearch = nullptr;
-    QCompleter *m_nameCompleter = nullptr;
+    LookupBox *m_nameSearch = nullptr;
     std::unique_ptr<TableObject> m_nameList; // the patients the name search offers
     QLineEdit *m_codeSearch = nullptr;
     QDateEdit *m_registrationDate = nullptr;

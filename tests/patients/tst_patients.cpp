@@ -8,11 +8,12 @@
 #include "scripted_dialogs.h"
 #include "test_database.h"
 #include "widgets/dm_dialogos.h"
+#include "widgets/lookup_box.h"
 #include "widgets/record_toolbar.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QCompleter>
+#include <QListView>
 #include <QDateEdit>
 #include <QImage>
 #include <QImageReader>
@@ -703,16 +704,26 @@ private Q_SLOTS:
     void theNameSearchOffersTheCurrentListByPrefix()
     {
         whileOpen(&TFrmPacientes::ativos, [&] {
-            QTest::keyClicks(m_window->nameSearch(), QStringLiteral("b"));
-            QAbstractItemModel *offered = m_window->nameCompleter()->model();
+            LookupBox *box = m_window->nameSearch();
+            QAbstractItemModel *offered = box->model();
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("b"));
+            QCOMPARE(box->text(), QStringLiteral("B"));
             QCOMPARE(offered->rowCount(), 1);
             QCOMPARE(offered->index(0, 0).data().toString(), QStringLiteral("BRUNO LIMA"));
-            m_window->searchNames(QStringLiteral("D")); // Daniela is inactive: not in this list
+            QVERIFY(box->popup()->isVisible());
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClicks(box, QStringLiteral("d")); // Daniela is inactive: not in this list
             QCOMPARE(offered->rowCount(), 0);
-            m_window->searchNames(QString()); // the drop-down: the whole list
+            QVERIFY(!box->popup()->isVisible());
+            box->clear();
+            QTest::keyClick(box, Qt::Key_Down); // the drop-down: the whole list
             QCOMPARE(offered->rowCount(), 3);
-            m_window->searchNames(QStringLiteral("F"));
-            emit m_window->nameCompleter()->activated(m_window->nameCompleter()->completionModel()->index(0, 0));
+            QTest::keyClick(box, Qt::Key_Down);
+            QTest::keyClick(box, Qt::Key_Down);
+            QTest::keyClick(box, Qt::Key_Return);
+            QVERIFY(!box->popup()->isVisible());
+            QCOMPARE(box->text(), QStringLiteral("FABIO NUNES"));
             QCOMPARE(m_dados->TblPacientes().text(QStringLiteral("Nome")), QStringLiteral("FABIO NUNES"));
         });
     }

@@ -3,6 +3,7 @@
 // library. Prints a table; --csv and --markdown write it to files.
 #include "admin_context.h"
 #include "harness.h"
+#include "patient_window_bench.h"
 
 #include "app/program.h"
 #include "data/dm_dados.h"
@@ -30,10 +31,12 @@ namespace {
 
 const char *usage =
     "usage: quelvara-bench [connection options] [--csv FILE] [--markdown FILE] [--size-label TEXT] [--repetitions N]\n"
+    "                      [--only TEXT]\n"
     "  Measures the program's operations on the clinic database next to the bare SQL they send.\n"
     "  The connection options are those of quelvara-admin (--host, --port, --user, --password-file,\n"
     "  --database, --config). The database should hold a clinic (quelvara-admin seed --size N);\n"
-    "  an empty clinic database <name>_vazio is created for the comparison and dropped after.\n";
+    "  an empty clinic database <name>_vazio is created for the comparison and dropped after.\n"
+    "  --only TEXT measures only the operations whose name contains TEXT (and skips the memory figures).\n";
 
 // A dialog service that never blocks: the benchmark answers nothing and shows nothing.
 class SilentDialogs : public DialogService {
@@ -137,7 +140,10 @@ int main(int argc, char *argv[])
         if (qstrcmp(argv[i], "--startup-only") == 0)
             return startupOnly(argc, argv);
 
-    QCoreApplication app(argc, argv);
+    // The windows measured are real ones, drawn off screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     AdminContext context;
     context.arguments = app.arguments().mid(1);
     if (context.takeFlag(QStringLiteral("--help")) || context.takeFlag(QStringLiteral("-h"))) {
@@ -150,6 +156,7 @@ int main(int argc, char *argv[])
     const QString markdownPath = context.takeOption(QStringLiteral("--markdown"));
     const QString sizeLabel = context.takeOption(QStringLiteral("--size-label"));
     const int repetitions = context.takeOption(QStringLiteral("--repetitions"), QStringLiteral("9")).toInt();
+    const QString only = context.takeOption(QStringLiteral("--only"));
     if (!context.arguments.isEmpty()) {
         context.err << "quelvara-bench: unknown arguments " << context.arguments.join(QLatin1Char(' ')) << "\n" << usage;
         return admin::UsageOrConnection;
@@ -317,6 +324,11 @@ int main(int argc, char *argv[])
                        false,
                        repetitions});
 
+    operations.append(patientWindowOperations(dados, dialogs, size, repetitions));
+
+    if (!only.isEmpty())
+        operations.removeIf([&only](const Operation &op) { return !op.name.contains(only, Qt::CaseInsensitive); });
+
     QList<Measurement> results;
     context.out << QStringLiteral("%1 | %2 | %3 | %4 | %5")
                        .arg(QStringLiteral("operação"), -40)
@@ -338,8 +350,8 @@ int main(int argc, char *argv[])
     }
 
     const QString self = QCoreApplication::applicationFilePath();
-    const auto memoryEmpty = startupPeakMemory(empty, self);
-    const auto memoryLarge = startupPeakMemory(large, self);
+    const auto memoryEmpty = only.isEmpty() ? startupPeakMemory(empty, self) : std::nullopt;
+    const auto memoryLarge = only.isEmpty() ? startupPeakMemory(large, self) : std::nullopt;
     const auto memoryText = [](const std::optional<double> &mb) {
         return mb ? QString::number(*mb, 'f', 1) : QStringLiteral("?");
     };
