@@ -17,52 +17,98 @@
 
 namespace quelvara {
 
-namespace {
-// Shows a window modally from the main menu; it returns to the menu when closed.
-template <typename Window>
-void registerModal(TFrmPrincipal &principal, const QString &path, Window &window)
-{
-    principal.setOpener(path, [&window] { window.exec(); });
-}
-} // namespace
+using E = MenuEntry;
 
 Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, TFrmPrincipal &principal)
-    : m_log(new TFrmLog(dados, dialogs, &principal))
-    , m_especialistas(new TFrmEspecialistas(dados, dialogs, &principal))
-    , m_niveis(new TFrmNiveis(dados, &principal))
-    , m_dadosClinica(new TFrmDados(dados, dialogs, &principal))
-    , m_configuracoes(new TFrmConfiguracoes(dados, dialogs, &principal))
-    , m_configAdministrativa(new TFrmConfigAdministrativa(dados, dialogs, &principal))
-    , m_pacientes(new TFrmPacientes(dados, dialogos, dialogs, &principal))
-    , m_convenios(new TFrmConvenios(dados, dialogs, &principal))
+    : m_dados(dados)
+    , m_dialogos(dialogos)
+    , m_principal(principal)
 {
-    guardWindow(m_log, QString::fromUtf8(TFrmLog::Module), dados, dialogos);
-    guardWindow(m_especialistas, QString::fromUtf8(TFrmEspecialistas::Module), dados, dialogos);
-    guardWindowByLevel(m_niveis, TFrmNiveis::RequiredLevel, dados, dialogos);
-    guardWindow(m_dadosClinica, QString::fromUtf8(TFrmDados::Module), dados, dialogos);
-    guardWindow(m_configuracoes, QString::fromUtf8(TFrmConfiguracoes::Module), dados, dialogos);
-    guardWindow(m_configAdministrativa, QString::fromUtf8(TFrmConfigAdministrativa::Module), dados, dialogos);
-    guardWindow(m_pacientes, QString::fromUtf8(TFrmPacientes::Module), dados, dialogos);
-    guardWindow(m_convenios, QString::fromUtf8(TFrmConvenios::Module), dados, dialogos);
+    // One line per window: its menu entry, who may open it, and the window itself.
+    add(E::LogDeOperacoes, byModule(TFrmLog::Module), new TFrmLog(dados, dialogs, &principal));
+    add(E::CadastroDeUsuarios, byModule(TFrmEspecialistas::Module), new TFrmEspecialistas(dados, dialogs, &principal));
+    add(E::NiveisDeAcesso, byLevel(TFrmNiveis::RequiredLevel), new TFrmNiveis(dados, &principal));
+    add(E::DadosDaClinica, byModule(TFrmDados::Module), new TFrmDados(dados, dialogs, &principal));
+    add(E::ParametrosAgendaDeConsultas, byModule(TFrmConfiguracoes::Module), new TFrmConfiguracoes(dados, dialogs, &principal));
+    add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
+        new TFrmConfigAdministrativa(dados, dialogs, &principal));
 
-    registerModal(principal, QStringLiteral("Ajuda/Log de Operações"), *m_log);
-    registerModal(principal, QStringLiteral("Configurações/Usuários/Cadastro de Usuários e Especialistas (login)"),
-                  *m_especialistas);
-    registerModal(principal, QStringLiteral("Configurações/Usuários/Níveis de Acesso (Permissões)"), *m_niveis);
-    registerModal(principal, QStringLiteral("Configurações/Dados da Clínica"), *m_dadosClinica);
-    registerModal(principal, QStringLiteral("Configurações/Parâmetros/Agenda de Consultas"), *m_configuracoes);
-    registerModal(principal, QStringLiteral("Configurações/Parâmetros/Gerais"), *m_configAdministrativa);
+    add(E::TabelaConvenios, byModule(TFrmConvenios::Module), new TFrmConvenios(dados, dialogs, &principal));
 
-    principal.setOpener(QStringLiteral("Arquivo/Pacientes/Ativos"), [this] { m_pacientes->ativos(); });
-    principal.setOpener(QStringLiteral("Arquivo/Pacientes/Inativos"), [this] { m_pacientes->inativos(); });
-    principal.setOpener(QStringLiteral("Arquivo/Pacientes/Pendentes"), [this] { m_pacientes->pendentes(); });
-    registerModal(principal, QStringLiteral("Configurações/Tabelas/Convênios"), *m_convenios);
-
-    // The patient window, created once like the others, is relabelled too: campos.properties renames
-    // its labels and, when it gives "cpf" a value, lifts the CPF mask. Its buttons to the clinical
+    // The patient window: each of its three entries chooses its list first; the window gives the
+    // patients back unfiltered when it closes. It is relabelled too: campos.properties renames its
+    // labels and, when it gives "cpf" a value, lifts the CPF mask. Its buttons to the clinical
     // record, sessions, barcode card, prescriptions, certificates and camera open their windows
-    // through m_pacientes->openers() as those windows come.
-    installRelabelling(m_pacientes, Relabelling::forInstallation(dados.settings()));
+    // through pacientes->openers() as those windows come.
+    auto *pacientes = new TFrmPacientes(dados, dialogos, dialogs, &principal);
+    applyGuard(pacientes, byModule(TFrmPacientes::Module));
+    open(E::PacientesAtivos, pacientes, [pacientes] { pacientes->chooseList(PatientList::Active); });
+    open(E::PacientesInativos, pacientes, [pacientes] { pacientes->chooseList(PatientList::Inactive); });
+    open(E::PacientesPendentes, pacientes, [pacientes] { pacientes->chooseList(PatientList::Pending); });
+    installRelabelling(pacientes, Relabelling::forInstallation(dados.settings()));
+
+    for (MenuEntry entry : notYetAvailable())
+        principal.setNotYetAvailable(entry);
+    // Every entry opens something: a window above, the main window's own action, or the notice.
+    for (MenuEntry entry : principal.unwiredEntries())
+        principal.wiringError(QStringLiteral("\"%1\" has no window and is not listed as not yet available").arg(menuPath(entry)));
+}
+
+const QList<MenuEntry> &Windows::notYetAvailable()
+{
+    // Adding a window above takes its entry off this list (an entry on both is refused at start).
+    static const QList<MenuEntry> entries{
+        E::AgendaDiaria,
+        E::AgendaSemanal,
+        E::Receitas,
+        E::Atestados,
+        E::DeclaracaoDeComparecimento,
+        E::Financeiro,
+        E::Recibo,
+        E::Bulario,
+        E::Contratos,
+        E::Orcamentos,
+        E::Tratamentos,
+        E::Compromissos,
+        E::AgendaTelefonica,
+        E::RelatorioAgendaDeConsultas,
+        E::RelatorioFinanceiro,
+        E::RelatorioPacientes,
+        E::Aniversariantes,
+        E::Prontuarios,
+        E::MalaDiretaCartas,
+        E::MalaDiretaEmail,
+        E::MalaDiretaEnvelopes,
+        E::TabelaCaixas,
+        E::TabelaCid,
+        E::TabelaServicos,
+        E::ParametrosEmail,
+        E::ModelosContratos,
+        E::ModelosResultadosDeExames,
+        E::GerarBackup,
+        E::RestaurarBackup,
+        E::ImportacaoExportacao,
+        E::Atualizacoes,
+    };
+    return entries;
+}
+
+void Windows::open(MenuEntry entry, QDialog *window, std::function<void()> prepare)
+{
+    m_windows.insert(entry, window);
+    m_principal.setOpener(entry, [window, prepare = std::move(prepare)] {
+        if (prepare)
+            prepare();
+        window->exec(); // modal: back to the menu when it closes
+    });
+}
+
+void Windows::applyGuard(QDialog *window, const Guard &guard)
+{
+    if (!guard.module.isEmpty())
+        guardWindow(window, guard.module, m_dados, m_dialogos);
+    else if (guard.level > 0)
+        guardWindowByLevel(window, guard.level, m_dados, m_dialogos);
 }
 
 } // namespace quelvara

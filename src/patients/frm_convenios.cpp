@@ -12,6 +12,7 @@
 #include "widgets/field_binding.h"
 #include "widgets/input_rules.h"
 #include "widgets/record_toolbar.h"
+#include "widgets/window_rules.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -65,7 +66,7 @@ TFrmConvenios::TFrmConvenios(TDmDados &dados, DialogService &dialogs, QWidget *p
     m_toolbar->setAction(RecordToolbar::Novo, [this, &plans, &procedures] {
         procedures.setFilter(Filter::equals(QStringLiteral("Codigo"), 0)); // a new plan has no procedures yet
         plans.insert();
-        edit(QStringLiteral("Nome"))->setFocus();
+        focusFirstField(this);
     });
     m_toolbar->setAction(RecordToolbar::Salvar, [this] {
         if (m_dados.TblConvenios().isEditing() && savePlan())
@@ -108,11 +109,7 @@ TFrmConvenios::TFrmConvenios(TDmDados &dados, DialogService &dialogs, QWidget *p
         form->addWidget(field, row, column + 1, 1, span);
     };
     QLineEdit *code = lineEdit(QStringLiteral("Codigo"));
-    code->setReadOnly(true);
-    code->setFocusPolicy(Qt::NoFocus);
-    QPalette readOnly = code->palette();
-    readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));
-    code->setPalette(readOnly);
+    makeReadOnly(code);
     code->setMaximumWidth(110);
     add(QStringLiteral("Código"), code);
     ++row;

@@ -16,6 +16,7 @@
 #include "widgets/not_yet_available.h"
 #include "widgets/record_toolbar.h"
 #include "widgets/relabelling.h"
+#include "widgets/window_rules.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -50,15 +51,6 @@ const QString NoFilter = QStringLiteral("sem filtro.");
 // The masked boxes, checked for half-typed values before a save.
 const QStringList MaskedFields{QStringLiteral("Cep"),       QStringLiteral("Telefone"), QStringLiteral("Celular"),
                                QStringLiteral("Comercial"), QStringLiteral("Recado"),   QStringLiteral("Cpf")};
-
-void makeReadOnly(QLineEdit *edit)
-{
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    edit->setPalette(palette);
-}
 
 QTableView *linkGrid(QWidget *parent, const QString &name)
 {
@@ -185,6 +177,13 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     form->setColumnStretch(1, 3);
     form->setColumnStretch(3, 2);
     form->setRowStretch(row, 1);
+    // Tab in reading order: row by row, left to right.
+    QList<QWidget *> readingOrder;
+    for (const char *field : {"Nome",  "Endereco", "Cep",     "Numero",    "Bairro",    "Complemento", "Cidade",
+                              "Uf",    "Telefone", "Celular", "Comercial", "Recado",    "Cpf",         "Rg",
+                              "Email", "DtNasc",   "Sexo",    "Indicacao", "Profissao", "EstadoCivil", "Mae"})
+        readingOrder << edit(QString::fromLatin1(field));
+    setReadingOrder(readingOrder);
 
     // Beside "Dados": the photo, the two pictures, "Informações", "Convênios", "Especialistas" -----------
     auto *side = new QVBoxLayout;
@@ -457,29 +456,26 @@ void TFrmPacientes::setPendingDirection(Pending direction)
 
 // Menu items and showing ----------------------------------------------------------------------------
 
-void TFrmPacientes::ativos()
+void TFrmPacientes::chooseList(PatientList list)
 {
-    setWindowTitle(ActiveCaption);
-    setTransfer(Transfer::ToInactive, QStringLiteral("transferir para pacientes inativos"));
-    setPendingDirection(Pending::Include);
-    exec();
-}
-
-void TFrmPacientes::inativos()
-{
-    m_registry.showList(PatientList::Inactive);
-    setWindowTitle(patientListCaption(PatientList::Inactive));
-    setTransfer(Transfer::ToActive, QStringLiteral("transferir para pacientes ativos"));
-    setPendingDirection(Pending::Include);
-    exec();
-}
-
-void TFrmPacientes::pendentes()
-{
-    m_registry.showList(PatientList::Pending);
-    setWindowTitle(patientListCaption(PatientList::Pending));
-    setPendingDirection(Pending::Remove);
-    exec();
+    switch (list) {
+    case PatientList::Active: // the list itself is applied when the window shows
+        setWindowTitle(ActiveCaption);
+        setTransfer(Transfer::ToInactive, QStringLiteral("transferir para pacientes inativos"));
+        setPendingDirection(Pending::Include);
+        break;
+    case PatientList::Inactive:
+        m_registry.showList(PatientList::Inactive);
+        setWindowTitle(patientListCaption(PatientList::Inactive));
+        setTransfer(Transfer::ToActive, QStringLiteral("transferir para pacientes ativos"));
+        setPendingDirection(Pending::Include);
+        break;
+    case PatientList::Pending: // the transfer button keeps its direction
+        m_registry.showList(PatientList::Pending);
+        setWindowTitle(patientListCaption(PatientList::Pending));
+        setPendingDirection(Pending::Remove);
+        break;
+    }
 }
 
 int TFrmPacientes::execOnPatient(const QString &name)
@@ -607,7 +603,7 @@ void TFrmPacientes::novo()
     m_dados.SqlPacConv().close();
     m_dados.SqlPacEsp().close();
     seleciona();
-    edit(QStringLiteral("Nome"))->setFocus();
+    focusFirstField(this);
 }
 
 bool TFrmPacientes::inputIsComplete()

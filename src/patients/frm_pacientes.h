@@ -50,11 +50,10 @@ public:
     // Shows the printed sheet; the default is the print preview.
     std::function<void(const ReportLayout &)> preview;
 
-    // The menu items: each sets its list, shows the window modally and gives the patients back
-    // unfiltered when it closes.
-    void ativos();
-    void inativos();
-    void pendentes();
+    // What each menu item ("Ativos", "Inativos", "Pendentes") does before showing the window
+    // modally: the list, the caption and the directions of the transfer and pending buttons. The
+    // window gives the patients back unfiltered when it closes.
+    void chooseList(PatientList list);
     // Shown from an appointment: positioned on the patient of that name, the list left as it is.
     int execOnPatient(const QString &name);
 

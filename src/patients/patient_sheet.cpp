@@ -2,7 +2,7 @@
 
 #include "data/query_object.h"
 #include "domain/age.h"
-#include "domain/money.h"
+#include "domain/formats.h"
 #include "reports/clinic_header.h"
 #include "reports/data_rows.h"
 #include "reports/text_metrics.h"
@@ -39,7 +39,7 @@ struct Placer {
 
 QVariant moneyOf(const QVariant &value)
 {
-    return value.isNull() ? QString() : Money::fromDouble(value.toDouble()).toGroupedString(2);
+    return value.isNull() ? QString() : moneyText(value.toDouble());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "patients/plan_list.h"
 
 #include "data/table_object.h"
-#include "domain/money.h"
+#include "domain/formats.h"
 #include "reports/clinic_header.h"
 #include "reports/data_rows.h"
 
@@ -46,7 +46,7 @@ Report planList(const ClinicData &clinic, RowSource &plans, TableObject &procedu
     Band line(BandKind::SubDetail, 4.8, QStringLiteral("procedimento"));
     line.addField(QRectF(10.0, 0.6, 138.0, 0), QStringLiteral("Indice"), value);
     line.addField(QRectF(150.0, 0.6, 38.0, 0), QStringLiteral("Valor"), value.aligned(Qt::AlignRight | Qt::AlignTop),
-                  [](const QVariant &v) { return v.isNull() ? QString() : Money::fromDouble(v.toDouble()).toGroupedString(2); });
+                  [](const QVariant &v) { return v.isNull() ? QString() : moneyText(v.toDouble()); });
     TableObject *table = &procedures;
     report.addSubDetail(std::move(line), rows.get(), [table, rows](const RowSource *master) {
         const QVariant code = master ? master->value(QStringLiteral("Codigo")) : QVariant();

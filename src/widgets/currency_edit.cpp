@@ -1,5 +1,6 @@
 #include "widgets/currency_edit.h"
 
+#include "domain/formats.h"
 #include "widgets/field_binding.h"
 
 #include <QApplication>
@@ -112,7 +113,7 @@ void bindCurrency(FieldBinding &binding, CurrencyEdit *edit, const QString &fiel
 
 QString currencyText(const QVariant &value)
 {
-    return value.isNull() ? QString() : Money::fromDouble(value.toDouble()).toGroupedString(2);
+    return value.isNull() ? QString() : moneyText(value.toDouble());
 }
 
 CurrencyDelegate::CurrencyDelegate(QObject *parent, int decimals)

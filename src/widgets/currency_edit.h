@@ -59,7 +59,7 @@ private:
 // as the user types and when the box is left; an empty field shows 0.
 void bindCurrency(FieldBinding &binding, CurrencyEdit *edit, const QString &field);
 
-// Money in a grid: "1.234,50" (thousands grouped, two decimals); empty for NULL.
+// Money in a grid: as money is shown ("1234,50"); empty for NULL.
 QString currencyText(const QVariant &value);
 
 // Edits a money column of a grid with a CurrencyEdit.

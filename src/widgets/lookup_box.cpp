@@ -116,7 +116,10 @@ void LookupBox::keyPressEvent(QKeyEvent *event)
             return;
         }
         const int page = VisibleRows - 1;
-        const int step = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_PageDown ? page : -page;
+        const int step = event->key() == Qt::Key_Down       ? 1
+                         : event->key() == Qt::Key_Up       ? -1
+                         : event->key() == Qt::Key_PageDown ? page
+                                                            : -page;
         const int last = m_popup->model()->rowCount() - 1;
         int row = qBound(0, m_popup->currentIndex().row() + step, last);
         if (row == last && m_popup->model()->canFetchMore({})) { // reading on past the last row read

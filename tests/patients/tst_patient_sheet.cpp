@@ -134,7 +134,7 @@ private Q_SLOTS:
         QTest::newRow("Idade") << "Idade" << 52.9 << 69.8;
         QTest::newRow("age by birthdays") << "35" << after << 69.8;
         QTest::newRow("Indicação") << "Indicação" << 129.1 << 69.8;
-        QTest::newRow("credit with two decimals") << "1.234,50" << after << 76.2;
+        QTest::newRow("credit with two decimals") << "1234,50" << after << 76.2;
         QTest::newRow("Estado Civil") << "Estado" << 91.0 << 82.5;
         QTest::newRow("Data Cadastro") << "Data" << 6.3 << 95.2;
         QTest::newRow("registration date") << "05/01/2015" << after << 95.2;

@@ -13,12 +13,12 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QListView>
 #include <QDateEdit>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -75,8 +75,8 @@ class TstPatients : public QObject {
             texts << grid->model()->index(row, column).data().toString();
         return texts;
     }
-    // Opens the window from a menu item, runs inspect while it is shown, and closes it.
-    void whileOpen(void (TFrmPacientes::*menuItem)(), const std::function<void()> &inspect)
+    // Opens the window as a menu item does, runs inspect while it is shown, and closes it.
+    void whileOpen(PatientList list, const std::function<void()> &inspect)
     {
         bool ran = false;
         QTimer::singleShot(0, m_window.get(), [&] {
@@ -84,7 +84,8 @@ class TstPatients : public QObject {
             ran = true;
             m_window->accept();
         });
-        (m_window.get()->*menuItem)();
+        m_window->chooseList(list);
+        m_window->exec();
         QVERIFY(ran);
     }
     // Shows the window on the active list, without a modal loop, positioned on a patient.
@@ -218,18 +219,18 @@ private Q_SLOTS:
         QFETCH(QStringList, pending);
         setRestricted(restricted, user);
         const struct {
-            void (TFrmPacientes::*item)();
+            PatientList item;
             QStringList expected;
             QString caption;
             QString transfer;
             QString pendingButton;
         } lists[] = {
-            {&TFrmPacientes::ativos, active, "pacientes ativos", "transferir para pacientes inativos",
+            {PatientList::Active, active, "pacientes ativos", "transferir para pacientes inativos",
              "Incluir em pacientes pendentes"},
-            {&TFrmPacientes::inativos, inactive, "pacientes inativos", "transferir para pacientes ativos",
+            {PatientList::Inactive, inactive, "pacientes inativos", "transferir para pacientes ativos",
              "Incluir em pacientes pendentes"},
             // The pending list keeps the transfer direction it finds.
-            {&TFrmPacientes::pendentes, pending, "pacientes com pendências", "transferir para pacientes ativos",
+            {PatientList::Pending, pending, "pacientes com pendências", "transferir para pacientes ativos",
              "remover dos pacientes pendentes"},
         };
         for (const auto &list : lists) {
@@ -417,7 +418,7 @@ private Q_SLOTS:
     // The registration-date filter -----------------------------------------------------------------------
     void theDateFilterAndLimpar()
     {
-        whileOpen(&TFrmPacientes::ativos, [&] {
+        whileOpen(PatientList::Active, [&] {
             QVERIFY(m_window->registry().locateCode(patient(QStringLiteral("FABIO NUNES"))));
             m_window->registrationDate()->setDate(QDate(2015, 1, 6)); // nobody registered that day
             m_window->filtrarCadastro();
@@ -437,13 +438,13 @@ private Q_SLOTS:
                      (QStringList{"ANA SOUZA", "BRUNO LIMA", "CARLOS DIAS", "DANIELA REIS", "EDUARDO MELO", "FABIO NUNES"}));
         });
         // Opened again from the menu, the list is the menu's.
-        whileOpen(&TFrmPacientes::ativos, [&] { QCOMPARE(listed(), (QStringList{"ANA SOUZA", "BRUNO LIMA", "FABIO NUNES"})); });
+        whileOpen(PatientList::Active, [&] { QCOMPARE(listed(), (QStringList{"ANA SOUZA", "BRUNO LIMA", "FABIO NUNES"})); });
     }
 
     void aRestrictedUserKeepsToOwnPatientsWhenFiltersAreLifted()
     {
         setRestricted(true, QStringLiteral("Dra. Ana"));
-        whileOpen(&TFrmPacientes::ativos, [&] {
+        whileOpen(PatientList::Active, [&] {
             m_window->limparFiltro();
             QCOMPARE(listed(), (QStringList{"ANA SOUZA", "DANIELA REIS"}));
             m_window->registrationDate()->setDate(QDate(2014, 6, 1));
@@ -486,11 +487,11 @@ private Q_SLOTS:
         QFETCH(int, ativo);
         QFETCH(int, pendente);
         QFETCH(QString, message);
-        const auto item = list == QLatin1String("ativos")     ? &TFrmPacientes::ativos
-                          : list == QLatin1String("inativos") ? &TFrmPacientes::inativos
-                                                              : &TFrmPacientes::pendentes;
-        if (item == &TFrmPacientes::pendentes) // which keeps the transfer direction of the list before
-            whileOpen(&TFrmPacientes::ativos, [] {});
+        const PatientList item = list == QLatin1String("ativos")     ? PatientList::Active
+                                 : list == QLatin1String("inativos") ? PatientList::Inactive
+                                                                     : PatientList::Pending;
+        if (item == PatientList::Pending) // which keeps the transfer direction of the list before
+            whileOpen(PatientList::Active, [] {});
         whileOpen(item, [&] {
             QVERIFY(m_window->registry().locateCode(patient(name)));
             answer({false});
@@ -703,7 +704,7 @@ private Q_SLOTS:
     // Searches and moves ----------------------------------------------------------------------------
     void theNameSearchOffersTheCurrentListByPrefix()
     {
-        whileOpen(&TFrmPacientes::ativos, [&] {
+        whileOpen(PatientList::Active, [&] {
             LookupBox *box = m_window->nameSearch();
             QAbstractItemModel *offered = box->model();
             box->setFocus();
@@ -730,7 +731,7 @@ private Q_SLOTS:
 
     void theCodeSearchAndTheNavigator()
     {
-        whileOpen(&TFrmPacientes::ativos, [&] {
+        whileOpen(PatientList::Active, [&] {
             QTest::keyClicks(m_window->codeSearch(), QString::number(patient(QStringLiteral("BRUNO LIMA"))));
             QCOMPARE(m_dados->TblPacientes().text(QStringLiteral("Nome")), QStringLiteral("BRUNO LIMA"));
             QCOMPARE(gridColumn(m_window->planGrid()), QStringList{"Unimed"});
@@ -760,7 +761,7 @@ private Q_SLOTS:
         QFETCH(QStringList, printed);
         std::optional<ReportLayout> layout;
         m_window->preview = [&](const ReportLayout &l) { layout = l; };
-        whileOpen(&TFrmPacientes::inativos, [&] {
+        whileOpen(PatientList::Inactive, [&] {
             QVERIFY(m_window->registry().locateCode(patient(QStringLiteral("EDUARDO MELO"))));
             answer({everyPatient});
             click(QStringLiteral("BtImprimir"));

@@ -42,8 +42,9 @@ QList<Operation> patientWindowOperations(TDmDados &dados, DialogService &dialogs
     };
     // A patient half way through the active list, and a specialist with many patients.
     const QString prefix =
-        firstValue(dados, QStringLiteral("SELECT Nome FROM pacientes WHERE Ativo = 1 AND Codigo >= (SELECT MAX(Codigo) DIV 2 FROM "
-                                         "pacientes) ORDER BY Codigo LIMIT 1"))
+        firstValue(dados,
+                   QStringLiteral("SELECT Nome FROM pacientes WHERE Ativo = 1 AND Codigo >= (SELECT MAX(Codigo) DIV 2 FROM "
+                                  "pacientes) ORDER BY Codigo LIMIT 1"))
             .toString()
             .left(5);
     const QString code =
@@ -62,9 +63,12 @@ QList<Operation> patientWindowOperations(TDmDados &dados, DialogService &dialogs
     // The window's own work around each step, and the statements it sends.
     const auto step = [recordOn](const std::function<void()> &work) {
         return [recordOn, work](const std::function<void(const QString &, const QVariantList &)> *record) {
-            std::function<void(const QString &, const QVariantList &)> trace = [record](const QString &sql, const QVariantList &b) {
-                if (qEnvironmentVariableIsSet("QV_TRACE")) qInfo().noquote() << "SQL:" << sql.left(400) << b;
-                if (record) (*record)(sql, b);
+            std::function<void(const QString &, const QVariantList &)> trace = [record](const QString &sql,
+                                                                                        const QVariantList &b) {
+                if (qEnvironmentVariableIsSet("QV_TRACE"))
+                    qInfo().noquote() << "SQL:" << sql.left(400) << b;
+                if (record)
+                    (*record)(sql, b);
             };
             recordOn(record ? &trace : nullptr);
             work();
