@@ -167,6 +167,7 @@ TFrmConvenios::TFrmConvenios(TDmDados &dados, DialogService &dialogs, QWidget *p
     m_grid->setItemDelegateForColumn(1, new CurrencyDelegate(m_grid));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grid->setColumnWidth(1, 120);
     m_procedures = new RecordToolbar(

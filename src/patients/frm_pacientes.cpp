@@ -229,6 +229,7 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
         if (!field.isEmpty())
             m_binding->bind(e, field);
         makeReadOnly(e);
+        connect(e, &QLineEdit::textChanged, e, [e] { e->setCursorPosition(0); }); // a long name shows its beginning
         informationForm->addWidget(new QLabel(caption, information), at, 0);
         informationForm->addWidget(e, at, 1);
         return e;
@@ -413,8 +414,8 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     note->setFont(small);
 
     auto *middle = new QHBoxLayout;
-    middle->addWidget(data, 3);
-    middle->addLayout(side, 2);
+    middle->addWidget(data, 4);
+    middle->addLayout(side, 3);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_toolbar);
     layout->addLayout(middle, 1);
