@@ -9,10 +9,13 @@
 #include "test_database.h"
 #include "widgets/dm_dialogos.h"
 #include "widgets/lookup_box.h"
+#include "widgets/relabelling.h"
 #include "widgets/record_toolbar.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QDateEdit>
 #include <QImage>
 #include <QImageReader>
@@ -780,6 +783,37 @@ private Q_SLOTS:
                     names << text->text;
         QCOMPARE(names, printed);
         m_window->preview = {};
+    }
+
+    // campos.properties renames the window's labels and, giving "cpf" a value, lifts the CPF mask:
+    // any document number can then be typed and saved.
+    void theRelabellingFileRenamesLabelsAndFreesTheCpf()
+    {
+        QFile file(QDir(m_dados->settings().installationFolder).absoluteFilePath(QStringLiteral("campos.properties")));
+        QVERIFY(QDir().mkpath(m_dados->settings().installationFolder));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("cpf=NIF,\"rg=Doc. identidade\"\n");
+        file.close();
+        TFrmPacientes relabelled(*m_dados, *m_dialogos, m_dialogs);
+        installRelabelling(&relabelled, Relabelling::forInstallation(m_dados->settings()));
+        relabelled.show();
+        QApplication::setActiveWindow(&relabelled);
+        QVERIFY(QTest::qWaitForWindowActive(&relabelled));
+        QStringList labels;
+        for (QLabel *label : relabelled.findChildren<QLabel *>())
+            labels << label->text();
+        QVERIFY2(labels.contains(QStringLiteral("NIF ")), qPrintable(labels.join(u'|')));
+        QVERIFY(labels.contains(QStringLiteral("Doc. identidade ")));
+        QLineEdit *cpf = relabelled.edit(QStringLiteral("Cpf"));
+        QVERIFY(cpf->inputMask().isEmpty());
+        QVERIFY(relabelled.registry().locateCode(patient(QStringLiteral("ANA SOUZA"))));
+        cpf->setFocus();
+        cpf->selectAll();
+        QTest::keyClicks(cpf, QStringLiteral("PT-123"));
+        QVERIFY(relabelled.salvar());
+        QCOMPARE(scalar(QStringLiteral("SELECT Cpf FROM pacientes WHERE Nome = 'ANA SOUZA'")).toString(), QStringLiteral("PT-123"));
+        relabelled.hide();
+        QVERIFY(file.remove());
     }
 
     // Windows still to come, and their doors ----------------------------------------------------------
