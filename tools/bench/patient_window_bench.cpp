@@ -3,6 +3,7 @@
 #include "data/dm_dados.h"
 #include "patients/frm_pacientes.h"
 #include "widgets/dm_dialogos.h"
+#include "widgets/lookup_box.h"
 #include "widgets/record_toolbar.h"
 
 #include <QPushButton>
@@ -63,14 +64,7 @@ QList<Operation> patientWindowOperations(TDmDados &dados, DialogService &dialogs
     // The window's own work around each step, and the statements it sends.
     const auto step = [recordOn](const std::function<void()> &work) {
         return [recordOn, work](const std::function<void(const QString &, const QVariantList &)> *record) {
-            std::function<void(const QString &, const QVariantList &)> trace = [record](const QString &sql,
-                                                                                        const QVariantList &b) {
-                if (qEnvironmentVariableIsSet("QV_TRACE"))
-                    qInfo().noquote() << "SQL:" << sql.left(400) << b;
-                if (record)
-                    (*record)(sql, b);
-            };
-            recordOn(record ? &trace : nullptr);
+            recordOn(record);
             work();
             recordOn(nullptr);
         };
@@ -95,8 +89,11 @@ QList<Operation> patientWindowOperations(TDmDados &dados, DialogService &dialogs
                        false, repetitions});
     operations.append({QStringLiteral("pacientes: pesquisa pelo início do nome (5 letras)"), size, activeList,
                        step([window, prefix] {
-                           for (int letters = 1; letters <= prefix.size(); ++letters)
-                               window->searchNames(prefix.left(letters));
+                           // as typed: each letter narrows the drop-down on the server
+                           for (int letters = 1; letters <= prefix.size(); ++letters) {
+                               window->nameSearch()->setText(prefix.left(letters));
+                               window->nameSearch()->openList();
+                           }
                        }),
                        false, repetitions});
     operations.append({QStringLiteral("pacientes: pesquisa por código"), size, activeList,
