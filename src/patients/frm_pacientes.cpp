@@ -794,6 +794,8 @@ void TFrmPacientes::excluirEspecialista()
 
 void TFrmPacientes::searchNames(const QString &prefix)
 {
+    if (!m_nameList->isOpen())
+        m_nameList->open();
     Filter list = m_registry.patients().filter();
     if (!prefix.isEmpty())
         list = list && Filter::startsWith(QStringLiteral("Nome"), prefix);

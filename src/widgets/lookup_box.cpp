@@ -90,7 +90,6 @@ void LookupBox::showRows()
         m_popup->setCurrentIndex(m_popup->model()->index(0, 0));
     placePopup();
     m_popup->show();
-    m_popup->raise();
 }
 
 void LookupBox::choose(int row)
