@@ -63,9 +63,10 @@ TFrmConvenios::TFrmConvenios(TDmDados &dados, DialogService &dialogs, QWidget *p
     QPushButton *print = m_toolbar->addButton(QStringLiteral("Imprimir"));
     print->setObjectName(QStringLiteral("BtImprimir"));
     connect(print, &QPushButton::clicked, this, &TFrmConvenios::imprimir);
-    m_toolbar->setAction(RecordToolbar::Novo, [this, &plans, &procedures] {
-        procedures.setFilter(Filter::equals(QStringLiteral("Codigo"), 0)); // a new plan has no procedures yet
-        plans.insert();
+    m_toolbar->setAction(RecordToolbar::Novo, [this, &plans] {
+        if (!plans.insert())
+            return;
+        refreshProcedures(); // a new plan has no procedures yet
         focusFirstField(this);
     });
     m_toolbar->setAction(RecordToolbar::Salvar, [this] {
@@ -180,14 +181,9 @@ TFrmConvenios::TFrmConvenios(TDmDados &dados, DialogService &dialogs, QWidget *p
         m_grid->setFocus();
         m_grid->setCurrentIndex(m_grid->model()->index(procedures.currentIndex(), 0));
     });
-    m_procedures->setAction(RecordToolbar::Salvar, [this, &procedures] {
-        if (!planSaved())
-            return;
-        // A new procedure belongs to the plan current at this moment.
-        if (procedures.state() == TableObject::State::Insert)
-            procedures.setValue(QStringLiteral("Convenio"), m_dados.TblConvenios().key());
-        procedures.post(); // a failed save is ignored
-        refreshProcedures();
+    m_procedures->setAction(RecordToolbar::Salvar, [this] {
+        if (planSaved() && saveProcedure())
+            refreshProcedures();
     });
     m_procedures->setAction(RecordToolbar::Cancelar, [this, &procedures] {
         procedures.cancel();
@@ -221,13 +217,35 @@ QLineEdit *TFrmConvenios::edit(const QString &field) const
     return findChild<QLineEdit *>(QStringLiteral("Ed") + field);
 }
 
+bool TFrmConvenios::saveProcedure()
+{
+    TableObject &procedures = m_dados.TblIndices();
+    if (!procedures.isEditing())
+        return true;
+    // A new procedure belongs to the plan whose list it was typed into.
+    if (procedures.state() == TableObject::State::Insert) {
+        if (m_procedurePlan <= 0) {
+            procedures.cancel(); // typed under no saved plan: nothing to belong to
+            return true;
+        }
+        procedures.setValue(QStringLiteral("Convenio"), m_procedurePlan);
+    }
+    if (procedures.post())
+        return true;
+    m_procedures->tellFailure(); // a failed save is otherwise ignored: the row stays as typed
+    return false;
+}
+
 void TFrmConvenios::refreshProcedures()
 {
+    if (!saveProcedure())
+        return;
     TableObject &plans = m_dados.TblConvenios();
-    const QVariant plan =
-        plans.state() == TableObject::State::Insert || !plans.hasCurrentRow() ? QVariant(0) : QVariant(plans.key());
-    m_dados.TblIndices().cancel();
-    m_dados.TblIndices().setFilter(Filter::equals(QStringLiteral("Convenio"), plan));
+    const bool saved = plans.state() != TableObject::State::Insert && plans.hasCurrentRow();
+    m_procedurePlan = saved ? plans.key() : 0;
+    // A plan being entered has no procedures yet.
+    m_dados.TblIndices().setFilter(saved ? Filter::equals(QStringLiteral("Convenio"), m_procedurePlan)
+                                         : Filter::equals(QStringLiteral("Codigo"), 0));
 }
 
 void TFrmConvenios::loadChooser()
@@ -255,9 +273,12 @@ bool TFrmConvenios::planSaved()
     TableObject &plans = m_dados.TblConvenios();
     if (!plans.isEditing())
         return plans.hasCurrentRow();
+    const bool inserting = plans.state() == TableObject::State::Insert;
     if (!savePlan())
         return false;
     loadChooser();
+    if (inserting)
+        refreshProcedures(); // the new plan's own (empty) list
     return true;
 }
 
@@ -283,14 +304,10 @@ void TFrmConvenios::reject()
     TableObject &procedures = m_dados.TblIndices();
     if (plans.isEditing() || procedures.isEditing()) {
         if (m_dialogs.question(QStringLiteral("para prosseguir é necessário salvar o registro atual.  posso salvar?"))) {
-            if (plans.isEditing() && !savePlan())
+            if (plans.isEditing() && !planSaved())
                 return;
-            if (procedures.isEditing()) {
-                if (procedures.state() == TableObject::State::Insert)
-                    procedures.setValue(QStringLiteral("Convenio"), plans.key());
-                if (!procedures.post())
-                    return;
-            }
+            if (!saveProcedure())
+                return;
         } else {
             procedures.cancel();
             plans.cancel();

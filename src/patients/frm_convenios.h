@@ -47,6 +47,9 @@ private:
     // A plan being entered is saved before its procedures are touched; false when it stays unsaved.
     bool planSaved();
     bool savePlan();
+    // A procedure being edited saved (a new one in the plan whose list it was typed into); false
+    // when it stays unsaved.
+    bool saveProcedure();
 
     TDmDados &m_dados;
     DialogService &m_dialogs;
@@ -55,6 +58,7 @@ private:
     RecordToolbar *m_procedures;
     QComboBox *m_chooser;
     QTableView *m_grid;
+    qlonglong m_procedurePlan = 0; // the plan whose procedures the grid shows
 };
 
 } // namespace quelvara

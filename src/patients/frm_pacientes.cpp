@@ -640,7 +640,10 @@ bool TFrmPacientes::saveEditing()
             !m_dialogs.question(QStringLiteral("já existe um paciente com o nome %1.  posso salvar assim mesmo?").arg(name)))
             return false;
     }
-    return m_registry.save();
+    if (m_registry.save())
+        return true;
+    m_toolbar->tellFailure(); // changed or deleted at another station, or the connection broke
+    return false;
 }
 
 bool TFrmPacientes::salvar()
@@ -662,8 +665,8 @@ void TFrmPacientes::excluir()
 {
     if (!m_dialogs.question(QStringLiteral("posso excluir este registro?")))
         return;
-    if (!m_registry.patients().remove() && !m_registry.patients().lastError().isEmpty())
-        m_dialogs.error(QString::fromUtf8(ApplicationTitle), m_registry.patients().lastError());
+    if (!m_registry.patients().remove())
+        m_toolbar->tellFailure();
     seleciona();
 }
 

@@ -3,7 +3,9 @@
 // "Atualizar", "Sair" and the navigator (first, previous, next, last) — working on one table
 // object with the usual behaviour: "Salvar" shows the "Registro Salvo" notice, "Excluir" asks
 // "posso excluir este registro?"; after "Novo" the cursor is in the window's first field. A
-// window replaces any button's action where its rules differ.
+// window replaces any button's action where its rules differ. When a save or delete finds the
+// record changed or deleted by another station, or the connection broke, the person is told (the
+// table object already shows the row as it is now).
 #include <QHash>
 #include <QWidget>
 #include <functional>
@@ -32,6 +34,10 @@ public:
     // The default actions, for windows that add steps around them.
     bool save();
     bool remove();
+    // Tells the person why the last save or delete of the bar's table did not happen, when they
+    // must know (the row was changed or deleted at another station, the connection broke): for
+    // windows whose own save path replaces the bar's.
+    void tellFailure();
 
 private:
     TableObject &m_table;
