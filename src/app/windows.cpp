@@ -4,6 +4,7 @@
 #include "data/dm_dados.h"
 #include "patients/frm_convenios.h"
 #include "patients/frm_pacientes.h"
+#include "patients/patient_record_windows.h"
 #include "system/frm_config_administrativa.h"
 #include "system/frm_dados.h"
 #include "system/frm_especialistas.h"
@@ -46,6 +47,9 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     open(E::PacientesInativos, pacientes, [pacientes] { pacientes->chooseList(PatientList::Inactive); });
     open(E::PacientesPendentes, pacientes, [pacientes] { pacientes->chooseList(PatientList::Pending); });
     installRelabelling(pacientes, Relabelling::forInstallation(dados.settings()));
+    auto *records = new PatientRecordWindows(dados, dialogs, &principal);
+    pacientes->openers().codigoBarras = [records](qlonglong patient) { records->codigoBarras(patient); };
+    pacientes->openers().webcam = [records](qlonglong patient) { records->webcam(patient); };
 
     for (MenuEntry entry : notYetAvailable())
         principal.setNotYetAvailable(entry);
