@@ -6,6 +6,7 @@
 #include "admin_context.h"
 #include "clinic_operations.h"
 #include "harness.h"
+#include "patient_window_bench.h"
 #include "program_runs.h"
 
 #include "data/dm_dados.h"
@@ -254,6 +255,8 @@ int main(int argc, char *argv[])
             return admin::Failed;
         }
         for (const Operation &op : clinicOperations(clinic, state, dialogs, repetitions))
+            record(op, clinic.connection);
+        for (const Operation &op : patientWindowOperations(*clinic.dados, dialogs, clinic.label, repetitions))
             record(op, clinic.connection);
         const ProgramRun atLogin = runProgram(clinic.connection, self, QStringLiteral("--startup-only"));
         loginWindowMb[clinic.label] = atLogin.peakMb;
