@@ -122,11 +122,6 @@ QList<Choice> specialistChoices(const SqlRunner &runner)
     return choices(runner, QStringLiteral("SELECT `Codigo`, `Nome` FROM `especialistas` WHERE `Saude` = 1 ORDER BY `Nome`"));
 }
 
-QList<Choice> planChoices(const SqlRunner &runner)
-{
-    return choices(runner, QStringLiteral("SELECT `Codigo`, `Nome` FROM `convenios` ORDER BY `Nome`"));
-}
-
 std::optional<QDate> maskedDate(const QLineEdit *box)
 {
     if (box->displayText() == QLatin1String("  .  .    ")) // untouched: no limit

@@ -2,6 +2,7 @@
 // The group "Filtro" of the letters, e-mail and envelopes windows: the controls of the patient
 // selection. The controls keep what was typed for the whole run of the program.
 #include "mailing/patient_selection.h"
+#include "patients/patient_registry.h" // Choice, planChoices
 
 #include <QGroupBox>
 #include <QList>
@@ -16,13 +17,9 @@ namespace quelvara {
 
 class SqlRunner;
 
-struct Choice {
-    qlonglong code = 0;
-    QString name;
-};
-// The specialists (health professionals) and the plans, by name, for the drop-down lists.
+// The specialists (health professionals) by name, for the drop-down lists; the plans come from
+// planChoices of the patient registry.
 QList<Choice> specialistChoices(const SqlRunner &runner);
-QList<Choice> planChoices(const SqlRunner &runner);
 
 // A date typed as "dd.mm.yyyy" in a box with the mask "99.99.9999": nothing for an untouched box,
 // an invalid date for anything else that is not a day.
