@@ -173,9 +173,10 @@ void DroppingProxy::loop()
                 link.pending = link.pending.mid(sent);
                 if (!drop)
                     continue;
-                // The server has the statement; the answer never reaches the client.
-                closeLink(link);
+                // The server has the statement; the answer never reaches the client. Marked dropped
+                // first: the client may notice the closed connection before this thread runs again.
                 m_dropped = true;
+                closeLink(link);
             }
         }
         std::erase_if(links, [](const Link &link) { return link.client < 0; });
