@@ -2,11 +2,16 @@
 // Every window of the program, created once at start, guarded by its module, and reached from
 // the main menu. The windows are children of the main window, which owns them.
 
+#include <memory>
+
 namespace quelvara {
 
+class AgendaBook;
 class DialogService;
 class TDmDados;
 class TDmDialogos;
+class TFrmAgendaDiaria;
+class TFrmAgendaSemanal;
 class TFrmConfigAdministrativa;
 class TFrmConfiguracoes;
 class TFrmDados;
@@ -18,6 +23,7 @@ class TFrmPrincipal;
 class Windows {
 public:
     Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, TFrmPrincipal &principal);
+    ~Windows();
 
     TFrmLog &log() { return *m_log; }
     TFrmEspecialistas &especialistas() { return *m_especialistas; }
@@ -25,6 +31,8 @@ public:
     TFrmDados &dadosClinica() { return *m_dadosClinica; }
     TFrmConfiguracoes &configuracoes() { return *m_configuracoes; }
     TFrmConfigAdministrativa &configAdministrativa() { return *m_configAdministrativa; }
+    TFrmAgendaDiaria &agendaDiaria() { return *m_agendaDiaria; }
+    TFrmAgendaSemanal &agendaSemanal() { return *m_agendaSemanal; }
 
 private:
     TFrmLog *m_log;
@@ -33,6 +41,10 @@ private:
     TFrmDados *m_dadosClinica;
     TFrmConfiguracoes *m_configuracoes;
     TFrmConfigAdministrativa *m_configAdministrativa;
+    // The appointment book's rules and the hooks of the agenda table, shared by both agenda windows.
+    std::unique_ptr<AgendaBook> m_agendaBook;
+    TFrmAgendaDiaria *m_agendaDiaria;
+    TFrmAgendaSemanal *m_agendaSemanal;
 };
 
 } // namespace quelvara

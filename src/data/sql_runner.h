@@ -30,6 +30,7 @@ public:
     bool beginTransaction(QString *error = nullptr) const;
     bool commit(QString *error = nullptr) const;
     void rollback() const;
+    bool inTransaction() const { return m_shared->inTransaction; }
 
     // Sees every statement before it runs (copies of this runner share it): the benchmark
     // records what an operation sends, to time the same statements without the program.
