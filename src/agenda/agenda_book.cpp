@@ -174,7 +174,7 @@ void AgendaBook::gerahorarios(qlonglong especialista, const QDate &data)
         agenda.setValue(QStringLiteral("Retorno"), 0);
         agenda.setValue(QStringLiteral("Convenio"), 1);
         agenda.setValue(QStringLiteral("Status"), QString::fromUtf8(StatusAguardando));
-        agenda.setValue(QStringLiteral("Paciente"), QString());
+        agenda.setValue(QStringLiteral("Paciente"), QStringLiteral(""));
         agenda.post(); // a slot that cannot be written is left out; the others go on
     }
     if (!runner.commit())
@@ -449,7 +449,7 @@ void AgendaBook::desmarcar(AgendaView &view)
     TableObject &agenda = m_dados.TblAgenda();
     if (!agenda.hasCurrentRow() || !m_dialogs.question(QStringLiteral("confirma a desmarcação desta consulta?")))
         return;
-    if (agenda.edit() && agenda.setValue(QStringLiteral("Paciente"), QString()))
+    if (agenda.edit() && agenda.setValue(QStringLiteral("Paciente"), QStringLiteral("")))
         agenda.post();
     endWrite(false);
     if (agenda.isEditing())
