@@ -192,12 +192,17 @@ void TFrmAgendaSemanal::imprimirAgendaSemanal()
     for (int i = 0; i < 7; ++i)
         days << weekDayText(dayListing(i), monday.addDays(i),
                             [this](qlonglong especialista, const QDate &day) { return book().databloqueada(especialista, day); });
-    QueryObject &mondayListing = dayListing(0);
-    mondayListing.first();
-    const QString especialista = mondayListing.currentIndex() >= 0 ? mondayListing.value(QStringLiteral("Especialista")).toString()
-                                                                   : QString();
-    for (int i = 1; i < 7; ++i)
-        dayListing(i).first();
+    // The specialist as the listings name him: Monday's first row, or (a week that starts
+    // without appointments) the first day that has one, or the name the listings select by.
+    QString especialista;
+    for (int i = 0; i < 7; ++i) {
+        QueryObject &listing = dayListing(i);
+        listing.first();
+        if (especialista.isEmpty() && listing.currentIndex() >= 0)
+            especialista = listing.value(QStringLiteral("Especialista")).toString();
+    }
+    if (especialista.isEmpty())
+        especialista = dados().session().CurrentUserRestricted ? dados().session().CurrentUserName : specialistBox()->currentText();
     present(weekReport(readClinicData(dados()), especialista, days));
 }
 
