@@ -100,8 +100,10 @@ AgendaWindow::AgendaWindow(AgendaBook &book, TDmDialogos &dialogos, QWidget *par
                                    RecordToolbar::Atualizar});
     m_toolbar->setAction(RecordToolbar::Novo, [this] {
         m_book.novo(*this);
+        // A new appointment is typed from the panel's first field on (after the toolbar has put
+        // the cursor in the window's first field).
         if (m_book.dados().TblAgenda().state() == TableObject::State::Insert)
-            m_hora->setFocus();
+            QTimer::singleShot(0, m_hora, [this] { m_hora->setFocus(Qt::TabFocusReason); });
     });
     m_toolbar->setAction(RecordToolbar::Salvar, [this] { m_book.salvar(*this); });
     m_toolbar->setAction(RecordToolbar::Cancelar, [this] { m_book.cancelar(*this); });

@@ -60,7 +60,7 @@ TFrmAgendaDiaria::TFrmAgendaDiaria(AgendaBook &book, TDmDialogos &dialogos, QWid
     layout->addWidget(m_weekday);
     layout->addWidget(m_grid, 1);
     layout->addWidget(legend());
-    const QSize hint = sizeHint();
+    const QSize hint = minimumSizeHint();
     setFixedSize(qMax(1087, hint.width()), qMax(578, hint.height()));
 
     QCalendarWidget *cal = calendar();

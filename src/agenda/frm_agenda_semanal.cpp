@@ -15,8 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -29,14 +28,14 @@ const char *GridNames[] = {"DBGrid1", "DBGrid3", "DBGrid4", "DBGrid5", "DBGrid6"
 
 TFrmAgendaSemanal::TFrmAgendaSemanal(AgendaBook &book, TDmDialogos &dialogos, QWidget *parent)
     : AgendaWindow(book, dialogos, parent)
-    , m_area(new QScrollArea(this))
+    , m_area(new QWidget(this))
 {
     setObjectName(QStringLiteral("TFrmAgendaSemanal"));
     setWindowTitle(QStringLiteral("Agenda Semanal"));
     blockedLabel()->clear();
 
-    // Seven days side by side, 200 pixels apart; Saturday and Sunday are reached by scrolling.
-    auto *week = new QWidget(m_area);
+    // Seven days side by side, the whole week in sight: no scrolling to reach the weekend.
+    QWidget *week = m_area;
     auto *days = new QHBoxLayout(week);
     days->setContentsMargins(0, 0, 0, 0);
     days->setSpacing(2);
@@ -53,7 +52,8 @@ TFrmAgendaSemanal::TFrmAgendaSemanal(AgendaBook &book, TDmDialogos &dialogos, QW
                                       palette::MoneyGreen);
         QTableView *grid = m_grids[i];
         grid->setObjectName(QString::fromLatin1(GridNames[i]));
-        grid->setFixedWidth(198);
+        grid->setMinimumWidth(120);
+        grid->horizontalHeader()->setStretchLastSection(true);
         grid->setShowGrid(false);
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QTableView::customContextMenuRequested, this, [this, grid](const QPoint &at) { popupMenu(grid, at); });
@@ -69,11 +69,6 @@ TFrmAgendaSemanal::TFrmAgendaSemanal(AgendaBook &book, TDmDialogos &dialogos, QW
         days->addLayout(column);
     }
     m_area->setObjectName(QStringLiteral("ScrollBox1"));
-    m_area->setWidget(week);
-    m_area->setWidgetResizable(true);
-    m_area->setFrameShape(QFrame::NoFrame);
-    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setMinimumHeight(329);
 
     auto *left = new QVBoxLayout;
@@ -89,7 +84,7 @@ TFrmAgendaSemanal::TFrmAgendaSemanal(AgendaBook &book, TDmDialogos &dialogos, QW
     layout->addLayout(middle);
     layout->addWidget(m_area, 1);
     layout->addWidget(legend());
-    const QSize hint = sizeHint();
+    const QSize hint = minimumSizeHint();
     setFixedSize(qMax(1089, hint.width()), qMax(636, hint.height()));
 
     QCalendarWidget *cal = calendar();

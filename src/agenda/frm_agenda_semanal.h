@@ -7,7 +7,6 @@
 #include <array>
 
 class QLabel;
-class QScrollArea;
 class QTableView;
 
 namespace quelvara {
@@ -21,7 +20,7 @@ public:
     QTableView *dayGrid(int day) const { return m_grids[day]; }
     QLabel *dayCaption(int day) const { return m_captions[day]; }
     QueryObject &dayListing(int day) const;
-    QScrollArea *weekArea() const { return m_area; }
+    QWidget *weekArea() const { return m_area; }
 
     // The opening routine, run each time the window is shown.
     void abrir();
@@ -45,7 +44,7 @@ private:
 
     std::array<QTableView *, 7> m_grids{};
     std::array<QLabel *, 7> m_captions{};
-    QScrollArea *m_area;
+    QWidget *m_area;
 };
 
 } // namespace quelvara

@@ -14,66 +14,116 @@
 #include "widgets/dm_dialogos.h"
 
 #include <QDialog>
+#include <QTimer>
 
 namespace quelvara {
 
-namespace {
-// Shows a window modally from the main menu; it returns to the menu when closed.
-template <typename Window>
-void registerModal(TFrmPrincipal &principal, const QString &path, Window &window)
-{
-    principal.setOpener(path, [&window] { window.exec(); });
-}
-} // namespace
+using E = MenuEntry;
 
 Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, TFrmPrincipal &principal)
-    : m_log(new TFrmLog(dados, dialogs, &principal))
-    , m_especialistas(new TFrmEspecialistas(dados, dialogs, &principal))
-    , m_niveis(new TFrmNiveis(dados, &principal))
-    , m_dadosClinica(new TFrmDados(dados, dialogs, &principal))
-    , m_configuracoes(new TFrmConfiguracoes(dados, dialogs, &principal))
-    , m_configAdministrativa(new TFrmConfigAdministrativa(dados, dialogs, &principal))
-    , m_agendaBook(std::make_unique<AgendaBook>(dados, dialogs))
-    , m_agendaDiaria(new TFrmAgendaDiaria(*m_agendaBook, dialogos, &principal))
-    , m_agendaSemanal(new TFrmAgendaSemanal(*m_agendaBook, dialogos, &principal))
+    : m_dados(dados)
+    , m_dialogos(dialogos)
+    , m_principal(principal)
 {
-    guardWindow(m_log, QString::fromUtf8(TFrmLog::Module), dados, dialogos);
-    guardWindow(m_especialistas, QString::fromUtf8(TFrmEspecialistas::Module), dados, dialogos);
-    guardWindowByLevel(m_niveis, TFrmNiveis::RequiredLevel, dados, dialogos);
-    guardWindow(m_dadosClinica, QString::fromUtf8(TFrmDados::Module), dados, dialogos);
-    guardWindow(m_configuracoes, QString::fromUtf8(TFrmConfiguracoes::Module), dados, dialogos);
-    guardWindow(m_configAdministrativa, QString::fromUtf8(TFrmConfigAdministrativa::Module), dados, dialogos);
-    guardWindow(m_agendaDiaria, QString::fromUtf8(TFrmAgendaDiaria::Module), dados, dialogos);
-    guardWindow(m_agendaSemanal, QString::fromUtf8(TFrmAgendaSemanal::Module), dados, dialogos);
+    // One line per window: its menu entry, who may open it, and the window itself.
+    add(E::LogDeOperacoes, byModule(TFrmLog::Module), new TFrmLog(dados, dialogs, &principal));
+    add(E::CadastroDeUsuarios, byModule(TFrmEspecialistas::Module), new TFrmEspecialistas(dados, dialogs, &principal));
+    add(E::NiveisDeAcesso, byLevel(TFrmNiveis::RequiredLevel), new TFrmNiveis(dados, &principal));
+    add(E::DadosDaClinica, byModule(TFrmDados::Module), new TFrmDados(dados, dialogs, &principal));
+    auto *configuracoes = add(E::ParametrosAgendaDeConsultas, byModule(TFrmConfiguracoes::Module),
+                              new TFrmConfiguracoes(dados, dialogs, &principal));
+    add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
+        new TFrmConfigAdministrativa(dados, dialogs, &principal));
 
-    registerModal(principal, QStringLiteral("Ajuda/Log de Operações"), *m_log);
-    registerModal(principal, QStringLiteral("Configurações/Usuários/Cadastro de Usuários e Especialistas (login)"),
-                  *m_especialistas);
-    registerModal(principal, QStringLiteral("Configurações/Usuários/Níveis de Acesso (Permissões)"), *m_niveis);
-    registerModal(principal, QStringLiteral("Configurações/Dados da Clínica"), *m_dadosClinica);
-    registerModal(principal, QStringLiteral("Configurações/Parâmetros/Agenda de Consultas"), *m_configuracoes);
-    registerModal(principal, QStringLiteral("Configurações/Parâmetros/Gerais"), *m_configAdministrativa);
-
-    // The agenda windows open from their timers, started by the menu (and F3): the menu closes
-    // first, then the window comes.
-    principal.setOpener(QStringLiteral("Arquivo/Agenda de Consultas/Diária"), [&dialogos] { dialogos.AbreAgenda.start(); });
-    principal.setOpener(QStringLiteral("Arquivo/Agenda de Consultas/Semanal"), [&dialogos] { dialogos.AbreAgendaSemanal.start(); });
-    QObject::connect(&dialogos.AbreAgenda, &QTimer::timeout, m_agendaDiaria, [this, &dialogos] {
-        dialogos.AbreAgenda.stop();
-        m_agendaDiaria->exec();
-    });
-    QObject::connect(&dialogos.AbreAgendaSemanal, &QTimer::timeout, m_agendaSemanal, [this, &dialogos] {
-        dialogos.AbreAgendaSemanal.stop();
-        m_agendaSemanal->exec();
-    });
-    for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{m_agendaDiaria, m_agendaSemanal})
-        agenda->setSettingsOpener([this] { m_configuracoes->exec(); });
+    // The agenda windows come a second after their entry (or F3) is chosen, from their timers.
+    m_agendaBook = std::make_unique<AgendaBook>(dados, dialogs);
+    auto *diaria = addByTimer(E::AgendaDiaria, byModule(TFrmAgendaDiaria::Module),
+                              new TFrmAgendaDiaria(*m_agendaBook, dialogos, &principal), dialogos.AbreAgenda);
+    auto *semanal = addByTimer(E::AgendaSemanal, byModule(TFrmAgendaSemanal::Module),
+                               new TFrmAgendaSemanal(*m_agendaBook, dialogos, &principal), dialogos.AbreAgendaSemanal);
+    for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal})
+        agenda->setSettingsOpener([configuracoes] { configuracoes->exec(); });
 
     // The patient window, created here once like the others, is relabelled too (campos.properties
     // renames its labels and, when it gives "cpf" a value, lifts the CPF mask):
     //     installRelabelling(m_pacientes, Relabelling::forInstallation(dados.settings()));
+
+    for (MenuEntry entry : notYetAvailable())
+        principal.setNotYetAvailable(entry);
+    // Every entry opens something: a window above, the main window's own action, or the notice.
+    for (MenuEntry entry : principal.unwiredEntries())
+        principal.wiringError(QStringLiteral("\"%1\" has no window and is not listed as not yet available").arg(menuPath(entry)));
 }
 
 Windows::~Windows() = default;
+
+const QList<MenuEntry> &Windows::notYetAvailable()
+{
+    // Adding a window above takes its entry off this list (an entry on both is refused at start).
+    static const QList<MenuEntry> entries{
+        E::PacientesAtivos,
+        E::PacientesInativos,
+        E::PacientesPendentes,
+        E::Receitas,
+        E::Atestados,
+        E::DeclaracaoDeComparecimento,
+        E::Financeiro,
+        E::Recibo,
+        E::Bulario,
+        E::Contratos,
+        E::Orcamentos,
+        E::Tratamentos,
+        E::Compromissos,
+        E::AgendaTelefonica,
+        E::RelatorioAgendaDeConsultas,
+        E::RelatorioFinanceiro,
+        E::RelatorioPacientes,
+        E::Aniversariantes,
+        E::Prontuarios,
+        E::MalaDiretaCartas,
+        E::MalaDiretaEmail,
+        E::MalaDiretaEnvelopes,
+        E::TabelaCaixas,
+        E::TabelaCid,
+        E::TabelaConvenios,
+        E::TabelaServicos,
+        E::ParametrosEmail,
+        E::ModelosContratos,
+        E::ModelosResultadosDeExames,
+        E::GerarBackup,
+        E::RestaurarBackup,
+        E::ImportacaoExportacao,
+        E::Atualizacoes,
+    };
+    return entries;
+}
+
+void Windows::open(MenuEntry entry, QDialog *window, std::function<void()> prepare)
+{
+    m_windows.insert(entry, window);
+    m_principal.setOpener(entry, [window, prepare = std::move(prepare)] {
+        if (prepare)
+            prepare();
+        window->exec(); // modal: back to the menu when it closes
+    });
+}
+
+void Windows::openByTimer(MenuEntry entry, QDialog *window, QTimer &timer)
+{
+    m_windows.insert(entry, window);
+    m_principal.setOpener(entry, [&timer] { timer.start(); });
+    QObject::connect(&timer, &QTimer::timeout, window, [window, &timer] {
+        timer.stop();
+        window->exec();
+    });
+}
+
+void Windows::applyGuard(QDialog *window, const Guard &guard)
+{
+    if (!guard.module.isEmpty())
+        guardWindow(window, guard.module, m_dados, m_dialogos);
+    else if (guard.level > 0)
+        guardWindowByLevel(window, guard.level, m_dados, m_dialogos);
+}
 
 } // namespace quelvara

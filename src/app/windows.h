@@ -1,8 +1,17 @@
 #pragma once
-// Every window of the program, created once at start, guarded by its module, and reached from
-// the main menu. The windows are children of the main window, which owns them.
+// Every window of the program, created once at start, guarded, and put into the main menu: the
+// one place where a window meets its menu entry. Adding a window is one line in windows.cpp
+// (see CONTRIBUTING.md); the windows are children of the main window, which owns them.
+#include "system/main_menu.h"
 
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
+
+class QDialog;
+class QTimer;
 
 namespace quelvara {
 
@@ -10,14 +19,6 @@ class AgendaBook;
 class DialogService;
 class TDmDados;
 class TDmDialogos;
-class TFrmAgendaDiaria;
-class TFrmAgendaSemanal;
-class TFrmConfigAdministrativa;
-class TFrmConfiguracoes;
-class TFrmDados;
-class TFrmEspecialistas;
-class TFrmLog;
-class TFrmNiveis;
 class TFrmPrincipal;
 
 class Windows {
@@ -25,26 +26,51 @@ public:
     Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, TFrmPrincipal &principal);
     ~Windows();
 
-    TFrmLog &log() { return *m_log; }
-    TFrmEspecialistas &especialistas() { return *m_especialistas; }
-    TFrmNiveis &niveis() { return *m_niveis; }
-    TFrmDados &dadosClinica() { return *m_dadosClinica; }
-    TFrmConfiguracoes &configuracoes() { return *m_configuracoes; }
-    TFrmConfigAdministrativa &configAdministrativa() { return *m_configAdministrativa; }
-    TFrmAgendaDiaria &agendaDiaria() { return *m_agendaDiaria; }
-    TFrmAgendaSemanal &agendaSemanal() { return *m_agendaSemanal; }
+    // The window an entry opens; null for the main window's own entries ("Manual", "Sobre",
+    // "Logoff", "Sair") and for those not yet available.
+    QDialog *window(MenuEntry entry) const { return m_windows.value(entry); }
+    // Entries still without their window: they say "Este recurso ainda não está disponível nesta
+    // versão.".
+    static const QList<MenuEntry> &notYetAvailable();
 
 private:
-    TFrmLog *m_log;
-    TFrmEspecialistas *m_especialistas;
-    TFrmNiveis *m_niveis;
-    TFrmDados *m_dadosClinica;
-    TFrmConfiguracoes *m_configuracoes;
-    TFrmConfigAdministrativa *m_configAdministrativa;
-    // The appointment book's rules and the hooks of the agenda table, shared by both agenda windows.
+    // Who may open a window: a module of niveis, a minimum user level, or everybody.
+    struct Guard {
+        QString module;
+        int level = 0;
+    };
+    static Guard byModule(const char *module) { return {QString::fromUtf8(module), 0}; }
+    static Guard byLevel(int level) { return {{}, level}; }
+    static Guard unguarded() { return {}; }
+
+    // Guards `window` and lets `entry` open it modally; returns the window.
+    template <typename Window>
+    Window *add(MenuEntry entry, Guard guard, Window *window)
+    {
+        applyGuard(window, guard);
+        open(entry, window);
+        return window;
+    }
+    // The same for a window the entry opens through a timer of TDmDialogos: the entry starts the
+    // timer, which (once) shows the window modally.
+    template <typename Window>
+    Window *addByTimer(MenuEntry entry, Guard guard, Window *window, QTimer &timer)
+    {
+        applyGuard(window, guard);
+        openByTimer(entry, window, timer);
+        return window;
+    }
+    // Lets one more entry open a window already added, after `prepare` (a mode, a filter).
+    void open(MenuEntry entry, QDialog *window, std::function<void()> prepare = {});
+    void openByTimer(MenuEntry entry, QDialog *window, QTimer &timer);
+    void applyGuard(QDialog *window, const Guard &guard);
+
+    TDmDados &m_dados;
+    TDmDialogos &m_dialogos;
+    TFrmPrincipal &m_principal;
+    QHash<MenuEntry, QDialog *> m_windows;
+    // The appointment book's rules and the agenda table's hooks, shared by both agenda windows.
     std::unique_ptr<AgendaBook> m_agendaBook;
-    TFrmAgendaDiaria *m_agendaDiaria;
-    TFrmAgendaSemanal *m_agendaSemanal;
 };
 
 } // namespace quelvara

@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(column(m_diaria->grid(), 4).at(2), QStringLiteral("Unimed"));
         // "Novo" puts the cursor on the first field of the panel.
         m_diaria->button(QStringLiteral("Novo"))->click();
-        QCOMPARE(m_diaria->focusWidget(), m_diaria->horaEdit());
+        QTRY_COMPARE(m_diaria->focusWidget(), m_diaria->horaEdit());
         QCOMPARE(m_diaria->statusBox()->currentText(), QStringLiteral("Aguardando chegada"));
         m_diaria->button(QStringLiteral("Cancelar"))->click();
     }

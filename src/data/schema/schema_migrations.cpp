@@ -14,6 +14,7 @@ const QList<Migration> &migrations()
 {
     static const QList<Migration> all{
         {1, QStringLiteral("tables, columns and indexes of the clinic database"), nullptr},
+        {2, QStringLiteral("index of the audit log by module and record, for sorting the log viewer"), nullptr},
     };
     return all;
 }
