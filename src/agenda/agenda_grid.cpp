@@ -71,7 +71,7 @@ void AgendaCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 }
 
 QTableView *createAgendaGrid(QWidget *parent, QueryObject &listing, const Clock &clock, const QList<AgendaGridColumn> &columns,
-                             const QColor &headerColour, DataGridModel **modelOut)
+                             const QColor &headerColour, GridWidths widths)
 {
     auto *grid = new QTableView(parent);
     QList<GridColumn> gridColumns;
@@ -92,6 +92,18 @@ QTableView *createAgendaGrid(QWidget *parent, QueryObject &listing, const Clock 
             .arg(headerColour.name()));
     for (int i = 0; i < columns.size(); ++i)
         grid->setColumnWidth(i, columns[i].width);
+    if (widths == GridWidths::Narrow) {
+        grid->horizontalHeader()->setStretchLastSection(true);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The first columns keep their widths (wide enough for a time), however the rows change.
+        const auto keep = [grid, columns] {
+            for (int i = 0; i + 1 < columns.size(); ++i)
+                grid->setColumnWidth(i, std::max(columns[i].width, grid->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 8));
+        };
+        keep();
+        QObject::connect(model, &QAbstractItemModel::modelReset, grid, keep);
+        return grid;
+    }
     // A column keeps its width unless its texts need more.
     QObject::connect(model, &QAbstractItemModel::modelReset, grid, [grid, columns] {
         for (int i = 0; i < columns.size(); ++i) {
@@ -100,8 +112,6 @@ QTableView *createAgendaGrid(QWidget *parent, QueryObject &listing, const Clock 
                 grid->setColumnWidth(i, columns[i].width);
         }
     });
-    if (modelOut)
-        *modelOut = model;
     return grid;
 }
 

@@ -55,8 +55,11 @@ struct AgendaGridColumn {
     QString header;
     int width;
 };
+// Widths: Fit widens a column whose texts need more than its width; Narrow keeps the first
+// columns at their widths and gives the last one what is left (texts cut short).
+enum class GridWidths { Fit, Narrow };
 QTableView *createAgendaGrid(QWidget *parent, QueryObject &listing, const Clock &clock, const QList<AgendaGridColumn> &columns,
-                             const QColor &headerColour, DataGridModel **model = nullptr);
+                             const QColor &headerColour, GridWidths widths = GridWidths::Fit);
 
 // The legend: a green square "Retorno", a red square "Atrasado", a blue square "Atendido".
 QWidget *createColourLegend(QWidget *parent);

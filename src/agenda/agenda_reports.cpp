@@ -4,6 +4,7 @@
 #include "domain/formats.h"
 #include "reports/clinic_header.h"
 #include "reports/report.h"
+#include "reports/text_metrics.h"
 #include "reports/units.h"
 
 #include <QSqlRecord>
@@ -39,12 +40,16 @@ ReportLayout lembreteReport(const ClinicData &clinic, const QDate &data, const Q
     band.addText(pxPoint(448, 56), clinic.cidade, plain);
     left(72, clinic.telefone);
     left(88, clinic.email);
-    band.addText(pxPoint(16, 144), QStringLiteral("Data"), bold);
-    band.addText(pxPoint(72, 144), dateText(data), plain);
-    band.addText(pxPoint(16, 168), QStringLiteral("Horário"), bold);
-    band.addText(pxPoint(72, 168), timeTextWithSeconds(hora), plain);
-    band.addText(pxPoint(16, 192), QStringLiteral("Especialista"), bold);
-    band.addText(pxPoint(104, 192), especialista, plain);
+    // A label and its value; where the face standing in for Arial is wider than Arial, the value
+    // moves right rather than run into its label.
+    const auto labelled = [&](double top, const QString &label, double valueLeft, const QString &value) {
+        band.addText(pxPoint(16, top), label, bold);
+        const double labelEnd = 16 + units::toReportPixels(metrics::textSize(label, bold).width()) + 4;
+        band.addText(pxPoint(std::max(valueLeft, labelEnd), top), value, plain);
+    };
+    labelled(144, QStringLiteral("Data"), 72, dateText(data));
+    labelled(168, QStringLiteral("Horário"), 72, timeTextWithSeconds(hora));
+    labelled(192, QStringLiteral("Especialista"), 104, especialista);
     return report.layout();
 }
 
@@ -72,7 +77,8 @@ ReportLayout weekReport(const ClinicData &clinic, const QString &especialista, c
         text.replace(QChar(13), QChar(10)); // the lines of a day end with carriage returns
         if (text.endsWith(QChar(10)))
             text.chop(1);
-        TextElement &day = detail.addText(pxRect(lefts[i], 2, widths[i], 0), text,
+        // One line high as drawn (side by side, none below another), each growing on its own.
+        TextElement &day = detail.addText(pxRect(lefts[i], 2, widths[i], 16), text,
                                           TextStyle::verdana(8).coloured(days[i].blocked ? Qt::red : Qt::black));
         day.wordWrap = true;
         day.grows = true;

@@ -27,25 +27,9 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTableView>
-#include <QValidator>
 #include <QVBoxLayout>
 
 namespace quelvara {
-
-namespace {
-
-// Typed letters become capitals, as patient names are kept.
-class UpperCase : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-} // namespace
 
 // The names the patient field offers while it is typed into: the first patients whose name
 // begins with the text, read by the name's index.
@@ -210,10 +194,17 @@ void AgendaWindow::buildPanel()
     m_paciente = new QLineEdit(m_panel);
     m_paciente->setObjectName(QStringLiteral("EdPaciente"));
     m_paciente->setMaxLength(255);
-    m_paciente->setValidator(new UpperCase(m_paciente));
     m_binding->bind(m_paciente, QStringLiteral("Paciente"));
     m_names = new PatientNames(d, m_paciente);
-    connect(m_paciente, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(m_paciente, &QLineEdit::textEdited, this, [this](const QString &typed) {
+        // Typed letters become capitals, as patient names are kept (names shown keep theirs).
+        const QString text = typed.toUpper();
+        if (text != typed) {
+            const int cursor = m_paciente->cursorPosition();
+            m_paciente->setText(text);
+            m_paciente->setCursorPosition(cursor);
+            m_binding->write(QStringLiteral("Paciente"), text);
+        }
         updatePatientNames(text);
         m_book.pacienteEscolhido(text);
     });

@@ -49,11 +49,10 @@ TFrmAgendaSemanal::TFrmAgendaSemanal(AgendaBook &book, TDmDialogos &dialogos, QW
         m_grids[i] = createAgendaGrid(week, dayListing(i), dados().clock(),
                                       {{QStringLiteral("Hora"), QStringLiteral("Hora"), 62},
                                        {QStringLiteral("Paciente"), QStringLiteral("Paciente"), 94}},
-                                      palette::MoneyGreen);
+                                      palette::MoneyGreen, GridWidths::Narrow);
         QTableView *grid = m_grids[i];
         grid->setObjectName(QString::fromLatin1(GridNames[i]));
         grid->setMinimumWidth(120);
-        grid->horizontalHeader()->setStretchLastSection(true);
         grid->setShowGrid(false);
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QTableView::customContextMenuRequested, this, [this, grid](const QPoint &at) { popupMenu(grid, at); });
