@@ -4,6 +4,7 @@
 #include "admin_context.h"
 #include "harness.h"
 
+#include "agenda/agenda_book.h"
 #include "app/program.h"
 #include "data/dm_dados.h"
 #include "data/schema/schema_manager.h"
@@ -312,6 +313,47 @@ int main(int argc, char *argv[])
                                                 Filter::equals(QStringLiteral("Data"), day));
                            listing.open();
                            listing.rowCount();
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
+    // The agenda windows' loaders, without the windows: what a day, a week and a month's bold
+    // days ask of the data module.
+    AgendaBook book(dados, dialogs);
+    const QString specialistName =
+        firstRow(dados, QStringLiteral("SELECT Nome FROM especialistas WHERE Codigo = %1").arg(specialist.toLongLong())).value(0).toString();
+    operations.append({QStringLiteral("agenda diária: carregar um dia"),
+                       size,
+                       {},
+                       [&](const auto *record) {
+                           recordOn(record);
+                           book.carregaDia(specialist.toLongLong(), day, dados.SqlAgenda());
+                           dados.SqlAgenda().rowCount();
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
+    operations.append({QStringLiteral("agenda semanal: carregar uma semana"),
+                       size,
+                       {},
+                       [&](const auto *record) {
+                           recordOn(record);
+                           const QList<QueryObject *> days{&dados.SqlAgenda(),  &dados.SqlAgenda1(), &dados.SqlAgenda2(),
+                                                           &dados.SqlAgenda3(), &dados.SqlAgenda4(), &dados.SqlAgenda5(),
+                                                           &dados.SqlAgenda6()};
+                           book.carregaSemana(specialist.toLongLong(), specialistName, day, days);
+                           for (QueryObject *listing : days)
+                               listing->rowCount();
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
+    operations.append({QStringLiteral("agenda: dias do mês em negrito"),
+                       size,
+                       {},
+                       [&](const auto *record) {
+                           recordOn(record);
+                           book.diasComAgenda(specialist.toLongLong(), day);
                            recordOn(nullptr);
                        },
                        false,
