@@ -69,7 +69,8 @@ QString AgendaDayLock::lockName(const QString &database, qlonglong especialista,
 {
     // Lock names are shared by every database of the server and may be 64 characters long.
     const QByteArray key = QStringLiteral("%1/%2/%3").arg(database).arg(especialista).arg(data.toString(Qt::ISODate)).toUtf8();
-    return QStringLiteral("quelvara.agenda.") + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
+    return QStringLiteral("quelvara.agenda.") +
+           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
 }
 
 bool AgendaDayLock::acquire(qlonglong especialista, const QDate &data, int timeoutSeconds)
@@ -128,8 +129,8 @@ bool AgendaBook::horarioexcecao(const QString &hora)
 
 std::optional<bool> AgendaBook::dayHasRows(qlonglong especialista, const QDate &data) const
 {
-    auto q = m_dados.runner().run(
-        QStringLiteral("SELECT `Codigo` FROM `agenda` WHERE `Especialista` = ? AND `Data` = ? LIMIT 1"), {especialista, data});
+    auto q = m_dados.runner().run(QStringLiteral("SELECT `Codigo` FROM `agenda` WHERE `Especialista` = ? AND `Data` = ? LIMIT 1"),
+                                  {especialista, data});
     if (!q)
         return std::nullopt;
     return q->next();
@@ -144,9 +145,9 @@ void AgendaBook::gerahorarios(qlonglong especialista, const QDate &data)
         return;
     if (specialists.value(QStringLiteral("AgendaFixa")).toInt() != 1)
         return;
-    const QList<QTime> times =
-        horariosLivres(specialists.value(QStringLiteral("Inicio")).toTime(), specialists.value(QStringLiteral("Termino")).toTime(),
-                       specialists.text(QStringLiteral("Intervalo")), specialists.text(QStringLiteral("Excessao")));
+    const QList<QTime> times = horariosLivres(
+        specialists.value(QStringLiteral("Inicio")).toTime(), specialists.value(QStringLiteral("Termino")).toTime(),
+        specialists.text(QStringLiteral("Intervalo")), specialists.text(QStringLiteral("Excessao")));
     if (times.isEmpty())
         return;
 
@@ -209,7 +210,7 @@ bool AgendaBook::carregaDia(qlonglong especialista, const QDate &data, QueryObje
     gerahorarios(especialista, data);
     TableObject &agenda = m_dados.TblAgenda();
     const Filter day = Filter::equals(QStringLiteral("Data"), data);
-    if (!agenda.setFilter(day && agendaOwner(especialista)) && agenda.isEditing()) {
+    if (!agenda.setFilter(day && agendaOwner(especialista))) {
         agenda.cancel(); // a pending change that could not be saved is dropped, and the day read
         agenda.setFilter(day && agendaOwner(especialista));
     }
@@ -246,7 +247,7 @@ WeekLoad AgendaBook::carregaSemana(qlonglong especialista, const QString &nomeEs
     }
     gerahorarios(especialista, data);
     TableObject &agenda = m_dados.TblAgenda();
-    if (!agenda.setFilter(agendaOwner(especialista)) && agenda.isEditing()) {
+    if (!agenda.setFilter(agendaOwner(especialista))) {
         agenda.cancel();
         agenda.setFilter(agendaOwner(especialista));
     }
@@ -260,9 +261,10 @@ QList<QDate> AgendaBook::diasComAgenda(qlonglong especialista, const QDate &mes)
     QList<QDate> days;
     const QDate first(mes.year(), mes.month(), 1);
     const QDate last(mes.year(), mes.month(), first.daysInMonth());
-    auto q = m_dados.runner().run(QStringLiteral("SELECT `Data` FROM `agenda` WHERE `Especialista` = ? AND `Data` BETWEEN ? AND ? "
-                                                 "GROUP BY `Data` ORDER BY `Data`"),
-                                  {especialista, first, last});
+    auto q =
+        m_dados.runner().run(QStringLiteral("SELECT `Data` FROM `agenda` WHERE `Especialista` = ? AND `Data` BETWEEN ? AND ? "
+                                            "GROUP BY `Data` ORDER BY `Data`"),
+                             {especialista, first, last});
     while (q && q->next())
         days << q->value(0).toDate();
     return days;
@@ -358,8 +360,8 @@ void AgendaBook::salvar(AgendaView &view)
     // The bookings at the same time that the person sees now and agrees to book beside; one that
     // another station saves meanwhile is asked about again when the row is written.
     m_agreed.clear();
-    const QVariant ownCode = agenda.isEditing() && agenda.state() == TableObject::State::Insert ? QVariant()
-                                                                                                : agenda.value(QStringLiteral("Codigo"));
+    const QVariant ownCode =
+        agenda.isEditing() && agenda.state() == TableObject::State::Insert ? QVariant() : agenda.value(QStringLiteral("Codigo"));
     if (const auto booked = bookedAt(agenda.value(QStringLiteral("Especialista")), agenda.value(QStringLiteral("Data")).toDate(),
                                      QTime(hora.hour(), hora.minute()), ownCode);
         booked && !booked->isEmpty()) {
@@ -369,12 +371,17 @@ void AgendaBook::salvar(AgendaView &view)
     }
 
     m_declined = false;
-    const bool saved = agenda.post();
+    m_rebooked.reset();
+    const bool posted = agenda.post();
     m_agreed.clear();
     endWrite(false); // nothing may stay locked, whatever the save did
     if (m_declined)
         return; // "No" to a booking saved meanwhile: the row stays as typed
-    if (!saved || !m_lastCommitted) {
+    // What was saved: the row, or the new row the booking went into.
+    const auto saved = [&](const char *field) {
+        return m_rebooked ? m_rebooked->value(QString::fromLatin1(field)) : agenda.value(QString::fromLatin1(field));
+    };
+    if (!(posted && m_lastCommitted) && !m_rebooked) {
         if (agenda.isEditing())
             agenda.cancel();
         view.recarregar();
@@ -382,14 +389,14 @@ void AgendaBook::salvar(AgendaView &view)
     }
     m_dialogs.notice(QStringLiteral("Registro Salvo"));
 
-    const QString paciente = agenda.text(QStringLiteral("Paciente"));
-    if (agenda.value(QStringLiteral("Retorno")).toInt() == 1)
-        writePatient(paciente, QStringLiteral("Retorno"), agenda.value(QStringLiteral("Data")));
+    const QString paciente = saved("Paciente").toString();
+    if (saved("Retorno").toInt() == 1)
+        writePatient(paciente, QStringLiteral("Retorno"), saved("Data"));
 
-    const QDate retornoData = agenda.value(QStringLiteral("RetornoData")).toDate();
+    const QDate retornoData = saved("RetornoData").toDate();
     if (retornoData.isValid() && m_dialogs.question(QStringLiteral("posso agendar a consulta de retorno?"))) {
-        const QVariant rowSpecialist = agenda.value(QStringLiteral("Especialista"));
-        const QVariant plan = agenda.value(QStringLiteral("Convenio"));
+        const QVariant rowSpecialist = saved("Especialista");
+        const QVariant plan = saved("Convenio");
         view.setDataCalendario(retornoData);
         view.recarregar();
         writePatient(paciente, QStringLiteral("Retorno"), retornoData);
@@ -464,10 +471,12 @@ void AgendaBook::replicar(AgendaView &view)
         !m_dialogs.question(QStringLiteral("confirma a replicação deste horário para o paciente selecionado?")))
         return;
     const QString caption = QStringLiteral("quelvara pro");
-    const auto ate = m_dialogs.input(caption, QStringLiteral("informe até qual data deseja-se replicar esta consulta (dd/mm/aaaa)"));
+    const auto ate =
+        m_dialogs.input(caption, QStringLiteral("informe até qual data deseja-se replicar esta consulta (dd/mm/aaaa)"));
     if (!ate)
         return;
-    const auto intervalo = m_dialogs.input(caption, QStringLiteral("informe o intervalo em dias entre as consultas a serem agendadas"));
+    const auto intervalo =
+        m_dialogs.input(caption, QStringLiteral("informe o intervalo em dias entre as consultas a serem agendadas"));
     if (!intervalo)
         return;
     if (agenda.isEditing() && !agenda.checkBrowseMode())
@@ -548,8 +557,7 @@ void AgendaBook::pacienteSaiu(const QString &texto)
     if (texto.isEmpty() || !agenda.isEditing())
         return;
     TableObject &patients = m_dados.TblPacientes();
-    if (patients.locate(QStringLiteral("Nome"), texto, {true, true}) &&
-        patients.value(QStringLiteral("Pendente")).toInt() == 1 &&
+    if (patients.locate(QStringLiteral("Nome"), texto, {true, true}) && patients.value(QStringLiteral("Pendente")).toInt() == 1 &&
         m_dialogs.question(QStringLiteral("encontrei que este paciente possui pendências! posso abortar o agendamento?"))) {
         agenda.cancel();
         return;
@@ -641,7 +649,24 @@ bool AgendaBook::guardBooking(TableObject &agenda)
             for (auto it = booked->cbegin(); it != booked->cend(); ++it)
                 if (!m_agreed.contains(it.key()) || m_agreed.value(it.key()) != it.value())
                     unseen.insert(it.key(), it.value());
+        // The row typed into may itself have been booked (or deleted) by another station since
+        // this one read it: that booking stays, and this one goes into a row of its own.
+        bool gone = false, taken = false;
+        if (!ownCode.isNull()) {
+            auto q = runner.run(QStringLiteral("SELECT `Paciente` FROM `agenda` WHERE `Codigo` = ?"), {ownCode});
+            if (q && !q->next()) {
+                gone = true;
+            } else if (q) {
+                const QString held = q->value(0).toString();
+                taken = !held.isEmpty() && held != m_pacienteanterior;
+                const qlonglong own = ownCode.toLongLong();
+                if (taken && (!m_agreed.contains(own) || m_agreed.value(own) != held))
+                    unseen.insert(own, held);
+            }
+        }
         if (unseen.isEmpty()) {
+            if (gone || taken)
+                return rebook(agenda);
             m_writeOpen = true; // the row is written, and committed by the after-save hook
             return true;
         }
@@ -654,6 +679,45 @@ bool AgendaBook::guardBooking(TableObject &agenda)
         for (auto it = unseen.cbegin(); it != unseen.cend(); ++it)
             m_agreed.insert(it.key(), it.value());
     }
+}
+
+bool AgendaBook::rebook(TableObject &agenda)
+{
+    // Under the day's lock, in the open transaction: the appointment as typed, in a new row.
+    const SqlRunner &runner = m_dados.runner();
+    QStringList columns, marks;
+    QVariantList values;
+    QHash<QString, QVariant> row;
+    const QStringList fields = agenda.fieldNames();
+    for (int f = 0; f < fields.size(); ++f) {
+        row.insert(fields[f], agenda.value(fields[f]));
+        if (agenda.isDisplayField(f) || fields[f].compare(QLatin1String("Codigo"), Qt::CaseInsensitive) == 0)
+            continue;
+        columns << quoteIdentifier(fields[f]);
+        marks << QStringLiteral("?");
+        values << agenda.value(fields[f]);
+    }
+    auto q = runner.run(QStringLiteral("INSERT INTO `agenda` (%1) VALUES (%2)")
+                            .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                        values);
+    if (!q) {
+        runner.rollback();
+        m_writeLock.release();
+        agenda.cancel();
+        return false;
+    }
+    const QVariant code = q->lastInsertId();
+    m_dados.log(agenda, QStringLiteral("salvar"), code.toString());
+    const bool committed = runner.commit();
+    if (!committed)
+        runner.rollback();
+    m_writeLock.release();
+    agenda.cancel();
+    if (committed) {
+        row.insert(QStringLiteral("Codigo"), code);
+        m_rebooked = row;
+    }
+    return false; // the row typed into is left as the other station made it
 }
 
 void AgendaBook::endWrite(bool commit)

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace quelvara {
@@ -146,6 +147,9 @@ private:
     bool TblAgendaAfterPost(TableObject &agenda);
     // The write guard: the day's lock and transaction for a save that books a time.
     bool guardBooking(TableObject &agenda);
+    // The booking written into a new row, when the row typed into was booked or deleted by
+    // another station meanwhile.
+    bool rebook(TableObject &agenda);
     void endWrite(bool commit);
 
     using Bookings = QHash<qlonglong, QString>; // code -> patient
@@ -164,10 +168,11 @@ private:
     bool m_beforePostEnabled = true;
 
     AgendaDayLock m_writeLock;
-    bool m_writeOpen = false;     // a booking's transaction is open under m_writeLock
-    bool m_lastCommitted = true;  // the last booking's transaction was committed
-    bool m_declined = false;      // the last save stopped at a "No" to the double-booking question
-    Bookings m_agreed;            // bookings at the time that the person has agreed to book beside
+    bool m_writeOpen = false;                           // a booking's transaction is open under m_writeLock
+    bool m_lastCommitted = true;                        // the last booking's transaction was committed
+    bool m_declined = false;                            // the last save stopped at a "No" to the double-booking question
+    Bookings m_agreed;                                  // bookings at the time that the person has agreed to book beside
+    std::optional<QHash<QString, QVariant>> m_rebooked; // the new row of the last save, when it took one
 };
 
 } // namespace quelvara

@@ -29,7 +29,9 @@ RowColours rowColours(RowTone tone)
 
 RowTone listingRowTone(const QueryObject &listing, int row, const QDateTime &now)
 {
-    const auto value = [&](const char *field) { return listing.bufferedValue(row, listing.fieldIndex(QString::fromLatin1(field))); };
+    const auto value = [&](const char *field) {
+        return listing.bufferedValue(row, listing.fieldIndex(QString::fromLatin1(field)));
+    };
     AgendaRowFacts facts;
     facts.paciente = value("Paciente").toString();
     facts.retorno = value("Retorno").toInt();
@@ -98,7 +100,8 @@ QTableView *createAgendaGrid(QWidget *parent, QueryObject &listing, const Clock 
         // The first columns keep their widths (wide enough for a time), however the rows change.
         const auto keep = [grid, columns] {
             for (int i = 0; i + 1 < columns.size(); ++i)
-                grid->setColumnWidth(i, std::max(columns[i].width, grid->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 8));
+                grid->setColumnWidth(
+                    i, std::max(columns[i].width, grid->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 8));
         };
         keep();
         QObject::connect(model, &QAbstractItemModel::modelReset, grid, keep);

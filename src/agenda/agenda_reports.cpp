@@ -85,8 +85,7 @@ ReportLayout weekReport(const ClinicData &clinic, const QString &especialista, c
         day.name = QStringLiteral("dia%1").arg(i + 1);
     }
     // The line under the band, at its foot however far it grows.
-    detail.addChild(Band(BandKind::Child, 0.3, QStringLiteral("linha")))
-        .addLine(QLineF(0, 0, units::fromReportPixels(1041), 0));
+    detail.addChild(Band(BandKind::Child, 0.3, QStringLiteral("linha"))).addLine(QLineF(0, 0, units::fromReportPixels(1041), 0));
     return report.layout();
 }
 

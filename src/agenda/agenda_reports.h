@@ -47,7 +47,8 @@ WeekDayText weekDayText(QueryObject &listing, const QDate &day, Blocked isBlocke
     if (!listing.isOpen())
         return out;
     for (listing.first(); !listing.eof() && listing.currentIndex() >= 0; listing.next()) {
-        out.text += weekPrintoutLine(listing.value(QStringLiteral("Hora")).toTime(), listing.value(QStringLiteral("Paciente")).toString());
+        out.text += weekPrintoutLine(listing.value(QStringLiteral("Hora")).toTime(),
+                                     listing.value(QStringLiteral("Paciente")).toString());
         out.blocked = isBlocked(listing.value(QStringLiteral("EspecialistaCodigo")).toLongLong(), day);
     }
     return out;

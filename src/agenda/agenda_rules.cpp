@@ -13,9 +13,8 @@ const QStringList &agendaStatuses()
 
 QString diadasemana(const QDate &date)
 {
-    static const QStringList names{QStringLiteral("segunda-feira"), QStringLiteral("terça-feira"),
-                                   QStringLiteral("quarta-feira"),  QStringLiteral("quinta-feira"),
-                                   QStringLiteral("sexta-feira"),   QStringLiteral("sábado"),
+    static const QStringList names{QStringLiteral("segunda-feira"), QStringLiteral("terça-feira"), QStringLiteral("quarta-feira"),
+                                   QStringLiteral("quinta-feira"),  QStringLiteral("sexta-feira"), QStringLiteral("sábado"),
                                    QStringLiteral("domingo")};
     return date.isValid() ? names[date.dayOfWeek() - 1] : QString();
 }

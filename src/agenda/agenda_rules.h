@@ -12,7 +12,7 @@ namespace quelvara {
 // The five statuses the status lists offer, in order; every row the program creates by itself
 // is stored with the first one written all in lower case.
 const QStringList &agendaStatuses();
-inline constexpr auto StatusAguardando = "aguardando chegada"; // as rows written by the program hold it
+inline constexpr auto StatusAguardando = "aguardando chegada";     // as rows written by the program hold it
 inline constexpr auto StatusAguardandoNovo = "Aguardando chegada"; // as "Novo" fills it in
 
 // "domingo", "segunda-feira", ..., "sábado".

@@ -50,8 +50,9 @@ public:
     void update(const QString &prefix)
     {
         QStringList names;
-        auto q = m_dados.runner().run(QStringLiteral("SELECT `Nome` FROM `pacientes` WHERE `Nome` LIKE ? ORDER BY `Nome` LIMIT 20"),
-                                      {likePattern(prefix, true)});
+        auto q =
+            m_dados.runner().run(QStringLiteral("SELECT `Nome` FROM `pacientes` WHERE `Nome` LIKE ? ORDER BY `Nome` LIMIT 20"),
+                                 {likePattern(prefix, true)});
         while (q && q->next())
             names << q->value(0).toString();
         m_model->setStringList(names);
@@ -79,9 +80,9 @@ AgendaWindow::AgendaWindow(AgendaBook &book, TDmDialogos &dialogos, QWidget *par
 
     // The row of buttons -------------------------------------------------------------------------
     m_topBar = new QWidget(this);
-    m_toolbar = new RecordToolbar(book.dados().TblAgenda(), book.dialogs(), this,
-                                  {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Cancelar, RecordToolbar::Excluir,
-                                   RecordToolbar::Atualizar});
+    m_toolbar = new RecordToolbar(
+        book.dados().TblAgenda(), book.dialogs(), this,
+        {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Cancelar, RecordToolbar::Excluir, RecordToolbar::Atualizar});
     m_toolbar->setAction(RecordToolbar::Novo, [this] {
         m_book.novo(*this);
         // A new appointment is typed from the panel's first field on (after the toolbar has put
@@ -304,7 +305,8 @@ void AgendaWindow::fillSpecialists()
     m_settingUp = true;
     const qlonglong previous = especialistaSelecionado();
     m_specialist->clear();
-    auto q = dados().runner().run(QStringLiteral("SELECT `Codigo`, `Nome` FROM `especialistas` WHERE `Saude` = 1 ORDER BY `Nome`"));
+    auto q =
+        dados().runner().run(QStringLiteral("SELECT `Codigo`, `Nome` FROM `especialistas` WHERE `Saude` = 1 ORDER BY `Nome`"));
     while (q && q->next())
         m_specialist->addItem(q->value(1).toString(), q->value(0).toLongLong());
     m_specialist->setCurrentIndex(m_specialist->findData(previous));
@@ -319,8 +321,9 @@ void AgendaWindow::selectSpecialistOfTable()
 {
     const Session &session = dados().session();
     // A restricted user works on his own agenda only.
-    const qlonglong code = session.CurrentUserRestricted ? qlonglong(session.CurrentUserCode)
-                                                         : dados().TblEspecialistas().value(QStringLiteral("Codigo")).toLongLong();
+    const qlonglong code = session.CurrentUserRestricted
+                               ? qlonglong(session.CurrentUserCode)
+                               : dados().TblEspecialistas().value(QStringLiteral("Codigo")).toLongLong();
     m_settingUp = true;
     m_specialist->setCurrentIndex(m_specialist->findData(code));
     m_settingUp = false;

@@ -9,10 +9,10 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QTableView>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -84,7 +84,8 @@ TFrmAgendaDiaria::TFrmAgendaDiaria(AgendaBook &book, TDmDialogos &dialogos, QWid
         if (!m_settingUp)
             marcadias(true);
     });
-    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &index) { positionOn(dados().SqlAgenda(), index.row()); });
+    connect(m_grid, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { positionOn(dados().SqlAgenda(), index.row()); });
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         QueryObject &listing = dados().SqlAgenda();
         showPatient(listing.bufferedValue(index.row(), listing.fieldIndex(QStringLiteral("Paciente"))).toString(), false);

@@ -11,18 +11,19 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QShowEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHeaderView>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace quelvara {
 
 namespace {
-const char *DesignCaptions[] = {"Segunda-Feira", "Terça-Feira", "Quarta-Feira", "Quinta-Feira", "Sexta-Feira", "Sábado", "Domingo"};
+const char *DesignCaptions[] = {"Segunda-Feira", "Terça-Feira", "Quarta-Feira", "Quinta-Feira",
+                                "Sexta-Feira",   "Sábado",      "Domingo"};
 const char *GridNames[] = {"DBGrid1", "DBGrid3", "DBGrid4", "DBGrid5", "DBGrid6", "DBGrid7", "DBGrid8"};
 } // namespace
 
@@ -46,17 +47,18 @@ TFrmAgendaSemanal::TFrmAgendaSemanal(AgendaBook &book, TDmDialogos &dialogos, QW
         QFont bold = m_captions[i]->font();
         bold.setBold(true);
         m_captions[i]->setFont(bold);
-        m_grids[i] = createAgendaGrid(week, dayListing(i), dados().clock(),
-                                      {{QStringLiteral("Hora"), QStringLiteral("Hora"), 62},
-                                       {QStringLiteral("Paciente"), QStringLiteral("Paciente"), 94}},
-                                      palette::MoneyGreen, GridWidths::Narrow);
+        m_grids[i] = createAgendaGrid(
+            week, dayListing(i), dados().clock(),
+            {{QStringLiteral("Hora"), QStringLiteral("Hora"), 62}, {QStringLiteral("Paciente"), QStringLiteral("Paciente"), 94}},
+            palette::MoneyGreen, GridWidths::Narrow);
         QTableView *grid = m_grids[i];
         grid->setObjectName(QString::fromLatin1(GridNames[i]));
         grid->setMinimumWidth(120);
         grid->setShowGrid(false);
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QTableView::customContextMenuRequested, this, [this, grid](const QPoint &at) { popupMenu(grid, at); });
-        connect(grid, &QTableView::clicked, this, [this, i](const QModelIndex &index) { positionOn(dayListing(i), index.row()); });
+        connect(grid, &QTableView::clicked, this,
+                [this, i](const QModelIndex &index) { positionOn(dayListing(i), index.row()); });
         connect(grid, &QTableView::doubleClicked, this, [this, i](const QModelIndex &index) {
             QueryObject &listing = dayListing(i);
             const QString name = listing.bufferedValue(index.row(), listing.fieldIndex(QStringLiteral("Paciente"))).toString();
@@ -172,8 +174,8 @@ void TFrmAgendaSemanal::recarregar()
     QList<QueryObject *> queries;
     for (int i = 0; i < 7; ++i)
         queries << &dayListing(i);
-    const WeekLoad load =
-        book().carregaSemana(especialista, especialista > 0 ? specialistBox()->currentText() : QString(), dataCalendario(), queries);
+    const WeekLoad load = book().carregaSemana(especialista, especialista > 0 ? specialistBox()->currentText() : QString(),
+                                               dataCalendario(), queries);
     habilitadados(!load.selectedBlocked);
     for (int i = 0; i < 7; ++i)
         preparadia(i, load.days[i], load.blocked[i]);
@@ -196,7 +198,8 @@ void TFrmAgendaSemanal::imprimirAgendaSemanal()
             especialista = listing.value(QStringLiteral("Especialista")).toString();
     }
     if (especialista.isEmpty())
-        especialista = dados().session().CurrentUserRestricted ? dados().session().CurrentUserName : specialistBox()->currentText();
+        especialista =
+            dados().session().CurrentUserRestricted ? dados().session().CurrentUserName : specialistBox()->currentText();
     present(weekReport(readClinicData(dados()), especialista, days));
 }
 

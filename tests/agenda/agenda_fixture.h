@@ -40,9 +40,9 @@ struct FakeView : AgendaView {
 };
 
 struct SmallClinic {
-    qlonglong ana = 0;    // fixed agenda 08:00 to 12:00 every 30 minutes, 10:00 and 10:30 kept free
-    qlonglong bruno = 0;  // no fixed agenda
-    qlonglong carla = 0;  // fixed agenda, a restricted user
+    qlonglong ana = 0;   // fixed agenda 08:00 to 12:00 every 30 minutes, 10:00 and 10:30 kept free
+    qlonglong bruno = 0; // no fixed agenda
+    qlonglong carla = 0; // fixed agenda, a restricted user
     qlonglong particular = 1;
     qlonglong unimed = 2;
 };

@@ -39,7 +39,10 @@ class TstAgendaBook : public QObject {
         m_view.recarregar();
     }
     // The agenda table on the row at a time of the day loaded.
-    bool onTime(const QString &time) { return agenda().locate(QStringLiteral("Hora"), QTime::fromString(time, QStringLiteral("hh:mm"))); }
+    bool onTime(const QString &time)
+    {
+        return agenda().locate(QStringLiteral("Hora"), QTime::fromString(time, QStringLiteral("hh:mm")));
+    }
     // What typing into the data panel does: the row goes into edit and takes the value, and the
     // panel shows the texts.
     void type(const QString &field, const QVariant &value)
@@ -93,9 +96,9 @@ private Q_SLOTS:
         m_view = FakeView();
         QVERIFY(m_db->exec(QStringLiteral("DELETE FROM agenda")));
         QVERIFY(m_db->exec(QStringLiteral("DELETE FROM bloqueio_agenda")));
-        QVERIFY(m_db->exec(QStringLiteral(
-            "UPDATE especialistas SET AgendaFixa = 1, Inicio = '08:00', Termino = '12:00', Intervalo = '00:30', "
-            "Excessao = '10:00;10:30' WHERE Nome = 'Dra. Ana'")));
+        QVERIFY(m_db->exec(
+            QStringLiteral("UPDATE especialistas SET AgendaFixa = 1, Inicio = '08:00', Termino = '12:00', Intervalo = '00:30', "
+                           "Excessao = '10:00;10:30' WHERE Nome = 'Dra. Ana'")));
     }
     void cleanup()
     {
@@ -117,14 +120,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("excessao");
         QTest::addColumn<QStringList>("times");
         QTest::newRow("08:00 to 12:00 every half hour, 10:00 and 10:30 kept free")
-            << 1 << "08:00" << "12:00" << "00:30" << "10:00;10:30"
-            << QStringList{"08:00", "08:30", "09:00", "09:30", "11:00", "11:30", "12:00"};
-        QTest::newRow("no fixed agenda") << 0 << "08:00" << "12:00" << "00:30" << "" << QStringList{};
-        QTest::newRow("last slot before the first") << 1 << "12:00" << "08:00" << "00:30" << "" << QStringList{};
+            << 1 << "08:00"
+            << "12:00"
+            << "00:30"
+            << "10:00;10:30" << QStringList{"08:00", "08:30", "09:00", "09:30", "11:00", "11:30", "12:00"};
+        QTest::newRow("no fixed agenda") << 0 << "08:00"
+                                         << "12:00"
+                                         << "00:30"
+                                         << "" << QStringList{};
+        QTest::newRow("last slot before the first") << 1 << "12:00"
+                                                    << "08:00"
+                                                    << "00:30"
+                                                    << "" << QStringList{};
         // Generation must end: a step that does not move on keeps the first slot and stops there.
-        QTest::newRow("zero interval") << 1 << "08:00" << "12:00" << "00:00" << "" << QStringList{"08:00"};
-        QTest::newRow("negative interval") << 1 << "08:00" << "12:00" << "-00:30" << "" << QStringList{"08:00"};
-        QTest::newRow("interval not a time") << 1 << "08:00" << "12:00" << ":" << "" << QStringList{"08:00"};
+        QTest::newRow("zero interval") << 1 << "08:00"
+                                       << "12:00"
+                                       << "00:00"
+                                       << "" << QStringList{"08:00"};
+        QTest::newRow("negative interval") << 1 << "08:00"
+                                           << "12:00"
+                                           << "-00:30"
+                                           << "" << QStringList{"08:00"};
+        QTest::newRow("interval not a time") << 1 << "08:00"
+                                             << "12:00"
+                                             << ":"
+                                             << "" << QStringList{"08:00"};
     }
     void generation()
     {
@@ -143,16 +163,18 @@ private Q_SLOTS:
         m_dados->TblEspecialistas().refresh();
         m_book->gerahorarios(m_clinic.ana, day(11));
         QCOMPARE(dayTimes(*m_db, m_clinic.ana, day(11)), times);
-        QCOMPARE(rowValue(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Status <> 'aguardando chegada' COLLATE utf8mb4_bin OR "
-                                         "Convenio <> 1 OR Retorno <> 0 OR COALESCE(Paciente, 'x') <> ''"))
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            rowValue(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Status <> 'aguardando chegada' COLLATE utf8mb4_bin OR "
+                                    "Convenio <> 1 OR Retorno <> 0 OR COALESCE(Paciente, 'x') <> ''"))
+                .toInt(),
+            0);
     }
 
     void aDayIsGeneratedOnlyWhileItHasNoRow()
     {
         // A past day and a blocked day are generated like any other.
-        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO bloqueio_agenda (Especialista, Data) VALUES (%1, '2015-03-02')").arg(m_clinic.ana)));
+        QVERIFY(m_db->exec(
+            QStringLiteral("INSERT INTO bloqueio_agenda (Especialista, Data) VALUES (%1, '2015-03-02')").arg(m_clinic.ana)));
         m_book->gerahorarios(m_clinic.ana, day(2));
         QCOMPARE(dayTimes(*m_db, m_clinic.ana, day(2)).size(), 7);
 
@@ -169,7 +191,8 @@ private Q_SLOTS:
         m_book->gerahorarios(m_clinic.ana, day(12));
         QCOMPARE(dayTimes(*m_db, m_clinic.ana, day(12)).size(), 7);
         // Each slot is saved as a row of its own: one audit line each.
-        QCOMPARE(rowValue(QStringLiteral("SELECT COUNT(*) FROM log WHERE Tabela = 'TblAgenda' AND Campo2 = '12/03/2015'")).toInt(), 7);
+        QCOMPARE(
+            rowValue(QStringLiteral("SELECT COUNT(*) FROM log WHERE Tabela = 'TblAgenda' AND Campo2 = '12/03/2015'")).toInt(), 7);
     }
 
     void horarioexcecao()
@@ -190,13 +213,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("patient");
         QTest::addColumn<bool>("blocked");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no plan") << false << true << "09:00" << "PEDRO" << false << "qual o convênio?";
-        QTest::newRow("no specialist") << true << false << "09:00" << "PEDRO" << false << "qual o especialista?";
-        QTest::newRow("no time") << true << true << ":" << "PEDRO" << false << "qual o horário?";
-        QTest::newRow("a time that is not one") << true << true << "25:99" << "PEDRO" << false << "qual o horário?";
-        QTest::newRow("no patient") << true << true << "09:00" << "" << false << "qual o paciente?";
-        QTest::newRow("blocked day") << true << true << "09:00" << "PEDRO" << true << "data bloqueada para o especialista.";
-        QTest::newRow("the plan is asked first") << false << false << ":" << "" << true << "qual o convênio?";
+        QTest::newRow("no plan") << false << true << "09:00"
+                                 << "PEDRO" << false << "qual o convênio?";
+        QTest::newRow("no specialist") << true << false << "09:00"
+                                       << "PEDRO" << false << "qual o especialista?";
+        QTest::newRow("no time") << true << true << ":"
+                                 << "PEDRO" << false << "qual o horário?";
+        QTest::newRow("a time that is not one") << true << true << "25:99"
+                                                << "PEDRO" << false << "qual o horário?";
+        QTest::newRow("no patient") << true << true << "09:00"
+                                    << "" << false << "qual o paciente?";
+        QTest::newRow("blocked day") << true << true << "09:00"
+                                     << "PEDRO" << true << "data bloqueada para o especialista.";
+        QTest::newRow("the plan is asked first") << false << false << ":"
+                                                 << "" << true << "qual o convênio?";
     }
     void checksBeforeSaving()
     {
@@ -207,7 +237,8 @@ private Q_SLOTS:
         QFETCH(bool, blocked);
         QFETCH(QString, message);
         if (blocked)
-            QVERIFY(m_db->exec(QStringLiteral("INSERT INTO bloqueio_agenda (Especialista, Data) VALUES (%1, '2015-03-11')").arg(m_clinic.ana)));
+            QVERIFY(m_db->exec(
+                QStringLiteral("INSERT INTO bloqueio_agenda (Especialista, Data) VALUES (%1, '2015-03-11')").arg(m_clinic.ana)));
         openDay(m_clinic.ana, day(11));
         QVERIFY(onTime(QStringLiteral("09:00")));
         type(QStringLiteral("Paciente"), patient);
@@ -264,6 +295,50 @@ private Q_SLOTS:
         QCOMPARE(agenda().isEditing(), otherBooked && !answer); // "No" keeps what was typed
     }
 
+    void slotBookedElsewhereMeanwhile_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("booked");
+        QTest::newRow("No") << false << QStringList{"OUTRA ESTACAO"};
+        QTest::newRow("Yes: a row of its own") << true << QStringList{"OUTRA ESTACAO", "PEDRO SEM PLANO"};
+    }
+    void slotBookedElsewhereMeanwhile()
+    {
+        QFETCH(bool, answer);
+        QFETCH(QStringList, booked);
+        openDay(m_clinic.ana, day(11));
+        QVERIFY(onTime(QStringLiteral("09:00")));
+        type(QStringLiteral("Paciente"), QStringLiteral("PEDRO SEM PLANO"));
+        type(QStringLiteral("Convenio"), 1);
+        m_view.hora = QStringLiteral("09:00");
+        // Another station books the same slot while this one is typing.
+        QVERIFY(m_db->exec(QStringLiteral("UPDATE agenda SET Paciente = 'OUTRA ESTACAO' WHERE Hora = '09:00'")));
+        m_dialogs.answers << answer;
+        m_book->salvar(m_view);
+        QCOMPARE(m_dialogs.questions(), QStringList{"encontrei um agendamento para o mesmo horário.  prossigo"});
+        QCOMPARE(bookedAt(*m_db, m_clinic.ana, day(11), QTime(9, 0)), booked);
+        QCOMPARE(m_dialogs.notices(), answer ? QStringList{"Registro Salvo"} : QStringList());
+        QCOMPARE(agenda().isEditing(), !answer);
+        if (answer)
+            QCOMPARE(rowValue(QStringLiteral("SELECT COUNT(*) FROM log WHERE Tabela = 'TblAgenda' AND Referencia = "
+                                             "(SELECT MAX(Codigo) FROM agenda)"))
+                         .toInt(),
+                     1);
+    }
+
+    void slotDeletedElsewhereMeanwhile()
+    {
+        openDay(m_clinic.ana, day(11));
+        QVERIFY(onTime(QStringLiteral("09:00")));
+        type(QStringLiteral("Paciente"), QStringLiteral("PEDRO SEM PLANO"));
+        type(QStringLiteral("Convenio"), 1);
+        m_view.hora = QStringLiteral("09:00");
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM agenda WHERE Hora = '09:00'")));
+        m_book->salvar(m_view);
+        QCOMPARE(m_dialogs.questions(), QStringList());
+        QCOMPARE(bookedAt(*m_db, m_clinic.ana, day(11), QTime(9, 0)), QStringList{"PEDRO SEM PLANO"});
+    }
+
     void removalConfirmation()
     {
         openDay(m_clinic.ana, day(11));
@@ -296,14 +371,16 @@ private Q_SLOTS:
         m_dialogs.answers << true << true;
         const int reloads = m_view.recargas;
         m_book->desmarcar(m_view);
-        QCOMPARE(m_dialogs.questions(), (QStringList{"confirma a desmarcação desta consulta?",
-                                                     "Confirma a remoção do paciente MARIA DA SILVA SAURO deste horário da agenda?"}));
+        QCOMPARE(m_dialogs.questions(),
+                 (QStringList{"confirma a desmarcação desta consulta?",
+                              "Confirma a remoção do paciente MARIA DA SILVA SAURO deste horário da agenda?"}));
         QCOMPARE(m_view.recargas, reloads + 1);
         // Only the patient and the plan change.
-        QCOMPARE(rowValue(QStringLiteral("SELECT CONCAT_WS('|', Paciente, Convenio, Sala, Status, Matricula, Telefone, RetornoData) "
-                                         "FROM agenda WHERE Hora = '09:30'"))
-                     .toString(),
-                 QStringLiteral("|1|Sala 2|Atendendo|U-123|123|2015-04-01"));
+        QCOMPARE(
+            rowValue(QStringLiteral("SELECT CONCAT_WS('|', Paciente, Convenio, Sala, Status, Matricula, Telefone, RetornoData) "
+                                    "FROM agenda WHERE Hora = '09:30'"))
+                .toString(),
+            QStringLiteral("|1|Sala 2|Atendendo|U-123|123|2015-04-01"));
     }
 
     void returnVisitQuestion_data()
@@ -333,7 +410,8 @@ private Q_SLOTS:
         m_dialogs.answers << false;
         book(QStringLiteral("11:00"), QStringLiteral("MARIA DA SILVA SAURO"));
         QCOMPARE(m_dialogs.questions(),
-                 asked ? QStringList{"Encontrada uma consulta há menos de 30 dias.  Deseja agendar como retorno?"} : QStringList());
+                 asked ? QStringList{"Encontrada uma consulta há menos de 30 dias.  Deseja agendar como retorno?"}
+                       : QStringList());
         QCOMPARE(rowValue(QStringLiteral("SELECT Retorno FROM agenda WHERE Hora = '11:00'")).toInt(), asked ? 0 : 1);
     }
 
@@ -371,7 +449,8 @@ private Q_SLOTS:
         m_book->novo(m_view);
         QCOMPARE(m_dialogs.messages(), QStringList{"informe primeiro o nome do especialista"});
         QVERIFY(!agenda().isEditing());
-        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO bloqueio_agenda (Especialista, Data) VALUES (%1, '2015-03-11')").arg(m_clinic.bruno)));
+        QVERIFY(m_db->exec(
+            QStringLiteral("INSERT INTO bloqueio_agenda (Especialista, Data) VALUES (%1, '2015-03-11')").arg(m_clinic.bruno)));
         m_view.especialista = m_clinic.bruno;
         m_book->novo(m_view);
         QCOMPARE(m_dialogs.messages().last(), QStringLiteral("data bloqueada para o especialista."));
@@ -392,9 +471,10 @@ private Q_SLOTS:
         type(QStringLiteral("Paciente"), QStringLiteral("PEDRO SEM PLANO"));
         type(QStringLiteral("Convenio"), 1);
         m_book->salvar(m_view);
-        QCOMPARE(rowValue(QStringLiteral("SELECT CONCAT(Data, ' ', Status) FROM agenda WHERE Especialista = %1").arg(m_clinic.bruno))
-                     .toString(),
-                 QStringLiteral("2015-03-12 aguardando chegada"));
+        QCOMPARE(
+            rowValue(QStringLiteral("SELECT CONCAT(Data, ' ', Status) FROM agenda WHERE Especialista = %1").arg(m_clinic.bruno))
+                .toString(),
+            QStringLiteral("2015-03-12 aguardando chegada"));
     }
 
     void deleteAndCancel()
@@ -422,12 +502,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("interval");
         QTest::addColumn<QStringList>("dates");
         QTest::addColumn<bool>("success");
-        QTest::newRow("every 7 days to 31/03") << "31/03/2015" << "7" << QStringList{"2015-03-17", "2015-03-24", "2015-03-31"} << true;
-        QTest::newRow("end before the first copy") << "15/03/2015" << "7" << QStringList{} << true;
-        QTest::newRow("interval 0 ends at once") << "31/03/2015" << "0" << QStringList{} << false;
-        QTest::newRow("negative interval") << "31/03/2015" << "-7" << QStringList{} << false;
-        QTest::newRow("interval not a number") << "31/03/2015" << "sete" << QStringList{} << false;
-        QTest::newRow("end not a date") << "31/02/2015" << "7" << QStringList{} << false;
+        QTest::newRow("every 7 days to 31/03") << "31/03/2015"
+                                               << "7" << QStringList{"2015-03-17", "2015-03-24", "2015-03-31"} << true;
+        QTest::newRow("end before the first copy") << "15/03/2015"
+                                                   << "7" << QStringList{} << true;
+        QTest::newRow("interval 0 ends at once") << "31/03/2015"
+                                                 << "0" << QStringList{} << false;
+        QTest::newRow("negative interval") << "31/03/2015"
+                                           << "-7" << QStringList{} << false;
+        QTest::newRow("interval not a number") << "31/03/2015"
+                                               << "sete" << QStringList{} << false;
+        QTest::newRow("end not a date") << "31/02/2015"
+                                        << "7" << QStringList{} << false;
     }
     void replication()
     {
@@ -436,9 +522,10 @@ private Q_SLOTS:
         QFETCH(QStringList, dates);
         QFETCH(bool, success);
         // 10/03: a day attended before, so that a checked save would ask about a return visit.
-        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO agenda (Especialista, Data, Hora, Convenio, Paciente, Retorno, Status) VALUES "
-                                          "(%1, '2015-03-09', '08:00', 2, 'MARIA DA SILVA SAURO', 0, 'Atendido')")
-                               .arg(m_clinic.ana)));
+        QVERIFY(
+            m_db->exec(QStringLiteral("INSERT INTO agenda (Especialista, Data, Hora, Convenio, Paciente, Retorno, Status) VALUES "
+                                      "(%1, '2015-03-09', '08:00', 2, 'MARIA DA SILVA SAURO', 0, 'Atendido')")
+                           .arg(m_clinic.ana)));
         openDay(m_clinic.ana, day(10));
         book(QStringLiteral("09:00"), QStringLiteral("MARIA DA SILVA SAURO"));
         QVERIFY(m_db->exec(QStringLiteral("UPDATE agenda SET Sala = '4' WHERE Data = '2015-03-10' AND Paciente <> ''")));
@@ -523,7 +610,8 @@ private Q_SLOTS:
         type(QStringLiteral("Paciente"), QStringLiteral("JOSE PENDENTE"));
         m_dialogs.answers << abort;
         m_book->pacienteSaiu(QStringLiteral("JOSE PENDENTE"));
-        QCOMPARE(m_dialogs.questions(), QStringList{"encontrei que este paciente possui pendências! posso abortar o agendamento?"});
+        QCOMPARE(m_dialogs.questions(),
+                 QStringList{"encontrei que este paciente possui pendências! posso abortar o agendamento?"});
         QCOMPARE(agenda().isEditing(), !abort);
         if (!abort)
             QCOMPARE(agenda().text(QStringLiteral("Telefone")), QStringLiteral("(11)2222-1111"));
@@ -533,10 +621,11 @@ private Q_SLOTS:
     // Loaders ----------------------------------------------------------------------------------------
     void restrictedUserSeesOwnAgenda()
     {
-        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO agenda (Especialista, Data, Hora, Convenio, Paciente) VALUES "
-                                          "(%1, '2015-03-11', '14:00', 1, 'PEDRO SEM PLANO'), (%2, '2015-03-11', '15:00', 1, 'X')")
-                               .arg(m_clinic.carla)
-                               .arg(m_clinic.bruno)));
+        QVERIFY(
+            m_db->exec(QStringLiteral("INSERT INTO agenda (Especialista, Data, Hora, Convenio, Paciente) VALUES "
+                                      "(%1, '2015-03-11', '14:00', 1, 'PEDRO SEM PLANO'), (%2, '2015-03-11', '15:00', 1, 'X')")
+                           .arg(m_clinic.carla)
+                           .arg(m_clinic.bruno)));
         Session &session = m_dados->session();
         const Session before = session;
         session.CurrentUserCode = qint32(m_clinic.carla);
@@ -575,12 +664,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("tone");
         const QDate today(2015, 3, 10);
         QTest::newRow("booked later today") << "ANA" << 0 << today << QTime(10, 0) << "Aguardando chegada" << int(RowTone::Plain);
-        QTest::newRow("free slot whose time passed") << "" << 1 << QDate(2015, 3, 1) << QTime(8, 0) << "Atendido" << int(RowTone::Plain);
+        QTest::newRow("free slot whose time passed")
+            << "" << 1 << QDate(2015, 3, 1) << QTime(8, 0) << "Atendido" << int(RowTone::Plain);
         QTest::newRow("return visit") << "ANA" << 1 << today << QTime(10, 0) << "" << int(RowTone::Return);
         QTest::newRow("time passed today") << "ANA" << 1 << today << QTime(9, 0) << "" << int(RowTone::Late);
         QTest::newRow("an earlier day") << "ANA" << 0 << QDate(2015, 3, 9) << QTime(23, 0) << "Faltou" << int(RowTone::Late);
         QTest::newRow("attended") << "ANA" << 1 << QDate(2015, 3, 9) << QTime(8, 0) << "Atendido" << int(RowTone::Attended);
-        QTest::newRow("attended in lower case") << "ANA" << 0 << QDate(2015, 3, 9) << QTime(8, 0) << "atendido" << int(RowTone::Late);
+        QTest::newRow("attended in lower case")
+            << "ANA" << 0 << QDate(2015, 3, 9) << QTime(8, 0) << "atendido" << int(RowTone::Late);
     }
     void rowTone()
     {
@@ -623,7 +714,8 @@ private Q_SLOTS:
 
     void weekPrintoutLines()
     {
-        QCOMPARE(weekPrintoutLine(QTime(8, 30), QStringLiteral("MARIA DA SILVA SAURO")), QStringLiteral("08:30:00 - MARIA DA SI\r"));
+        QCOMPARE(weekPrintoutLine(QTime(8, 30), QStringLiteral("MARIA DA SILVA SAURO")),
+                 QStringLiteral("08:30:00 - MARIA DA SI\r"));
         QCOMPARE(weekPrintoutLine(QTime(9, 0), QString()), QStringLiteral("09:00:00 - \r"));
     }
 };

@@ -27,7 +27,7 @@ const QString DoubleBooking = QStringLiteral("encontrei um agendamento para o me
 
 // What one station did in one round.
 struct Outcome {
-    bool asked = false;   // the double-booking question came
+    bool asked = false;    // the double-booking question came
     bool declined = false; // ... and was answered No, so this station's booking was not written
 };
 
@@ -103,21 +103,30 @@ class TstAgendaRace : public QObject {
         return stations;
     }
 
-    // A station books "P<station>" at 10:00 of the round's day in Dr. Bruno's agenda (no fixed
-    // agenda: each booking is a new row), everything typed before the stations start together.
+    // Where the stations book: "P<station>" at 10:00 in Dr. Bruno's agenda (no fixed agenda:
+    // each booking a new row of its own), or all in the same free slot of Dra. Ana's, 09:00.
+    bool m_freeSlot = false;
+    qlonglong specialist() const { return m_freeSlot ? m_clinic.ana : m_clinic.bruno; }
+    QTime time() const { return m_freeSlot ? QTime(9, 0) : QTime(10, 0); }
+
+    // A station books at the round's day, everything typed before the stations start together.
     void bookTogether(Station &s, int round)
     {
         const QDate day = QDate(2015, 4, 1).addDays(round);
         FakeView view;
-        view.especialista = m_clinic.bruno;
+        view.especialista = specialist();
         view.data = day;
-        view.hora = QStringLiteral("10:00");
+        view.hora = time().toString(QStringLiteral("hh:mm"));
         view.paciente = QStringLiteral("P%1").arg(s.number());
         TableObject &agenda = s.dados->TblAgenda();
-        agenda.setFilter(Filter::equals(QStringLiteral("Data"), day) &&
-                         Filter::equals(QStringLiteral("Especialista"), m_clinic.bruno));
-        s.book->novo(view);
-        agenda.setValue(QStringLiteral("Hora"), QTime(10, 0));
+        s.book->carregaDia(specialist(), day, s.dados->SqlAgenda());
+        if (m_freeSlot) {
+            if (!agenda.locate(QStringLiteral("Hora"), time()) || !agenda.edit())
+                s.error = QStringLiteral("station %1 found no free slot").arg(s.number());
+        } else {
+            s.book->novo(view);
+            agenda.setValue(QStringLiteral("Hora"), time());
+        }
         agenda.setValue(QStringLiteral("Paciente"), view.paciente);
         const qsizetype before = s.dialogs.questions().size();
         s.together().arrive_and_wait();
@@ -139,13 +148,22 @@ private Q_SLOTS:
         QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
         m_clinic = fillSmallClinic(*m_db);
         // The stations' patients, with no plans of their own.
-        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO pacientes (Nome, Ativo) VALUES ('P1', 1), ('P2', 1), ('P3', 1), ('P4', 1)")));
+        QVERIFY(
+            m_db->exec(QStringLiteral("INSERT INTO pacientes (Nome, Ativo) VALUES ('P1', 1), ('P2', 1), ('P3', 1), ('P4', 1)")));
     }
     void cleanupTestCase() { m_db.reset(); }
     void init() { QVERIFY(m_db->exec(QStringLiteral("DELETE FROM agenda"))); }
 
+    void theSameTimeAnsweredNo_data()
+    {
+        QTest::addColumn<bool>("freeSlot");
+        QTest::newRow("new rows") << false;
+        QTest::newRow("one free slot") << true;
+    }
     void theSameTimeAnsweredNo()
     {
+        QFETCH(bool, freeSlot);
+        m_freeSlot = freeSlot;
         const auto stations = run([this](Station &s, int round) { bookTogether(s, round); });
         for (const auto &s : stations) {
             QVERIFY2(s->error.isEmpty(), qPrintable(s->error));
@@ -159,15 +177,18 @@ private Q_SLOTS:
                 asked += s->outcomes[round].asked ? 1 : 0;
             }
             // One station booked the time; every other one was asked, said No and wrote nothing.
-            const QStringList booked = bookedAt(*m_db, m_clinic.bruno, QDate(2015, 4, 1).addDays(round), QTime(10, 0));
+            const QStringList booked = bookedAt(*m_db, specialist(), QDate(2015, 4, 1).addDays(round), time());
             QCOMPARE(booked.size(), 1);
             QCOMPARE(written, 1);
             QCOMPARE(asked, Stations - 1);
         }
     }
 
+    void theSameTimeAnsweredYes_data() { theSameTimeAnsweredNo_data(); }
     void theSameTimeAnsweredYes()
     {
+        QFETCH(bool, freeSlot);
+        m_freeSlot = freeSlot;
         const auto stations = run([this](Station &s, int round) {
             s.dialogs.answers.clear();
             for (int i = 0; i < 2 * Stations; ++i)
@@ -186,8 +207,11 @@ private Q_SLOTS:
                 asked += s->outcomes[round].asked ? 1 : 0;
             }
             // Every booking was written, none lost; each but the first was written knowingly.
-            QCOMPARE(bookedAt(*m_db, m_clinic.bruno, QDate(2015, 4, 1).addDays(round), QTime(10, 0)),
+            QCOMPARE(bookedAt(*m_db, specialist(), QDate(2015, 4, 1).addDays(round), time()),
                      (QStringList{"P1", "P2", "P3", "P4"}));
+            // Free slots stay one per time.
+            if (m_freeSlot)
+                QCOMPARE(dayTimes(*m_db, specialist(), QDate(2015, 4, 1).addDays(round)).size(), 7 + Stations - 1);
             QCOMPARE(asked, Stations - 1);
         }
     }

@@ -98,10 +98,11 @@ class TstAgendaWindows : public QObject {
     }
     void insertRow(qlonglong specialist, const QDate &date, const QString &time, const QString &patient)
     {
-        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO agenda (Especialista, Data, Hora, Convenio, Paciente, Retorno, Status) VALUES "
-                                          "(%1, '%2', '%3', 1, '%4', 0, 'aguardando chegada')")
-                               .arg(specialist)
-                               .arg(date.toString(Qt::ISODate), time, patient)));
+        QVERIFY(
+            m_db->exec(QStringLiteral("INSERT INTO agenda (Especialista, Data, Hora, Convenio, Paciente, Retorno, Status) VALUES "
+                                      "(%1, '%2', '%3', 1, '%4', 0, 'aguardando chegada')")
+                           .arg(specialist)
+                           .arg(date.toString(Qt::ISODate), time, patient)));
     }
 
 private Q_SLOTS:
@@ -161,8 +162,8 @@ private Q_SLOTS:
         QCOMPARE(m_diaria->windowTitle(), QStringLiteral("Agenda"));
         QCOMPARE(m_diaria->especialistaSelecionado(), m_clinic.ana);
         QCOMPARE(m_diaria->dataCalendario(), day(10));
-        QCOMPARE(column(m_diaria->grid(), 1), (QStringList{"08:00:00", "08:30:00", "09:00:00", "09:30:00", "11:00:00", "11:30:00",
-                                                           "12:00:00"}));
+        QCOMPARE(column(m_diaria->grid(), 1),
+                 (QStringList{"08:00:00", "08:30:00", "09:00:00", "09:30:00", "11:00:00", "11:30:00", "12:00:00"}));
         QCOMPARE(m_diaria->weekdayLabel()->text(), QStringLiteral("terça-feira"));
         QVERIFY(m_diaria->blockedLabel()->text().isEmpty());
         QVERIFY(!m_diaria->refreshTimer().isActive());
@@ -268,7 +269,8 @@ private Q_SLOTS:
 
     void blockedDayIsGreyed()
     {
-        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO bloqueio_agenda (Especialista, Data) VALUES (%1, '2015-03-12')").arg(m_clinic.ana)));
+        QVERIFY(m_db->exec(
+            QStringLiteral("INSERT INTO bloqueio_agenda (Especialista, Data) VALUES (%1, '2015-03-12')").arg(m_clinic.ana)));
         m_diaria->show();
         clickDay(*m_diaria, day(12));
         QCOMPARE(m_diaria->blockedLabel()->text(), QStringLiteral("data bloqueada para especialista."));
@@ -345,12 +347,14 @@ private Q_SLOTS:
         const ReportLayout &layout = m_printed.first();
         QCOMPARE(layout.pageCount(), 1);
         QVERIFY(!layout.page.isLandscape());
-        for (const char *text : {"Lembrete de agendamento", "Clínica Sorriso", "10/03/2015", "07:30:00", "Dra. Ana", "Especialista"})
+        for (const char *text :
+             {"Lembrete de agendamento", "Clínica Sorriso", "10/03/2015", "07:30:00", "Dra. Ana", "Especialista"})
             QVERIFY2(!layout.findTexts(QString::fromUtf8(text)).empty(), text);
         const QString pdf = m_files.filePath(QStringLiteral("lembrete.pdf"));
         QVERIFY(writePdf(layout, pdf));
         const QString text = pdfText(pdf);
-        QVERIFY2(text.contains(QStringLiteral("Lembrete de agendamento")) && text.contains(QStringLiteral("07:30:00")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Lembrete de agendamento")) && text.contains(QStringLiteral("07:30:00")),
+                 qPrintable(text));
     }
 
     // The weekly window ------------------------------------------------------------------------------
@@ -384,7 +388,8 @@ private Q_SLOTS:
 
     void blockedThursday()
     {
-        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO bloqueio_agenda (Especialista, Data) VALUES (%1, '2015-03-12')").arg(m_clinic.ana)));
+        QVERIFY(m_db->exec(
+            QStringLiteral("INSERT INTO bloqueio_agenda (Especialista, Data) VALUES (%1, '2015-03-12')").arg(m_clinic.ana)));
         m_semanal->show();
         QCOMPARE(m_semanal->dayCaption(3)->text(), QStringLiteral("quinta-feira (bloqueado)"));
         QVERIFY(!m_semanal->dayGrid(3)->isEnabled());
@@ -421,7 +426,8 @@ private Q_SLOTS:
     void weekPrintout()
     {
         insertRow(m_clinic.ana, day(9), QStringLiteral("08:00"), QStringLiteral("MARIA DA SILVA SAURO"));
-        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO bloqueio_agenda (Especialista, Data) VALUES (%1, '2015-03-09')").arg(m_clinic.ana)));
+        QVERIFY(m_db->exec(
+            QStringLiteral("INSERT INTO bloqueio_agenda (Especialista, Data) VALUES (%1, '2015-03-09')").arg(m_clinic.ana)));
         m_semanal->show();
         m_semanal->button(QStringLiteral("Imprimir Agenda Semanal"))->click();
         QCOMPARE(m_printed.size(), 1);
@@ -439,7 +445,8 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("11:30:00 -")), qPrintable(text));
         bool mondayRed = false;
         for (const LayoutItem &item : layout.pages[0].items)
-            if (const auto *rich = std::get_if<RichTextItem>(&item); rich && rich->visibleText().contains(QStringLiteral("MARIA DA SI")))
+            if (const auto *rich = std::get_if<RichTextItem>(&item);
+                rich && rich->visibleText().contains(QStringLiteral("MARIA DA SI")))
                 mondayRed = rich->document->toHtml().contains(QStringLiteral("#ff0000"));
         QVERIFY(mondayRed);
     }

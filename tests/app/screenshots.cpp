@@ -137,9 +137,9 @@ int main(int argc, char *argv[])
     log->hide();
 
     // The agenda of the specialist with the most bookings today, on a booked row.
-    if (auto busiest = dados.runner().run(QStringLiteral(
-            "SELECT Especialista FROM agenda WHERE Data = CURDATE() AND Paciente <> '' GROUP BY Especialista ORDER BY COUNT(*) DESC "
-            "LIMIT 1"));
+    if (auto busiest = dados.runner().run(QStringLiteral("SELECT Especialista FROM agenda WHERE Data = CURDATE() AND Paciente <> "
+                                                         "'' GROUP BY Especialista ORDER BY COUNT(*) DESC "
+                                                         "LIMIT 1"));
         busiest && busiest->next())
         dados.TblEspecialistas().locate(QStringLiteral("Codigo"), busiest->value(0));
     const QString printouts = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();

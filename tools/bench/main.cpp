@@ -321,7 +321,9 @@ int main(int argc, char *argv[])
     // days ask of the data module.
     AgendaBook book(dados, dialogs);
     const QString specialistName =
-        firstRow(dados, QStringLiteral("SELECT Nome FROM especialistas WHERE Codigo = %1").arg(specialist.toLongLong())).value(0).toString();
+        firstRow(dados, QStringLiteral("SELECT Nome FROM especialistas WHERE Codigo = %1").arg(specialist.toLongLong()))
+            .value(0)
+            .toString();
     operations.append({QStringLiteral("agenda diária: carregar um dia"),
                        size,
                        {},
