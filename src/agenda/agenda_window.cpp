@@ -465,7 +465,7 @@ bool AgendaWindow::showPatient(const QString &name, bool alsoUnfiltered)
         found = patients.locate(QStringLiteral("Nome"), name, {true, true});
     }
     if (found)
-        m_openPatient();
+        m_openPatient(patients.text(QStringLiteral("Nome")));
     return found;
 }
 

@@ -35,10 +35,11 @@ public:
     AgendaWindow(AgendaBook &book, TDmDialogos &dialogos, QWidget *parent);
     ~AgendaWindow() override;
 
-    // What the program plugs in (src/app): the patient window shown on the patients table's
-    // current row, the agenda printing window and the agenda settings window. Without an
-    // opener, the button or double click says the feature is not available yet.
-    void setPatientWindowOpener(std::function<void()> open) { m_openPatient = std::move(open); }
+    // What the program plugs in (src/app): the patient window shown on the patient found (the
+    // patients table stands on that patient, whose whole name is given), the agenda printing
+    // window and the agenda settings window. Without an opener, the button or double click says
+    // the feature is not available yet.
+    void setPatientWindowOpener(std::function<void(const QString &name)> open) { m_openPatient = std::move(open); }
     void setPeriodPrintOpener(std::function<void()> open) { m_openPeriodPrint = std::move(open); }
     void setSettingsOpener(std::function<void()> open) { m_openSettings = std::move(open); }
     // Shows a printout; by default the print preview (tests keep the layout instead).
@@ -149,7 +150,7 @@ private:
     std::function<void(const QVariant &)> m_writePlan;
     class PatientNames *m_names;
     QTimer m_refresh;
-    std::function<void()> m_openPatient;
+    std::function<void(const QString &)> m_openPatient;
     std::function<void()> m_openPeriodPrint;
     std::function<void()> m_openSettings;
     ReportPresenter m_present;

@@ -307,11 +307,14 @@ private Q_SLOTS:
         Q_EMIT m_diaria->grid()->doubleClicked(first);
         QCOMPARE(m_dialogs.messages(), QStringList{"Este recurso ainda não está disponível nesta versão."});
         QString shownOn;
-        m_diaria->setPatientWindowOpener([&] { shownOn = m_dados->TblPacientes().text(QStringLiteral("Nome")); });
+        m_diaria->setPatientWindowOpener([&](const QString &name) {
+            QCOMPARE(m_dados->TblPacientes().text(QStringLiteral("Nome")), name);
+            shownOn = name;
+        });
         Q_EMIT m_diaria->grid()->doubleClicked(first);
         QCOMPARE(shownOn, QStringLiteral("MARIA DA SILVA SAURO"));
         // The weekly window looks again without the patients table's filter, then says so.
-        m_semanal->setPatientWindowOpener([&] { shownOn = m_dados->TblPacientes().text(QStringLiteral("Nome")); });
+        m_semanal->setPatientWindowOpener([&](const QString &name) { shownOn = name; });
         m_semanal->show();
         m_dados->TblPacientes().setFilter(Filter::equals(QStringLiteral("Ativo"), 1));
         shownOn.clear();
