@@ -425,22 +425,23 @@ void AgendaWindow::reread(QueryObject &listing, QTableView *grid)
 void AgendaWindow::atualizar()
 {
     TDmDados &d = dados();
-    if (d.TblAgenda().isEditing())
-        return; // what is being typed stays as it is
     d.TblPacientes().refresh();
-    d.TblAgenda().refresh();
+    // A row being typed into stays as typed (read again it would be saved first).
+    if (!d.TblAgenda().isEditing())
+        d.TblAgenda().refresh();
     for (const auto &[listing, grid] : listings())
         reread(*listing, grid);
 }
 
 void AgendaWindow::refreshFromServer()
 {
-    // Not while the row is typed into, and not under another window of this one (the patient
-    // window, a preview), whose work the listings must not change.
+    // Not under another window of this one (the patient window, a preview), whose work the
+    // listings must not change; the row being typed into stays as typed.
     QWidget *modal = QApplication::activeModalWidget();
-    if (!isVisible() || dados().TblAgenda().isEditing() || (modal && modal != this))
+    if (!isVisible() || (modal && modal != this))
         return;
-    dados().TblAgenda().refresh();
+    if (!dados().TblAgenda().isEditing())
+        dados().TblAgenda().refresh();
     for (const auto &[listing, grid] : listings())
         reread(*listing, grid);
 }

@@ -295,6 +295,17 @@ private Q_SLOTS:
         m_diaria->refreshFromServer();
         QCOMPARE(column(m_diaria->grid(), 2).at(4), QStringLiteral("OUTRA ESTACAO"));
         QCOMPARE(m_diaria->grid()->currentIndex().row(), 3); // the grid stays where it was
+        // A row being typed into stays as typed, saved nowhere, while the grid is read again.
+        m_diaria->salaEdit()->setText(QStringLiteral("7"));
+        Q_EMIT m_diaria->salaEdit()->textEdited(QStringLiteral("7"));
+        QVERIFY(m_dados->TblAgenda().isEditing());
+        QVERIFY(m_db->exec(QStringLiteral("UPDATE agenda SET Paciente = 'MAIS UMA' WHERE Hora = '11:30'")));
+        m_diaria->button(QStringLiteral("Atualizar"))->click();
+        QCOMPARE(column(m_diaria->grid(), 2).at(5), QStringLiteral("MAIS UMA"));
+        QVERIFY(m_dados->TblAgenda().isEditing());
+        QCOMPARE(m_diaria->salaEdit()->text(), QStringLiteral("7"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Sala = '7'")).toInt(), 0);
+        m_diaria->button(QStringLiteral("Cancelar"))->click();
         m_diaria->autoRefreshBox()->setChecked(false);
         QVERIFY(!m_diaria->refreshTimer().isActive());
     }
