@@ -122,6 +122,18 @@ bool AgendaBook::databloqueada(qlonglong especialista, const QDate &data) const
     return q && q->next();
 }
 
+QList<QDate> AgendaBook::diasBloqueados(qlonglong especialista, const QDate &from, const QDate &to) const
+{
+    QList<QDate> days;
+    auto q = m_dados.runner().run(
+        QStringLiteral("SELECT `Data` FROM `bloqueio_agenda` WHERE `Especialista` = ? AND `Data` BETWEEN ? AND ? "
+                       "GROUP BY `Data`"),
+        {especialista, from, to});
+    while (q && q->next())
+        days << q->value(0).toDate();
+    return days;
+}
+
 bool AgendaBook::horarioexcecao(const QString &hora)
 {
     return quelvara::horarioexcecao(hora, m_dados.TblEspecialistas().text(QStringLiteral("Excessao")));
@@ -239,11 +251,13 @@ WeekLoad AgendaBook::carregaSemana(qlonglong especialista, const QString &nomeEs
                                    const QList<QueryObject *> &listagens)
 {
     WeekLoad load;
-    load.selectedBlocked = databloqueada(especialista, data);
     const QDate monday = mondayOfWeek(data);
+    // The block test of each day of the week (the calendar's day among them), in one query.
+    const QList<QDate> blocked = diasBloqueados(especialista, monday, monday.addDays(6));
+    load.selectedBlocked = blocked.contains(data);
     for (int i = 0; i < 7; ++i) {
         load.days << monday.addDays(i);
-        load.blocked << databloqueada(especialista, load.days.last());
+        load.blocked << blocked.contains(load.days.last());
     }
     gerahorarios(especialista, data);
     TableObject &agenda = m_dados.TblAgenda();

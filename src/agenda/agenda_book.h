@@ -91,6 +91,8 @@ public:
 
     // Blocked days and free slots ---------------------------------------------------------------
     bool databloqueada(qlonglong especialista, const QDate &data) const;
+    // The same test for every day from..to, in one query: the blocked days among them.
+    QList<QDate> diasBloqueados(qlonglong especialista, const QDate &from, const QDate &to) const;
     // True when the specialist on which the specialists table stands keeps this time ("hh:mm",
     // more characters are ignored) free.
     bool horarioexcecao(const QString &hora);

@@ -143,8 +143,9 @@ void TFrmAgendaSemanal::abrir()
     selectSpecialistOfTable();
     const QDate before = dataCalendario();
     const QDate monday = mondayOfWeek(before.isValid() ? before : d.clock().today());
+    const QList<QDate> blocked = book().diasBloqueados(especialistaSelecionado(), monday, monday.addDays(6));
     for (int i = 0; i < 7; ++i)
-        preparadia(i, monday.addDays(i), book().databloqueada(especialistaSelecionado(), monday.addDays(i)));
+        preparadia(i, monday.addDays(i), blocked.contains(monday.addDays(i)));
     setDataCalendario(d.clock().today());
     recarregar();
     d.TblAgenda().refresh();

@@ -31,6 +31,7 @@ namespace {
 
 const char *usage =
     "usage: quelvara-bench [connection options] [--csv FILE] [--markdown FILE] [--size-label TEXT] [--repetitions N]\n"
+    "                      [--only TEXT]\n"
     "  Measures the program's operations on the clinic database next to the bare SQL they send.\n"
     "  The connection options are those of quelvara-admin (--host, --port, --user, --password-file,\n"
     "  --database, --config). The database should hold a clinic (quelvara-admin seed --size N);\n"
@@ -151,6 +152,8 @@ int main(int argc, char *argv[])
     const QString markdownPath = context.takeOption(QStringLiteral("--markdown"));
     const QString sizeLabel = context.takeOption(QStringLiteral("--size-label"));
     const int repetitions = context.takeOption(QStringLiteral("--repetitions"), QStringLiteral("9")).toInt();
+    // Only the operations whose name contains this text (e.g. "agenda").
+    const QString only = context.takeOption(QStringLiteral("--only"));
     if (!context.arguments.isEmpty()) {
         context.err << "quelvara-bench: unknown arguments " << context.arguments.join(QLatin1Char(' ')) << "\n" << usage;
         return admin::UsageOrConnection;
@@ -370,6 +373,8 @@ int main(int argc, char *argv[])
                        .arg(QStringLiteral("razão"), 6)
                 << Qt::endl;
     for (const Operation &op : std::as_const(operations)) {
+        if (!only.isEmpty() && !op.name.contains(only))
+            continue;
         const Measurement m = measure(op, op.replayConnects ? (op.size == QLatin1String("vazio") ? empty : large) : large);
         results << m;
         context.out << QStringLiteral("%1 | %2 | %3 | %4 | %5")
