@@ -651,8 +651,12 @@ bool AgendaBook::guardBooking(TableObject &agenda)
         return true;
     const QVariant ownCode = agenda.state() == TableObject::State::Insert ? QVariant() : agenda.value(QStringLiteral("Codigo"));
     for (;;) {
-        if (!m_writeLock.acquire(especialista.toLongLong(), data))
-            return false; // refused like any save the server refuses
+        if (!m_writeLock.acquire(especialista.toLongLong(), data, m_lockWait)) {
+            // Another station holds the day far longer than a save takes: what was typed stays.
+            m_dialogs.message(QStringLiteral("a agenda deste dia está sendo gravada por outra estação.  tente novamente."));
+            m_declined = true;
+            return false;
+        }
         if (!runner.beginTransaction()) {
             m_writeLock.release();
             return false;

@@ -136,6 +136,8 @@ public:
     const QString &pacienteanterior() const { return m_pacienteanterior; }
     // Whether the table's before-save hook runs (replication suspends it).
     bool beforePostEnabled() const { return m_beforePostEnabled; }
+    // How long a save waits for a day that another station is writing (10 s).
+    void setLockWaitSeconds(int seconds) { m_lockWait = seconds; }
 
     // The texts of the questions and messages, as several places use them.
     static QString perguntaRemocao(const QString &paciente);
@@ -168,6 +170,7 @@ private:
     QList<int> m_hooks;
     int m_beforePostHook = 0;
     bool m_beforePostEnabled = true;
+    int m_lockWait = 10;
 
     AgendaDayLock m_writeLock;
     bool m_writeOpen = false;                           // a booking's transaction is open under m_writeLock

@@ -339,6 +339,28 @@ private Q_SLOTS:
         QCOMPARE(bookedAt(*m_db, m_clinic.ana, day(11), QTime(9, 0)), QStringList{"PEDRO SEM PLANO"});
     }
 
+    void dayHeldByAnotherStation()
+    {
+        openDay(m_clinic.ana, day(11));
+        QVERIFY(onTime(QStringLiteral("09:00")));
+        type(QStringLiteral("Paciente"), QStringLiteral("PEDRO SEM PLANO"));
+        type(QStringLiteral("Convenio"), 1);
+        m_view.hora = QStringLiteral("09:00");
+        // Another connection holds the day's lock (a station stopped in the middle of a save).
+        const QString lock = AgendaDayLock::lockName(m_db->name(), m_clinic.ana, day(11));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT GET_LOCK('%1', 0)").arg(lock)).toInt(), 1);
+        m_book->setLockWaitSeconds(1);
+        m_book->salvar(m_view);
+        QCOMPARE(m_dialogs.messages(), QStringList{"a agenda deste dia está sendo gravada por outra estação.  tente novamente."});
+        QVERIFY(agenda().isEditing());
+        QVERIFY(bookedAt(*m_db, m_clinic.ana, day(11), QTime(9, 0)).isEmpty());
+        // Given back, the same save goes through.
+        m_db->scalar(QStringLiteral("SELECT RELEASE_LOCK('%1')").arg(lock));
+        m_book->setLockWaitSeconds(10);
+        m_book->salvar(m_view);
+        QCOMPARE(bookedAt(*m_db, m_clinic.ana, day(11), QTime(9, 0)), QStringList{"PEDRO SEM PLANO"});
+    }
+
     void removalConfirmation()
     {
         openDay(m_clinic.ana, day(11));
