@@ -4,9 +4,12 @@
 #include "agenda/frm_agenda_diaria.h"
 #include "agenda/frm_agenda_semanal.h"
 #include "agenda/frm_configuracoes.h"
+#include "system/frm_backup.h"
 #include "system/frm_config_administrativa.h"
 #include "system/frm_dados.h"
+#include "system/frm_download.h"
 #include "system/frm_especialistas.h"
+#include "system/frm_importacao.h"
 #include "system/frm_log.h"
 #include "system/frm_niveis.h"
 #include "system/frm_principal.h"
@@ -34,6 +37,26 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
                               new TFrmConfiguracoes(dados, dialogs, &principal));
     add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
         new TFrmConfigAdministrativa(dados, dialogs, &principal));
+    add(E::ImportacaoExportacao, byModule(TFrmImportacao::Module), new TFrmImportacao(dados, dialogs, &principal));
+
+    // Backup and restore: the backup runs in its console while the program goes on; a restore
+    // that succeeds ends the program.
+    m_backup = new TFrmBackup(dados, dialogs, &principal);
+    m_restore = std::make_unique<RestauraBackup>(dados, dialogs, principal.processingLabel(), &principal,
+                                                 [&principal] { principal.close(); });
+    principal.setOpener(E::GerarBackup, [this] { m_backup->gerarBackup(); });
+    principal.setOpener(E::RestaurarBackup, [this] { m_restore->restaurarBackup(); });
+
+    // The update check: silently from the start-of-day routine and from TmControla, on demand
+    // from "Atualizações"; an update that starts ends the program.
+    m_updater = new Updater(dados, dialogs, principal, &principal);
+    m_updater->endProgram = [&principal] { principal.close(); };
+    principal.setOpener(E::Atualizacoes, [this] { m_updater->atualizacoes(); });
+    principal.silentUpdateCheck = [this] { return m_updater->update(); };
+    dialogos.silentUpdateCheck = [this, &principal] {
+        if (m_updater->update())
+            principal.close();
+    };
 
     // The agenda windows come a second after their entry (or F3) is chosen, from their timers.
     m_agendaBook = std::make_unique<AgendaBook>(dados, dialogs);
@@ -56,6 +79,12 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
 }
 
 Windows::~Windows() = default;
+
+const QList<MenuEntry> &Windows::actions()
+{
+    static const QList<MenuEntry> entries{E::GerarBackup, E::RestaurarBackup, E::Atualizacoes};
+    return entries;
+}
 
 const QList<MenuEntry> &Windows::notYetAvailable()
 {
@@ -90,10 +119,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::ParametrosEmail,
         E::ModelosContratos,
         E::ModelosResultadosDeExames,
-        E::GerarBackup,
-        E::RestaurarBackup,
-        E::ImportacaoExportacao,
-        E::Atualizacoes,
     };
     return entries;
 }

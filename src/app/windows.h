@@ -17,6 +17,9 @@ namespace quelvara {
 
 class AgendaBook;
 class DialogService;
+class RestauraBackup;
+class TFrmBackup;
+class Updater;
 class TDmDados;
 class TDmDialogos;
 class TFrmPrincipal;
@@ -32,6 +35,14 @@ public:
     // Entries still without their window: they say "Este recurso ainda não está disponível nesta
     // versão.".
     static const QList<MenuEntry> &notYetAvailable();
+    // Entries that run an action of their own rather than open a window: the backup (its
+    // console opens beside the program), the restore and the update check.
+    static const QList<MenuEntry> &actions();
+
+    // The backup's console, the restore and the update check ("Gerar Backup", "Restaurar
+    // Backup", "Atualizações" and the silent checks of the start).
+    TFrmBackup &backup() { return *m_backup; }
+    Updater &updater() { return *m_updater; }
 
 private:
     // Who may open a window: a module of niveis, a minimum user level, or everybody.
@@ -71,6 +82,9 @@ private:
     QHash<MenuEntry, QDialog *> m_windows;
     // The appointment book's rules and the agenda table's hooks, shared by both agenda windows.
     std::unique_ptr<AgendaBook> m_agendaBook;
+    TFrmBackup *m_backup = nullptr;
+    Updater *m_updater = nullptr;
+    std::unique_ptr<RestauraBackup> m_restore;
 };
 
 } // namespace quelvara
