@@ -106,6 +106,7 @@ void DroppingProxy::loop()
             continue;
         if (fds[0].revents)
             break;
+        const size_t polled = links.size(); // a link accepted below has no entry in fds yet
         if (fds[1].revents & POLLIN) {
             const int client = ::accept(m_listener, nullptr, nullptr);
             const int server = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -122,7 +123,7 @@ void DroppingProxy::loop()
                     ::close(server);
             }
         }
-        for (size_t i = 0; i < links.size(); ++i) {
+        for (size_t i = 0; i < polled; ++i) {
             Link &link = links[i];
             const pollfd &clientPoll = fds[2 + 2 * i];
             const pollfd &serverPoll = fds[3 + 2 * i];
