@@ -174,9 +174,10 @@ void DroppingProxy::loop()
                 link.pending = link.pending.mid(sent);
                 if (!drop)
                     continue;
-                // The server has the statement; the answer never reaches the client.
-                closeLink(link);
+                // The server has the statement; the answer never reaches the client. Marked first: the
+                // client learns of the drop as soon as the link closes.
                 m_dropped = true;
+                closeLink(link);
             }
         }
         std::erase_if(links, [](const Link &link) { return link.client < 0; });
