@@ -1,0 +1,112 @@
+#pragma once
+// What the money windows share beyond src/widgets: binding of amount boxes, code lists and name
+// look-ups to a table object's fields; boxes that stay read-only until "Novo" or "Editar"; the
+// ten-button record navigator; amount cells of a grid; the checks of typed dates and amounts.
+#include "domain/money.h"
+#include "widgets/data_grid_model.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+
+namespace quelvara {
+class CurrencyEdit;
+class DialogService;
+class FieldBinding;
+class TableObject;
+} // namespace quelvara
+
+namespace quelvara::finance {
+
+class LookupEdit;
+struct Choice;
+
+// The message shown where a window of a later version would open.
+void sayNotYetAvailable(DialogService &dialogs);
+
+// Amount boxes show the field as a fixed-point amount (empty for NULL) and write it back when
+// the box is left after typing.
+void bindAmount(FieldBinding &binding, CurrencyEdit *box, const QString &field);
+// A list of codes (item data) bound to a code field; the first item may stand for "none" (code 0).
+void bindCode(FieldBinding &binding, QComboBox *list, const QString &field);
+void fillCodes(QComboBox *list, const QList<Choice> &choices, bool withNone);
+// A name look-up bound to a code field.
+void bindLookup(FieldBinding &binding, LookupEdit *box, const QString &field);
+// Two buttons of a group (ids 1 and 0) bound to a 1/0 field.
+void bindFlag(FieldBinding &binding, QButtonGroup *group, const QString &field);
+
+// Keeps the given boxes read-only (lists and buttons disabled) while the table is not being
+// edited or inserted: nothing starts editing by itself.
+class EditGate : public QObject {
+    Q_OBJECT
+public:
+    EditGate(TableObject &table, QList<QWidget *> widgets, QObject *parent);
+    void add(QWidget *widget);
+    void apply();
+
+private:
+    TableObject &m_table;
+    QList<QPointer<QWidget>> m_widgets;
+};
+
+// The record navigator: first, previous, next, last, insert, delete, edit, save, cancel and
+// refresh, each with its hint. "Excluir" asks "posso excluir este registro?".
+class RecordNavigator : public QWidget {
+    Q_OBJECT
+public:
+    enum Button { Primeiro, Anterior, Proximo, Ultimo, Inserir, Excluir, Editar, Salvar, Cancelar, Atualizar };
+    RecordNavigator(TableObject &table, DialogService &dialogs, QWidget *parent,
+                    QList<Button> buttons = {Primeiro, Anterior, Proximo, Ultimo, Inserir, Excluir, Editar, Salvar, Cancelar,
+                                             Atualizar});
+    QToolButton *button(Button which) const { return m_buttons.value(which); }
+    // Runs after each button's own action (a window refreshes what depends on the row).
+    void setAfterAction(std::function<void(Button)> after) { m_after = std::move(after); }
+
+private:
+    void update();
+    TableObject &m_table;
+    QHash<Button, QToolButton *> m_buttons;
+    std::function<void(Button)> m_after;
+};
+
+// A grid over a table object whose cells can be typed into only on the row being edited (or,
+// with insertOnly, only on the row being inserted): typing into another row changes nothing.
+class EditingRowGridModel : public DataGridModel {
+    Q_OBJECT
+public:
+    EditingRowGridModel(TableObject &table, QList<GridColumn> columns, bool insertOnly, QObject *parent = nullptr);
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    TableObject &m_rows;
+    bool m_insertOnly;
+};
+
+// Amount cells of a grid: edited in an amount box, stored as the fixed-point value's double.
+class AmountDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+};
+
+// The message for the first date box whose text is neither blank nor a date that exists
+// ("'31/02/2024' não é uma data válida"); nothing when all are fine.
+std::optional<QString> invalidDateMessage(const QList<QLineEdit *> &boxes);
+// The message for an amount that is negative or absurd.
+QString invalidAmountMessage(); // "valor informado é inválido"
+// The fields (of the table's row being edited) holding an amount outside 0 to MaximumAmount.
+bool amountsAcceptable(TableObject &table, const QStringList &fields);
+
+} // namespace quelvara::finance
