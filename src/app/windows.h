@@ -14,6 +14,14 @@ class TFrmEspecialistas;
 class TFrmLog;
 class TFrmNiveis;
 class TFrmPrincipal;
+namespace finance {
+class TFrmCaixas;
+class TFrmFinanceiro;
+class TFrmOrcamento;
+class TFrmPlanoContas;
+class TFrmRecibo;
+class TFrmServicosGerais;
+} // namespace finance
 
 class Windows {
 public:
@@ -25,6 +33,12 @@ public:
     TFrmDados &dadosClinica() { return *m_dadosClinica; }
     TFrmConfiguracoes &configuracoes() { return *m_configuracoes; }
     TFrmConfigAdministrativa &configAdministrativa() { return *m_configAdministrativa; }
+    finance::TFrmFinanceiro &financeiro() { return *m_financeiro; }
+    finance::TFrmRecibo &recibo() { return *m_recibo; }
+    finance::TFrmOrcamento &orcamento() { return *m_orcamento; }
+    finance::TFrmCaixas &caixas() { return *m_caixas; }
+    finance::TFrmServicosGerais &servicosGerais() { return *m_servicosGerais; }
+    finance::TFrmPlanoContas &planoContas() { return *m_planoContas; }
 
 private:
     TFrmLog *m_log;
@@ -33,6 +47,12 @@ private:
     TFrmDados *m_dadosClinica;
     TFrmConfiguracoes *m_configuracoes;
     TFrmConfigAdministrativa *m_configAdministrativa;
+    finance::TFrmFinanceiro *m_financeiro;
+    finance::TFrmRecibo *m_recibo;
+    finance::TFrmOrcamento *m_orcamento;
+    finance::TFrmCaixas *m_caixas;
+    finance::TFrmServicosGerais *m_servicosGerais;
+    finance::TFrmPlanoContas *m_planoContas;
 };
 
 } // namespace quelvara

@@ -50,7 +50,7 @@ ReportLayout budgetReport(const ClinicData &clinic, const BudgetPrint &budget)
     Report report(PageSetup::a4Portrait(10.0), QStringLiteral("Orçamento"));
     report.setTitle(clinicHeaderBand(clinic));
 
-    Band &detail = report.setDetail(Band(BandKind::Detail, 12 * Line, QStringLiteral("orcamento")));
+    Band &detail = report.setDetail(Band(BandKind::Detail, 9 * Line + 6.0, QStringLiteral("orcamento")));
     constexpr double left = 2.1;
     constexpr double value = 30.0;
     double y = 3.0;
@@ -63,12 +63,12 @@ ReportLayout budgetReport(const ClinicData &clinic, const BudgetPrint &budget)
     }
     y += 1.0;
     pair(detail, left, y, QStringLiteral("Valor"), value, currencyText(budget.value), Bold, Plain);
-    pair(detail, 70.0, y, QStringLiteral("Desconto"), 90.0, currencyText(budget.discount), Bold, Plain);
-    pair(detail, 130.0, y, QStringLiteral("Total"), 142.0, currencyText(budget.total), Bold, Plain);
+    pair(detail, 60.0, y, QStringLiteral("Desconto"), 78.0, currencyText(budget.discount), Bold, Plain);
+    pair(detail, 100.0, y, QStringLiteral("Total"), 133.0, currencyText(budget.total), Bold, Plain);
     y += Line;
     pair(detail, left, y, QStringLiteral("Entrada"), value, currencyText(budget.downPayment), Bold, Plain);
-    pair(detail, 70.0, y, QStringLiteral("Parcelas"), 90.0, budget.instalments, Bold, Plain);
-    pair(detail, 130.0, y, QStringLiteral("Valor das Parcelas"), 160.0, budget.instalmentValues, Bold, Plain, 28.0);
+    pair(detail, 60.0, y, QStringLiteral("Parcelas"), 78.0, budget.instalments, Bold, Plain);
+    pair(detail, 100.0, y, QStringLiteral("Valor das Parcelas"), 133.0, budget.instalmentValues, Bold, Plain, 55.0);
     y += Line + 1.0;
     pair(detail, left, y, QStringLiteral("Aprovado"), value, budget.approved ? QStringLiteral("Sim") : QStringLiteral("Não"),
          Bold, Plain);

@@ -149,7 +149,8 @@ private Q_SLOTS:
             const Money value = Money::fromUnits(random.bounded(Q_INT64_C(0), Q_INT64_C(100000000000)));
             const int parts = random.bounded(1, 101);
             Money sum;
-            for (Money part : *splitAmount(value, parts))
+            const auto split = splitAmount(value, parts);
+            for (Money part : *split)
                 sum += part;
             QCOMPARE(sum, value);
         }
