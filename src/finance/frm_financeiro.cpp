@@ -545,9 +545,10 @@ void TFrmFinanceiro::emitirRecibo40Colunas()
         m_dialogs.input(QStringLiteral("quelvara profissional"), QStringLiteral("informe a porta da impressora"), suggested);
     if (!port)
         return;
+    const QString failure = QStringLiteral(
+        "houve erros na configuração da sua impressora.  por favor, verifique o equipamento e a porta de impressão");
     if (!lineprinting::writeToDevice(fortyColumnReceipt(clinic, *entry, FortyColumnTarget::Port), printerDevice(*port)))
-        m_dialogs.message(QStringLiteral("houve erros na configuração da sua impressora.  por favor, verifique o equipamento e a "
-                                         "porta de impressão"));
+        m_dialogs.message(failure);
 }
 
 } // namespace quelvara::finance

@@ -39,6 +39,15 @@ TFrmServicosGerais::TFrmServicosGerais(TDmDados &dados, DialogService &dialogs, 
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_grid->installEventFilter(this);
+    // Leaving the grid (for anything but "Salvar") gives up a row being inserted and not saved.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        TableObject &services = m_dados.TblServicosGerais();
+        const auto inGrid = [this](QWidget *w) { return w && (w == m_grid || m_grid->isAncestorOf(w)); };
+        if (services.state() != TableObject::State::Insert || !inGrid(old) || !now || inGrid(now) ||
+            now->objectName() == QLatin1String("BtSalvar") || !isAncestorOf(now))
+            return;
+        services.cancel();
+    });
 
     auto *group = new QGroupBox(QStringLiteral("Serviços"), this);
     auto *buttons = new QHBoxLayout;
@@ -76,30 +85,30 @@ void TFrmServicosGerais::hideEvent(QHideEvent *event)
 
 bool TFrmServicosGerais::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid) {
-        TableObject &services = m_dados.TblServicosGerais();
-        // Ctrl+Del deletes the row, after the question.
-        if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Delete && key->modifiers() & Qt::ControlModifier) {
-                excluir();
-                return true;
-            }
-        }
-        // Leaving the grid gives up a row being inserted and not saved.
-        if (event->type() == QEvent::FocusOut && services.state() == TableObject::State::Insert) {
-            QWidget *focused = QApplication::focusWidget();
-            const bool stillInGrid = focused && (focused == m_grid || m_grid->isAncestorOf(focused));
-            const bool saving = focused && focused->objectName() == QLatin1String("BtSalvar");
-            if (!stillInGrid && !saving)
-                services.cancel();
+    // Ctrl+Del deletes the row, after the question.
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() & Qt::ControlModifier) {
+            excluir();
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
+// What is typed in a cell counts, and the cell's editor closes.
+void TFrmServicosGerais::finishCellEditing()
+{
+    if (QWidget *editor = m_grid->indexWidget(m_grid->currentIndex())) {
+        QMetaObject::invokeMethod(m_grid, "commitData", Q_ARG(QWidget *, editor));
+        QMetaObject::invokeMethod(m_grid, "closeEditor", Q_ARG(QWidget *, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+}
+
 void TFrmServicosGerais::novo()
 {
+    finishCellEditing();
     TableObject &services = m_dados.TblServicosGerais();
     if (!services.append())
         return;
@@ -114,8 +123,7 @@ void TFrmServicosGerais::salvar()
     if (!services.isEditing())
         return;
     // What is still being typed in a cell counts.
-    if (QWidget *editor = m_grid->indexWidget(m_grid->currentIndex()))
-        QMetaObject::invokeMethod(m_grid, "commitData", Q_ARG(QWidget *, editor));
+    finishCellEditing();
     if (!amountsAcceptable(services, {QStringLiteral("Valor")})) {
         m_dialogs.message(invalidAmountMessage());
         return;

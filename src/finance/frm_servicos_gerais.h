@@ -32,6 +32,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void finishCellEditing();
+
     TDmDados &m_dados;
     DialogService &m_dialogs;
     QTableView *m_grid;

@@ -88,9 +88,11 @@ void LookupEdit::settle()
 
 void LookupEdit::focusOutEvent(QFocusEvent *event)
 {
-    // The list below the box takes the focus while it is open; that is not leaving the box.
-    if (!m_completer->popup()->isVisible())
+    // The list below the box taking the keys is not leaving the box.
+    if (event->reason() != Qt::PopupFocusReason) {
+        m_completer->popup()->hide();
         settle();
+    }
     QLineEdit::focusOutEvent(event);
 }
 
