@@ -4,6 +4,7 @@
 #include "domain/clock.h"
 #include "finance/amounts.h"
 #include "finance/lookups.h"
+#include "finance/transaction.h"
 
 #include <cmath>
 
@@ -30,37 +31,6 @@ void setError(QString *error, const QString &text)
     if (error)
         *error = text;
 }
-
-// Rolls back on destruction unless committed.
-class Transaction {
-public:
-    Transaction(TDmDados &dados, QString *error)
-        : m_dados(dados)
-        , m_open(dados.runner().beginTransaction(error))
-    {
-    }
-    ~Transaction()
-    {
-        if (m_open)
-            m_dados.runner().rollback();
-    }
-    bool isOpen() const { return m_open; }
-    bool commit(QString *error)
-    {
-        m_open = false;
-        return m_dados.runner().commit(error);
-    }
-    void rollback()
-    {
-        if (m_open)
-            m_dados.runner().rollback();
-        m_open = false;
-    }
-
-private:
-    TDmDados &m_dados;
-    bool m_open;
-};
 
 std::optional<qint64> instalmentsOf(const QVariant &v)
 {

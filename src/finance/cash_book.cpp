@@ -2,6 +2,7 @@
 
 #include "data/dm_dados.h"
 #include "finance/amounts.h"
+#include "finance/transaction.h"
 
 #include <cmath>
 
@@ -20,31 +21,6 @@ Money unitsOf(const QVariant &sum)
         return Money::fromUnits(std::llround(sum.toDouble()));
     return Money::fromUnits(sum.toString().section(u'.', 0, 0).toLongLong());
 }
-
-// Rolls back on destruction unless committed.
-class Transaction {
-public:
-    explicit Transaction(TDmDados &dados, QString *error)
-        : m_dados(dados)
-        , m_open(dados.runner().beginTransaction(error))
-    {
-    }
-    ~Transaction()
-    {
-        if (m_open)
-            m_dados.runner().rollback();
-    }
-    bool isOpen() const { return m_open; }
-    bool commit(QString *error)
-    {
-        m_open = false;
-        return m_dados.runner().commit(error);
-    }
-
-private:
-    TDmDados &m_dados;
-    bool m_open;
-};
 
 void setError(QString *error, const QString &text)
 {

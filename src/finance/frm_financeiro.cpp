@@ -308,7 +308,7 @@ void TFrmFinanceiro::showEvent(QShowEvent *event)
 void TFrmFinanceiro::hideEvent(QHideEvent *event)
 {
     TableObject &entries = m_dados.TblFinanceiro();
-    if (entries.isEditing())
+    if (entries.isEditing() && !(checkTyped() && entries.post()))
         entries.cancel();
     entries.clearFilter();
     QDialog::hideEvent(event);
@@ -358,17 +358,23 @@ void TFrmFinanceiro::salvar()
     TableObject &entries = m_dados.TblFinanceiro();
     if (!entries.isEditing())
         return;
-    // What is still being typed counts.
-    m_value->commit();
-    m_commission->commit();
-    if (!amountsAcceptable(entries, {QStringLiteral("Valor")})) {
-        m_dialogs.message(invalidAmountMessage());
-        m_value->setFocus();
+    if (!checkTyped())
         return;
-    }
     if (entries.post())
         m_dialogs.notice(QStringLiteral("Registro Salvo"));
     calculaValores();
+}
+
+// What is still being typed counts; a negative or absurd amount is refused before anything is saved.
+bool TFrmFinanceiro::checkTyped()
+{
+    m_value->commit();
+    m_commission->commit();
+    if (amountsAcceptable(m_dados.TblFinanceiro(), {QStringLiteral("Valor")}))
+        return true;
+    m_dialogs.message(invalidAmountMessage());
+    m_value->setFocus();
+    return false;
 }
 
 void TFrmFinanceiro::editar()

@@ -71,6 +71,7 @@ protected:
 
 private:
     void applyView();
+    bool checkTyped();
     void completeAccount();
     std::optional<EntryReceipt> currentEntryReceipt();
 

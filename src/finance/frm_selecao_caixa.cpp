@@ -1,6 +1,8 @@
 #include "finance/frm_selecao_caixa.h"
 
+#include "data/dm_dados.h"
 #include "finance/lookups.h"
+#include "widgets/on_demand_windows.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -50,9 +52,10 @@ std::optional<qlonglong> TFrmSelecaoCaixa::chosenRegister() const
 
 std::optional<qlonglong> chooseCashRegister(TDmDados &dados, QWidget *parent)
 {
-    TFrmSelecaoCaixa dialog(dados, parent);
-    dialog.exec();
-    return dialog.chosenRegister();
+    // An on-demand window: relabelled with campos.properties, destroyed when chosen.
+    const auto dialog = createOnDemand<TFrmSelecaoCaixa>(Relabelling::forInstallation(dados.settings()), dados, parent);
+    dialog->exec();
+    return dialog->chosenRegister();
 }
 
 } // namespace quelvara::finance

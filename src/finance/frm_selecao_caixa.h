@@ -31,7 +31,7 @@ private:
     QListWidget *m_list;
 };
 
-// Shows the dialog and returns the register chosen.
+// Creates the dialog on demand, shows it and returns the register chosen.
 std::optional<qlonglong> chooseCashRegister(TDmDados &dados, QWidget *parent);
 
 } // namespace quelvara::finance

@@ -8,6 +8,8 @@
 #include "data/dm_dados.h"
 #include "data/schema/schema_manager.h"
 #include "domain/clock.h"
+#include "finance/cash_book.h"
+#include "finance/lookups.h"
 #include "system/frm_log.h"
 #include "system/start_of_day.h"
 #include "widgets/dialog_service.h"
@@ -312,6 +314,53 @@ int main(int argc, char *argv[])
                                                 Filter::equals(QStringLiteral("Data"), day));
                            listing.open();
                            listing.rowCount();
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
+
+    // The cash book: a register's busiest recent day.
+    const QVariantList cashSample = firstRow(
+        dados, QStringLiteral("SELECT Caixa, Data FROM financeiro WHERE Data = (SELECT MAX(Data) FROM financeiro WHERE Data <= "
+                              "CURDATE()) GROUP BY Caixa ORDER BY COUNT(*) DESC LIMIT 1"));
+    const qlonglong cashRegister = cashSample.value(0).toLongLong();
+    const QDate cashDay = cashSample.value(1).toDate();
+    finance::CashBook cashBook(dados);
+    operations.append({QStringLiteral("financeiro: saldos do dia e do mês"),
+                       size,
+                       {},
+                       [&](const auto *record) {
+                           recordOn(record);
+                           cashBook.balances(cashRegister, cashDay, dados.session());
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
+    operations.append({QStringLiteral("financeiro: saldos do 1º dia do mês"),
+                       size,
+                       {},
+                       [&](const auto *record) {
+                           recordOn(record);
+                           cashBook.balances(cashRegister, QDate(cashDay.year(), cashDay.month(), 1), dados.session());
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
+    // What opening the cash-book window asks: the registers, the day's entries of the first one
+    // (as the grid shows them) and the balances.
+    operations.append({QStringLiteral("financeiro: abrir o livro-caixa"),
+                       size,
+                       [&] { dados.TblFinanceiro().clearFilter(); },
+                       [&](const auto *record) {
+                           recordOn(record);
+                           finance::registers(dados);
+                           finance::specialists(dados);
+                           TableObject &entries = dados.TblFinanceiro();
+                           entries.setFilter(finance::CashBook::view(cashRegister, cashDay, dados.session()));
+                           for (int row = 0; row < entries.bufferedRowCount() && row < 40; ++row)
+                               for (const char *field : {"Codigo", "Descricao", "Valor", "Entrada", "Data", "Usuario", "Hora"})
+                                   entries.bufferedValue(row, entries.fieldIndex(QString::fromLatin1(field)));
+                           cashBook.balances(cashRegister, cashDay, dados.session());
                            recordOn(nullptr);
                        },
                        false,
