@@ -19,59 +19,96 @@
 
 namespace quelvara {
 
-namespace {
-// Shows a window modally from the main menu; it returns to the menu when closed.
-template <typename Window>
-void registerModal(TFrmPrincipal &principal, const QString &path, Window &window)
-{
-    principal.setOpener(path, [&window] { window.exec(); });
-}
-} // namespace
+using E = MenuEntry;
 
 Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, TFrmPrincipal &principal)
-    : m_log(new TFrmLog(dados, dialogs, &principal))
-    , m_especialistas(new TFrmEspecialistas(dados, dialogs, &principal))
-    , m_niveis(new TFrmNiveis(dados, &principal))
-    , m_dadosClinica(new TFrmDados(dados, dialogs, &principal))
-    , m_configuracoes(new TFrmConfiguracoes(dados, dialogs, &principal))
-    , m_configAdministrativa(new TFrmConfigAdministrativa(dados, dialogs, &principal))
-    , m_financeiro(new finance::TFrmFinanceiro(dados, dialogs, &principal))
-    , m_recibo(new finance::TFrmRecibo(dados, dialogs, &principal))
-    , m_orcamento(new finance::TFrmOrcamento(dados, dialogs, &principal))
-    , m_caixas(new finance::TFrmCaixas(dados, dialogs, &principal))
-    , m_servicosGerais(new finance::TFrmServicosGerais(dados, dialogs, &principal))
-    , m_planoContas(new finance::TFrmPlanoContas(dados, dialogs, &principal))
+    : m_dados(dados)
+    , m_dialogos(dialogos)
+    , m_principal(principal)
 {
-    guardWindow(m_log, QString::fromUtf8(TFrmLog::Module), dados, dialogos);
-    guardWindow(m_especialistas, QString::fromUtf8(TFrmEspecialistas::Module), dados, dialogos);
-    guardWindowByLevel(m_niveis, TFrmNiveis::RequiredLevel, dados, dialogos);
-    guardWindow(m_dadosClinica, QString::fromUtf8(TFrmDados::Module), dados, dialogos);
-    guardWindow(m_configuracoes, QString::fromUtf8(TFrmConfiguracoes::Module), dados, dialogos);
-    guardWindow(m_configAdministrativa, QString::fromUtf8(TFrmConfigAdministrativa::Module), dados, dialogos);
-    guardWindow(m_financeiro, QString::fromUtf8(finance::TFrmFinanceiro::Module), dados, dialogos);
-    guardWindow(m_recibo, QString::fromUtf8(finance::TFrmRecibo::Module), dados, dialogos);
-    guardWindow(m_orcamento, QString::fromUtf8(finance::TFrmOrcamento::Module), dados, dialogos);
-    guardWindow(m_servicosGerais, QString::fromUtf8(finance::TFrmServicosGerais::Module), dados, dialogos);
-    guardWindow(m_planoContas, QString::fromUtf8(finance::TFrmPlanoContas::Module), dados, dialogos);
-
-    registerModal(principal, QStringLiteral("Ajuda/Log de Operações"), *m_log);
-    registerModal(principal, QStringLiteral("Configurações/Usuários/Cadastro de Usuários e Especialistas (login)"),
-                  *m_especialistas);
-    registerModal(principal, QStringLiteral("Configurações/Usuários/Níveis de Acesso (Permissões)"), *m_niveis);
-    registerModal(principal, QStringLiteral("Configurações/Dados da Clínica"), *m_dadosClinica);
-    registerModal(principal, QStringLiteral("Configurações/Parâmetros/Agenda de Consultas"), *m_configuracoes);
-    registerModal(principal, QStringLiteral("Configurações/Parâmetros/Gerais"), *m_configAdministrativa);
-    registerModal(principal, QStringLiteral("Arquivo/Financeiro"), *m_financeiro);
-    registerModal(principal, QStringLiteral("Arquivo/Recibo"), *m_recibo);
-    registerModal(principal, QStringLiteral("Arquivo/Orçamentos"), *m_orcamento);
-    registerModal(principal, QStringLiteral("Configurações/Tabelas/Caixas"), *m_caixas);
-    registerModal(principal, QStringLiteral("Configurações/Tabelas/Serviços"), *m_servicosGerais);
-    // The chart of accounts (plano de contas) has no item of its own in the main menu: the
-    // description of the cash book is completed from it.
+    // One line per window: its menu entry, who may open it, and the window itself.
+    add(E::LogDeOperacoes, byModule(TFrmLog::Module), new TFrmLog(dados, dialogs, &principal));
+    add(E::CadastroDeUsuarios, byModule(TFrmEspecialistas::Module), new TFrmEspecialistas(dados, dialogs, &principal));
+    add(E::NiveisDeAcesso, byLevel(TFrmNiveis::RequiredLevel), new TFrmNiveis(dados, &principal));
+    add(E::DadosDaClinica, byModule(TFrmDados::Module), new TFrmDados(dados, dialogs, &principal));
+    add(E::ParametrosAgendaDeConsultas, byModule(TFrmConfiguracoes::Module), new TFrmConfiguracoes(dados, dialogs, &principal));
+    add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
+        new TFrmConfigAdministrativa(dados, dialogs, &principal));
+    // Money. The windows a budget's approval and the cash book open (treatments, contracts, the
+    // period and commission reports) are set in their openers as they come; until then those
+    // say that the feature is not yet available.
+    add(E::Financeiro, byModule(finance::TFrmFinanceiro::Module), new finance::TFrmFinanceiro(dados, dialogs, &principal));
+    add(E::Recibo, byModule(finance::TFrmRecibo::Module), new finance::TFrmRecibo(dados, dialogs, &principal));
+    add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
+    add(E::TabelaCaixas, unguarded(), new finance::TFrmCaixas(dados, dialogs, &principal));
+    add(E::TabelaServicos, byModule(finance::TFrmServicosGerais::Module), new finance::TFrmServicosGerais(dados, dialogs, &principal));
+    add(E::TabelaPlanoDeContas, byModule(finance::TFrmPlanoContas::Module), new finance::TFrmPlanoContas(dados, dialogs, &principal));
 
     // The patient window, created here once like the others, is relabelled too (campos.properties
     // renames its labels and, when it gives "cpf" a value, lifts the CPF mask):
     //     installRelabelling(m_pacientes, Relabelling::forInstallation(dados.settings()));
+
+    for (MenuEntry entry : notYetAvailable())
+        principal.setNotYetAvailable(entry);
+    // Every entry opens something: a window above, the main window's own action, or the notice.
+    for (MenuEntry entry : principal.unwiredEntries())
+        principal.wiringError(QStringLiteral("\"%1\" has no window and is not listed as not yet available").arg(menuPath(entry)));
+}
+
+const QList<MenuEntry> &Windows::notYetAvailable()
+{
+    // Adding a window above takes its entry off this list (an entry on both is refused at start).
+    static const QList<MenuEntry> entries{
+        E::PacientesAtivos,
+        E::PacientesInativos,
+        E::PacientesPendentes,
+        E::AgendaDiaria,
+        E::AgendaSemanal,
+        E::Receitas,
+        E::Atestados,
+        E::DeclaracaoDeComparecimento,
+        E::Bulario,
+        E::Contratos,
+        E::Tratamentos,
+        E::Compromissos,
+        E::AgendaTelefonica,
+        E::RelatorioAgendaDeConsultas,
+        E::RelatorioFinanceiro,
+        E::RelatorioPacientes,
+        E::Aniversariantes,
+        E::Prontuarios,
+        E::MalaDiretaCartas,
+        E::MalaDiretaEmail,
+        E::MalaDiretaEnvelopes,
+        E::TabelaCid,
+        E::TabelaConvenios,
+        E::ParametrosEmail,
+        E::ModelosContratos,
+        E::ModelosResultadosDeExames,
+        E::GerarBackup,
+        E::RestaurarBackup,
+        E::ImportacaoExportacao,
+        E::Atualizacoes,
+    };
+    return entries;
+}
+
+void Windows::open(MenuEntry entry, QDialog *window, std::function<void()> prepare)
+{
+    m_windows.insert(entry, window);
+    m_principal.setOpener(entry, [window, prepare = std::move(prepare)] {
+        if (prepare)
+            prepare();
+        window->exec(); // modal: back to the menu when it closes
+    });
+}
+
+void Windows::applyGuard(QDialog *window, const Guard &guard)
+{
+    if (!guard.module.isEmpty())
+        guardWindow(window, guard.module, m_dados, m_dialogos);
+    else if (guard.level > 0)
+        guardWindowByLevel(window, guard.level, m_dados, m_dialogos);
 }
 
 } // namespace quelvara

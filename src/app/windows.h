@@ -1,58 +1,60 @@
 #pragma once
-// Every window of the program, created once at start, guarded by its module, and reached from
-// the main menu. The windows are children of the main window, which owns them.
+// Every window of the program, created once at start, guarded, and put into the main menu: the
+// one place where a window meets its menu entry. Adding a window is one line in windows.cpp
+// (see CONTRIBUTING.md); the windows are children of the main window, which owns them.
+#include "system/main_menu.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QDialog;
 
 namespace quelvara {
 
 class DialogService;
 class TDmDados;
 class TDmDialogos;
-class TFrmConfigAdministrativa;
-class TFrmConfiguracoes;
-class TFrmDados;
-class TFrmEspecialistas;
-class TFrmLog;
-class TFrmNiveis;
 class TFrmPrincipal;
-namespace finance {
-class TFrmCaixas;
-class TFrmFinanceiro;
-class TFrmOrcamento;
-class TFrmPlanoContas;
-class TFrmRecibo;
-class TFrmServicosGerais;
-} // namespace finance
 
 class Windows {
 public:
     Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, TFrmPrincipal &principal);
 
-    TFrmLog &log() { return *m_log; }
-    TFrmEspecialistas &especialistas() { return *m_especialistas; }
-    TFrmNiveis &niveis() { return *m_niveis; }
-    TFrmDados &dadosClinica() { return *m_dadosClinica; }
-    TFrmConfiguracoes &configuracoes() { return *m_configuracoes; }
-    TFrmConfigAdministrativa &configAdministrativa() { return *m_configAdministrativa; }
-    finance::TFrmFinanceiro &financeiro() { return *m_financeiro; }
-    finance::TFrmRecibo &recibo() { return *m_recibo; }
-    finance::TFrmOrcamento &orcamento() { return *m_orcamento; }
-    finance::TFrmCaixas &caixas() { return *m_caixas; }
-    finance::TFrmServicosGerais &servicosGerais() { return *m_servicosGerais; }
-    finance::TFrmPlanoContas &planoContas() { return *m_planoContas; }
+    // The window an entry opens; null for the main window's own entries ("Manual", "Sobre",
+    // "Logoff", "Sair") and for those not yet available.
+    QDialog *window(MenuEntry entry) const { return m_windows.value(entry); }
+    // Entries still without their window: they say "Este recurso ainda não está disponível nesta
+    // versão.".
+    static const QList<MenuEntry> &notYetAvailable();
 
 private:
-    TFrmLog *m_log;
-    TFrmEspecialistas *m_especialistas;
-    TFrmNiveis *m_niveis;
-    TFrmDados *m_dadosClinica;
-    TFrmConfiguracoes *m_configuracoes;
-    TFrmConfigAdministrativa *m_configAdministrativa;
-    finance::TFrmFinanceiro *m_financeiro;
-    finance::TFrmRecibo *m_recibo;
-    finance::TFrmOrcamento *m_orcamento;
-    finance::TFrmCaixas *m_caixas;
-    finance::TFrmServicosGerais *m_servicosGerais;
-    finance::TFrmPlanoContas *m_planoContas;
+    // Who may open a window: a module of niveis, a minimum user level, or everybody.
+    struct Guard {
+        QString module;
+        int level = 0;
+    };
+    static Guard byModule(const char *module) { return {QString::fromUtf8(module), 0}; }
+    static Guard byLevel(int level) { return {{}, level}; }
+    static Guard unguarded() { return {}; }
+
+    // Guards `window` and lets `entry` open it modally; returns the window.
+    template <typename Window>
+    Window *add(MenuEntry entry, Guard guard, Window *window)
+    {
+        applyGuard(window, guard);
+        open(entry, window);
+        return window;
+    }
+    // Lets one more entry open a window already added, after `prepare` (a mode, a filter).
+    void open(MenuEntry entry, QDialog *window, std::function<void()> prepare = {});
+    void applyGuard(QDialog *window, const Guard &guard);
+
+    TDmDados &m_dados;
+    TDmDialogos &m_dialogos;
+    TFrmPrincipal &m_principal;
+    QHash<MenuEntry, QDialog *> m_windows;
 };
 
 } // namespace quelvara

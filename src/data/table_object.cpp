@@ -12,30 +12,6 @@
 
 namespace quelvara {
 
-QString plainText(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return dateText(value.toDate());
-    case QMetaType::QTime:
-        return timeTextWithSeconds(value.toTime());
-    case QMetaType::QDateTime:
-        return dateText(value.toDate()) + QLatin1Char(' ') + timeTextWithSeconds(value.toTime());
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        QString text = QString::number(value.toDouble(), 'g', 15);
-        text.replace(QLatin1Char('.'), QLatin1Char(','));
-        return text;
-    }
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(value.toByteArray());
-    default:
-        return value.toString();
-    }
-}
-
 TableObject::TableObject(const TableDeclaration &declaration, SqlRunner runner, QObject *parent)
     : QObject(parent)
     , m_declaration(declaration)
@@ -76,15 +52,9 @@ bool TableObject::open()
         m_types << QMetaType::QString;
     }
     m_keyField = keyColumn().isEmpty() ? -1 : fieldIndex(keyColumn());
-    m_orderFields.clear();
-    if (m_keyField >= 0) {
-        for (const QString &column : m_declaration.table->order) {
-            const int f = fieldIndex(column);
-            if (f >= 0 && f != m_keyField)
-                m_orderFields << f;
-        }
-        m_orderFields << m_keyField;
-    }
+    m_sortField.clear();
+    m_sortDescending = false;
+    m_orderFields = orderFieldsFor({});
     m_rows.clear();
     m_states.clear();
     m_current = -1;
@@ -127,8 +97,64 @@ QString TableObject::whereClause(const Filter &extra, QVariantList &binds, bool 
     return (m_filter && extra).toSql(resolve, binds, ok);
 }
 
+QList<int> TableObject::orderFieldsFor(const QString &sortField) const
+{
+    QList<int> fields;
+    if (m_keyField < 0)
+        return fields;
+    QStringList columns = m_declaration.table->order;
+    if (!sortField.isEmpty()) {
+        columns = QStringList{sortField};
+        for (const schema::Index &index : schema::indexes())
+            if (index.table.compare(tableName(), Qt::CaseInsensitive) == 0 &&
+                index.columns.first().compare(sortField, Qt::CaseInsensitive) == 0) {
+                columns = index.columns;
+                break;
+            }
+    }
+    for (const QString &column : columns) {
+        const int f = fieldIndex(column);
+        if (f >= 0 && f < m_columnCount && f != m_keyField && !fields.contains(f))
+            fields << f;
+    }
+    fields << m_keyField;
+    return fields;
+}
+
+QStringList TableObject::sortableFields() const
+{
+    QStringList fields;
+    if (m_keyField < 0)
+        return fields;
+    fields << m_fields[m_keyField];
+    for (const schema::Index &index : schema::indexes()) {
+        const int f = fieldIndex(index.columns.first());
+        if (index.table.compare(tableName(), Qt::CaseInsensitive) == 0 && f >= 0 && f < m_columnCount &&
+            !fields.contains(m_fields[f]))
+            fields << m_fields[f];
+    }
+    return fields;
+}
+
+bool TableObject::sortBy(const QString &field, Qt::SortOrder order)
+{
+    if (!field.isEmpty() && !canSortBy(field)) {
+        fail(QStringLiteral("não é possível ordenar por %1").arg(field));
+        return false;
+    }
+    if (!checkBrowseMode())
+        return false;
+    m_sortField = field.isEmpty() ? QString() : m_fields[fieldIndex(field)];
+    m_sortDescending = !field.isEmpty() && order == Qt::DescendingOrder;
+    m_orderFields = orderFieldsFor(m_sortField);
+    m_loaded = false;
+    return ensureLoaded();
+}
+
+// The whole order runs one way: "descending" reads it backwards (the rows before a boundary).
 QString TableObject::orderClause(bool descending) const
 {
+    descending = descending != m_sortDescending;
     QStringList parts;
     for (int f : m_orderFields)
         parts << QStringLiteral("t.") + quoteIdentifier(m_fields[f]) +
@@ -140,6 +166,7 @@ QString TableObject::orderClause(bool descending) const
 //   c1 > v1 OR (c1 = v1 AND (c2 > v2 OR (c2 = v2 AND ... key > k)))
 QString TableObject::keysetCondition(const Row &boundary, bool after, bool inclusive, QVariantList &binds) const
 {
+    after = after != m_sortDescending; // after in a descending order: before in the ascending one
     const std::function<QString(int)> level = [&](int i) -> QString {
         const int f = m_orderFields[i];
         const QString column = QStringLiteral("t.") + quoteIdentifier(m_fields[f]);

@@ -74,6 +74,18 @@ public:
     // Reads the rows again from the server, keeping the current row where it still exists.
     bool refresh();
 
+    // Order ----------------------------------------------------------------------------------
+    // The fields the rows may be sorted by: the key and each column that leads an index of the
+    // table, so that a sorted page costs what the index costs.
+    QStringList sortableFields() const;
+    bool canSortBy(const QString &field) const { return sortableFields().contains(field, Qt::CaseInsensitive); }
+    // Orders the rows by the columns of the index that field leads, then the key, all ascending
+    // or all descending, and moves to the first row. An empty field gives back the declared
+    // order. False, and the order unchanged, for a field that leads no index.
+    bool sortBy(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
+    QString sortField() const { return m_sortField; } // empty: the declared order
+    Qt::SortOrder sortOrder() const { return m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder; }
+
     // The current row -----------------------------------------------------------------------
     bool hasCurrentRow() const { return m_current >= 0 && m_current < m_rows.size(); }
     QVariant value(const QString &field);
@@ -179,7 +191,9 @@ private:
     QList<int> m_types;
     int m_columnCount = 0;
     int m_keyField = -1;
-    QList<int> m_orderFields; // declared order, then the key
+    QList<int> m_orderFields; // declared order (or the sort's index columns), then the key
+    QString m_sortField;
+    bool m_sortDescending = false;
     QSet<int> m_blob;
     Filter m_filter;
 
@@ -202,10 +216,7 @@ private:
     int m_nextHookId = 1;
 
     bool ensureLoaded();
+    QList<int> orderFieldsFor(const QString &sortField) const;
 };
-
-// The plain text form of a stored value (dates dd/mm/yyyy, times hh:mm:ss, numbers with ","
-// and without thousands separators, whole numbers without decimals).
-QString plainText(const QVariant &value);
 
 } // namespace quelvara

@@ -18,25 +18,6 @@ Content field(const QString &column)
     return [column](const BandContext &context) { return context.row ? context.row->value(column) : QVariant(); };
 }
 
-QString displayText(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("hh:mm:ss"));
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15).replace(u'.', u',');
-    default:
-        return value.toString();
-    }
-}
-
 Band::Band(BandKind kind, double heightMm, QString name)
     : m_kind(kind)
     , m_height(heightMm)

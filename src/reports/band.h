@@ -34,8 +34,7 @@ using Content = std::function<QVariant(const BandContext &)>;
 Content literal(const QVariant &value);
 Content field(const QString &column);
 
-// How values become printed text: dates "dd/mm/yyyy", times "hh:mm:ss", decimals with ",".
-QString displayText(const QVariant &value);
+// How a value becomes printed text; without one, plainText() (domain/formats.h).
 using Formatter = std::function<QString(const QVariant &)>;
 
 // Positions and sizes below are millimetres from the band's top-left corner.

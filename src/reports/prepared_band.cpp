@@ -1,5 +1,6 @@
 #include "reports/prepared_band.h"
 
+#include "domain/formats.h"
 #include "reports/rich_text.h"
 #include "reports/text_metrics.h"
 
@@ -90,7 +91,7 @@ struct ElementVisitor {
     void operator()(const TextElement &element) const
     {
         const QVariant value = valueOf(element.content);
-        const QString text = element.format ? element.format(value) : displayText(value);
+        const QString text = element.format ? element.format(value) : plainText(value);
         if (element.wordWrap) {
             const QRectF box = withWidth(element.box);
             addDocument(out, box, plainDocument(text, element.style, box.width()), element.grows);
@@ -134,7 +135,7 @@ struct ElementVisitor {
 
     void operator()(const BarcodeElement &element) const
     {
-        const QString data = displayText(valueOf(element.content)).trimmed();
+        const QString data = plainText(valueOf(element.content)).trimmed();
         if (data.isEmpty())
             return;
         BarcodeItem item;

@@ -5,6 +5,7 @@
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
 #include "widgets/record_toolbar.h"
+#include "widgets/window_rules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,6 +52,27 @@ TFrmEspecialistas::TFrmEspecialistas(TDmDados &dados, DialogService &dialogs, QW
         m_level->addItem(QString::number(level));
     m_binding->bind(m_level, QStringLiteral("Nivel"));
 
+    // The fields are made one by one in reading order: row by row, left to right.
+    QLineEdit *code = lineEdit(QStringLiteral("Codigo"));
+    QLineEdit *name = lineEdit(QStringLiteral("Nome"));
+    QLineEdit *registration = lineEdit(QStringLiteral("Registro"));
+    QLineEdit *speciality = lineEdit(QStringLiteral("Especialidade"));
+    QLineEdit *phone = lineEdit(QStringLiteral("Telefone"), 33);
+    QLineEdit *email = lineEdit(QStringLiteral("Email"));
+    QLineEdit *login = lineEdit(QStringLiteral("Usuario"), 20);
+    QLineEdit *cpf = lineEdit(QStringLiteral("Cpf"), 14);
+    QLineEdit *commissionBox = lineEdit(QStringLiteral("Comissao"));
+    QLineEdit *council = lineEdit(QStringLiteral("Conselho"));
+    QLineEdit *councilState = lineEdit(QStringLiteral("UFConselho"));
+    QLineEdit *cbos = lineEdit(QStringLiteral("CBOS"));
+    QCheckBox *specialist = checkBox(QStringLiteral("Especialista"), QStringLiteral("Saude"));
+    QCheckBox *restricted = checkBox(QStringLiteral("Acesso exclusivo ao seu conteúdo"), QStringLiteral("Restrito"));
+    QCheckBox *fixedAgenda = checkBox(QStringLiteral("Utilizar Agenda Fixa"), QStringLiteral("AgendaFixa"));
+    QLineEdit *first = lineEdit(QStringLiteral("Inicio"), 0, QStringLiteral("99:99;_"));
+    QLineEdit *last = lineEdit(QStringLiteral("Termino"), 0, QStringLiteral("99:99;_"));
+    QLineEdit *interval = lineEdit(QStringLiteral("Intervalo"), 0, QStringLiteral("99:99;_"));
+    QLineEdit *keptFree = lineEdit(QStringLiteral("Excessao"), 252);
+
     auto *form = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString &label, QWidget *field, const QString &label2 = {}, QWidget *field2 = nullptr) {
@@ -62,41 +84,38 @@ TFrmEspecialistas::TFrmEspecialistas(TDmDados &dados, DialogService &dialogs, QW
         }
         ++row;
     };
-    QLineEdit *code = lineEdit(QStringLiteral("Codigo"));
-    code->setReadOnly(true);
     addRow(QStringLiteral("Código"), code);
-    addRow(QStringLiteral("Nome"), lineEdit(QStringLiteral("Nome")));
-    addRow(QStringLiteral("Registro profiss."), lineEdit(QStringLiteral("Registro")), QStringLiteral("Especialidade(s)"),
-           lineEdit(QStringLiteral("Especialidade")));
-    addRow(QStringLiteral("Telefone"), lineEdit(QStringLiteral("Telefone"), 33), QStringLiteral("E-mail"),
-           lineEdit(QStringLiteral("Email")));
-    addRow(QStringLiteral("Usuário"), lineEdit(QStringLiteral("Usuario"), 20), QStringLiteral("Nivel"), m_level);
+    addRow(QStringLiteral("Nome"), name);
+    addRow(QStringLiteral("Registro profiss."), registration, QStringLiteral("Especialidade(s)"), speciality);
+    addRow(QStringLiteral("Telefone"), phone, QStringLiteral("E-mail"), email);
+    addRow(QStringLiteral("Usuário"), login, QStringLiteral("Nivel"), m_level);
     auto *commission = new QWidget(this);
     auto *commissionLayout = new QHBoxLayout(commission);
     commissionLayout->setContentsMargins(0, 0, 0, 0);
-    commissionLayout->addWidget(lineEdit(QStringLiteral("Comissao")));
+    commissionLayout->addWidget(commissionBox);
     commissionLayout->addWidget(new QLabel(QStringLiteral("%"), this));
-    addRow(QStringLiteral("CPF"), lineEdit(QStringLiteral("Cpf"), 14), QStringLiteral("Comissão"), commission);
-    addRow(QStringLiteral("Conselho (CRM, CRO...)"), lineEdit(QStringLiteral("Conselho")), QStringLiteral("UF Conselho"),
-           lineEdit(QStringLiteral("UFConselho")));
-    addRow(QStringLiteral("CBOS"), lineEdit(QStringLiteral("CBOS")));
+    addRow(QStringLiteral("CPF"), cpf, QStringLiteral("Comissão"), commission);
+    addRow(QStringLiteral("Conselho (CRM, CRO...)"), council, QStringLiteral("UF Conselho"), councilState);
+    addRow(QStringLiteral("CBOS"), cbos);
     auto *flags = new QHBoxLayout;
-    flags->addWidget(checkBox(QStringLiteral("Especialista"), QStringLiteral("Saude")));
-    flags->addWidget(checkBox(QStringLiteral("Acesso exclusivo ao seu conteúdo"), QStringLiteral("Restrito")));
+    flags->addWidget(specialist);
+    flags->addWidget(restricted);
     flags->addStretch();
 
     auto *agenda = new QGroupBox(this);
     auto *agendaLayout = new QGridLayout(agenda);
-    agendaLayout->addWidget(checkBox(QStringLiteral("Utilizar Agenda Fixa"), QStringLiteral("AgendaFixa")), 0, 0, 1, 6);
+    agendaLayout->addWidget(fixedAgenda, 0, 0, 1, 6);
     agendaLayout->addWidget(new QLabel(QStringLiteral("1º Horário"), this), 1, 0);
-    agendaLayout->addWidget(lineEdit(QStringLiteral("Inicio"), 0, QStringLiteral("99:99;_")), 1, 1);
+    agendaLayout->addWidget(first, 1, 1);
     agendaLayout->addWidget(new QLabel(QStringLiteral("Últ. Horário"), this), 1, 2);
-    agendaLayout->addWidget(lineEdit(QStringLiteral("Termino"), 0, QStringLiteral("99:99;_")), 1, 3);
+    agendaLayout->addWidget(last, 1, 3);
     agendaLayout->addWidget(new QLabel(QStringLiteral("Intervalo"), this), 1, 4);
-    agendaLayout->addWidget(lineEdit(QStringLiteral("Intervalo"), 0, QStringLiteral("99:99;_")), 1, 5);
+    agendaLayout->addWidget(interval, 1, 5);
     agendaLayout->addWidget(new QLabel(QStringLiteral("Manter os horários livres"), this), 2, 0, 1, 2);
-    agendaLayout->addWidget(lineEdit(QStringLiteral("Excessao"), 252), 2, 2, 1, 4);
+    agendaLayout->addWidget(keptFree, 2, 2, 1, 4);
     agendaLayout->addWidget(new QLabel(QStringLiteral("(separar os horários com ; Ex: 14:00;15:00;16:00)"), this), 3, 2, 1, 4);
+    setReadingOrder({name, registration, speciality, phone, email, login, m_level, cpf, commissionBox, council, councilState,
+                     cbos, specialist, restricted, fixedAgenda, first, last, interval, keptFree});
 
     m_toolbar = new RecordToolbar(dados.TblEspecialistas(), dialogs, this);
     connect(m_toolbar->addButton(QStringLiteral("Trocar Senha")), &QPushButton::clicked, this, &TFrmEspecialistas::trocarSenha);

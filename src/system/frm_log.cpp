@@ -4,6 +4,7 @@
 #include "domain/formats.h"
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
+#include "widgets/window_rules.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -95,10 +96,17 @@ TFrmLog::TFrmLog(TDmDados &dados, DialogService &dialogs, QWidget *parent)
                                  {QStringLiteral("Campo2"), QStringLiteral("Referência 2")}},
                                 this);
     m_model->attach(m_grid);
+    m_model->sortByHeader(); // the log has no fixed order: its indexed columns sort it
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->verticalHeader()->hide();
+
+    // Enter in a filter box filters; Tab goes along the filters, their buttons, then the grid.
+    filtrarButton->setDefault(true);
+    limparButton->setAutoDefault(false);
+    atualizarButton->setAutoDefault(false);
+    setReadingOrder({m_user, m_date, m_time, m_reference1, m_reference2, filtrarButton, limparButton, m_grid, atualizarButton});
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -107,7 +115,7 @@ TFrmLog::TFrmLog(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     layout->addLayout(filters);
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
-    resize(980, 560);
+    resize(1240, 600); // the eight columns side by side on a 1366×768 screen
 
     connect(filtrarButton, &QPushButton::clicked, this, &TFrmLog::filtrar);
     connect(limparButton, &QPushButton::clicked, this, &TFrmLog::limpar);

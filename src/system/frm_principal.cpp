@@ -2,6 +2,7 @@
 
 #include "data/dm_dados.h"
 #include "system/frm_sobre.h"
+#include "system/main_menu.h"
 #include "system/start_of_day.h"
 #include "widgets/dialog_service.h"
 #include "widgets/dm_dialogos.h"
@@ -21,6 +22,14 @@
 #include <QVBoxLayout>
 
 namespace quelvara {
+
+namespace {
+void sayNotYetAvailable(DialogService &dialogs)
+{
+    dialogs.information(QString::fromUtf8(ApplicationTitle),
+                        QStringLiteral("Este recurso ainda não está disponível nesta versão."));
+}
+} // namespace
 
 std::optional<QString> openManual(const QString &path, const std::function<bool(const QString &)> &open)
 {
@@ -56,66 +65,27 @@ TFrmPrincipal::TFrmPrincipal(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     setPalette(white);
     setAutoFillBackground(true);
 
-    const QList<QPair<QString, QKeySequence>> items{
-        {"Arquivo/Pacientes/Ativos", Qt::Key_F2},
-        {"Arquivo/Pacientes/Inativos", {}},
-        {"Arquivo/Pacientes/Pendentes", {}},
-        {"Arquivo/Agenda de Consultas/Diária", QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {"Arquivo/Agenda de Consultas/Semanal", QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {"Arquivo/Receitas", Qt::Key_F4},
-        {"Arquivo/Atestados", Qt::Key_F5},
-        {"Arquivo/Declaração de Comparecimento", {}},
-        {"Arquivo/Financeiro", Qt::Key_F6},
-        {"Arquivo/Recibo", {}},
-        {"Arquivo/Bulário", Qt::Key_F7},
-        {"Arquivo/Contratos", {}},
-        {"Arquivo/Orçamentos", {}},
-        {"Arquivo/Tratamentos", {}},
-        {"Arquivo/Compromissos", {}},
-        {"Arquivo/Agenda Telefônica", Qt::Key_F8},
-        {"Relatório/Agenda de Consultas", Qt::Key_F9},
-        {"Relatório/Financeiro", Qt::Key_F10},
-        {"Relatório/Pacientes", {}},
-        {"Relatório/Aniversariantes", {}},
-        {"Relatório/Prontuários", {}},
-        {"Relatório/Mala Direta/Cartas", {}},
-        {"Relatório/Mala Direta/E-mail", {}},
-        {"Relatório/Mala Direta/Envelopes", {}},
-        {"Configurações/Dados da Clínica", {}},
-        {"Configurações/Usuários/Cadastro de Usuários e Especialistas (login)", {}},
-        {"Configurações/Usuários/Níveis de Acesso (Permissões)", {}},
-        {"Configurações/Tabelas/Caixas", {}},
-        {"Configurações/Tabelas/CID", {}},
-        {"Configurações/Tabelas/Convênios", {}},
-        {"Configurações/Tabelas/Serviços", {}},
-        {"Configurações/Parâmetros/Agenda de Consultas", {}},
-        {"Configurações/Parâmetros/E-mail", {}},
-        {"Configurações/Parâmetros/Gerais", {}},
-        {"Configurações/Modelos/Contratos", {}},
-        {"Configurações/Modelos/Resultados de Exames", {}},
-        {"Ajuda/Manual", Qt::Key_F1},
-        {"Ajuda/Log de Operações", {}},
-        {"Ajuda/Gerar Backup", {}},
-        {"Ajuda/Restaurar Backup", {}},
-        {"Ajuda/Backup Remoto", {}},
-        {"Ajuda/Importação \\/ Exportação", {}},
-        {"Ajuda/Atualizações", {}},
-        {"Ajuda/Sobre", {}},
-        {"Sair/Logoff", QKeySequence(Qt::CTRL | Qt::Key_L)},
-        {"Sair/Sair", Qt::Key_F11},
-    };
-    for (const auto &[path, shortcut] : items)
-        addItem(path, shortcut);
-    item(QStringLiteral("Ajuda/Backup Remoto"))->setEnabled(false);
-    setOpener(QStringLiteral("Ajuda/Manual"), [this] { manual(); });
-    setOpener(QStringLiteral("Ajuda/Sobre"), [this] { sobre(); });
-    setOpener(QStringLiteral("Sair/Logoff"), [this] { logoff(); });
-    setOpener(QStringLiteral("Sair/Sair"), [this] { sair(); });
+    for (const MenuItem &entry : mainMenu()) {
+        QStringList menuCaptions = entry.captions;
+        const QString caption = menuCaptions.takeLast();
+        QMenu *parentMenu = menu(menuCaptions);
+        QAction *action = parentMenu->addAction(withAccessKey(caption, m_accessKeysTaken[menuCaptions.join(QLatin1Char('/'))]));
+        action->setObjectName(menuPath(entry.entry));
+        if (!entry.shortcut.isEmpty())
+            action->setShortcut(entry.shortcut);
+        action->setEnabled(!entry.alwaysDisabled);
+        m_items.insert(entry.entry, action);
+        connect(action, &QAction::triggered, this, [this, which = entry.entry] { open(which); });
+    }
+    setOpener(MenuEntry::Manual, [this] { manual(); });
+    setOpener(MenuEntry::Sobre, [this] { sobre(); });
+    setOpener(MenuEntry::Logoff, [this] { logoff(); });
+    setOpener(MenuEntry::Sair, [this] { sair(); });
     // F3 opens the "Agenda de Consultas" entry of the "Arquivo" menu.
     auto *agendaKey = new QShortcut(Qt::Key_F3, this);
     connect(agendaKey, &QShortcut::activated, this, [this] {
         QMenu *file = m_menus.value(QStringLiteral("Arquivo"));
-        QMenu *agenda = m_menus.value(QStringLiteral("Arquivo/Agenda de Consultas"));
+        QMenu *agenda = m_menus.value(menuItem(MenuEntry::AgendaDiaria).captions.mid(0, 2).join(QLatin1Char('/')));
         if (file && agenda) {
             file->popup(mapToGlobal(menuBar()->geometry().bottomLeft()));
             file->setActiveAction(agenda->menuAction());
@@ -151,50 +121,80 @@ TFrmPrincipal::TFrmPrincipal(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     m_updating->hide();
 }
 
-QMenu *TFrmPrincipal::menu(const QString &path)
+QMenu *TFrmPrincipal::menu(const QStringList &captions)
 {
+    const QString path = captions.join(QLatin1Char('/'));
     if (QMenu *existing = m_menus.value(path))
         return existing;
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString title = slash < 0 ? path : path.mid(slash + 1);
-    QMenu *created = slash < 0 ? menuBar()->addMenu(title) : menu(path.left(slash))->addMenu(title);
+    QStringList parentCaptions = captions;
+    const QString title = parentCaptions.takeLast();
+    QString &taken = m_accessKeysTaken[parentCaptions.join(QLatin1Char('/'))];
+    QMenu *created = parentCaptions.isEmpty() ? menuBar()->addMenu(withAccessKey(title, taken))
+                                              : menu(parentCaptions)->addMenu(withAccessKey(title, taken));
     created->setObjectName(QStringLiteral("Menu ") + path);
     m_menus.insert(path, created);
     return created;
 }
 
-QAction *TFrmPrincipal::addItem(const QString &path, const QKeySequence &shortcut)
+QAction *TFrmPrincipal::item(const QString &path) const
 {
-    // "\/" in a path is a slash of the caption ("Importação / Exportação").
-    QString escaped = path;
-    escaped.replace(QStringLiteral("\\/"), QStringLiteral("\x01"));
-    const qsizetype slash = escaped.lastIndexOf(QLatin1Char('/'));
-    QString caption = escaped.mid(slash + 1);
-    caption.replace(QLatin1Char('\x01'), QLatin1Char('/'));
-    const QString key = QString(escaped).replace(QLatin1Char('\x01'), QLatin1Char('/'));
-    QAction *action = menu(escaped.left(slash))->addAction(caption);
-    action->setObjectName(key);
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    m_items.insert(key, action);
-    m_order << key;
-    connect(action, &QAction::triggered, this, [this, key] { open(key); });
-    return action;
+    for (const MenuItem &entry : mainMenu())
+        if (menuPath(entry.entry) == path)
+            return m_items.value(entry.entry);
+    return nullptr;
 }
 
-void TFrmPrincipal::setOpener(const QString &path, std::function<void()> open)
+QStringList TFrmPrincipal::itemPaths() const
 {
-    m_openers.insert(path, std::move(open));
+    QStringList paths;
+    for (const MenuItem &entry : mainMenu())
+        paths << menuPath(entry.entry);
+    return paths;
 }
 
-void TFrmPrincipal::open(const QString &path)
+void TFrmPrincipal::wiringError(const QString &what)
 {
-    if (const auto opener = m_openers.value(path)) {
+    m_wiringErrors << what;
+    qCritical("main menu: %s", qUtf8Printable(what));
+    Q_ASSERT_X(false, "TFrmPrincipal", qUtf8Printable(what));
+}
+
+void TFrmPrincipal::setOpener(MenuEntry entry, std::function<void()> open)
+{
+    if (m_openers.contains(entry)) {
+        wiringError(QStringLiteral("\"%1\" is given a second window").arg(menuPath(entry)));
+        return;
+    }
+    if (menuItem(entry).alwaysDisabled) {
+        wiringError(QStringLiteral("\"%1\" is always disabled and opens nothing").arg(menuPath(entry)));
+        return;
+    }
+    m_openers.insert(entry, std::move(open));
+}
+
+void TFrmPrincipal::setNotYetAvailable(MenuEntry entry)
+{
+    setOpener(entry, [this] { sayNotYetAvailable(m_dialogs); });
+    m_notYetAvailable.insert(entry);
+}
+
+QList<MenuEntry> TFrmPrincipal::unwiredEntries() const
+{
+    QList<MenuEntry> unwired;
+    for (const MenuItem &entry : mainMenu())
+        if (!entry.alwaysDisabled && !m_openers.contains(entry.entry))
+            unwired << entry.entry;
+    return unwired;
+}
+
+void TFrmPrincipal::open(MenuEntry entry)
+{
+    if (const auto opener = m_openers.value(entry)) {
         opener();
         return;
     }
-    m_dialogs.information(QString::fromUtf8(ApplicationTitle),
-                          QStringLiteral("Este recurso ainda não está disponível nesta versão."));
+    wiringError(QStringLiteral("\"%1\" opens nothing").arg(menuPath(entry)));
+    sayNotYetAvailable(m_dialogs);
 }
 
 void TFrmPrincipal::showEvent(QShowEvent *event)

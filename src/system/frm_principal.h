@@ -1,9 +1,12 @@
 #pragma once
 // TFrmPrincipal: the program's desktop after login — the clinic's wallpaper, the main menu that
 // opens every other window, the status bar — and the start-of-day routine it runs when shown.
+#include "system/main_menu.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QSet>
 #include <functional>
 
 class QAction;
@@ -24,13 +27,24 @@ class TFrmPrincipal : public QMainWindow {
 public:
     TFrmPrincipal(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, QWidget *parent = nullptr);
 
-    // The menu items, by path ("Arquivo/Pacientes/Ativos", "Ajuda/Log de Operações").
-    QAction *item(const QString &path) const { return m_items.value(path); }
-    QStringList itemPaths() const { return m_order; }
-    // What an item opens. Items with nothing registered say that their window is not yet
-    // available.
-    void setOpener(const QString &path, std::function<void()> open);
-    bool hasOpener(const QString &path) const { return m_openers.contains(path); }
+    // The menu items, by entry or by path ("Arquivo/Pacientes/Ativos", "Ajuda/Log de Operações").
+    QAction *item(MenuEntry entry) const { return m_items.value(entry); }
+    QAction *item(const QString &path) const;
+    QStringList itemPaths() const;
+    // What an entry opens; each entry is given exactly one opener, or is marked as not yet
+    // available (it then says "Este recurso ainda não está disponível nesta versão."). Giving an
+    // entry a second one is a programming error: logged, recorded in wiringErrors(), and fatal
+    // in debug builds.
+    void setOpener(MenuEntry entry, std::function<void()> open);
+    void setNotYetAvailable(MenuEntry entry);
+    bool hasOpener(MenuEntry entry) const { return m_openers.contains(entry); }
+    bool isNotYetAvailable(MenuEntry entry) const { return m_notYetAvailable.contains(entry); }
+    // Entries that open nothing (neither an opener nor "not yet available"; the always disabled
+    // "Backup Remoto" is not one of them).
+    QList<MenuEntry> unwiredEntries() const;
+    // Reports a wrongly wired menu: qCritical, recorded, and an assertion in debug builds.
+    void wiringError(const QString &what);
+    QStringList wiringErrors() const { return m_wiringErrors; }
 
     // The silent update check of the start-of-day routine (true: an update is starting and
     // the program ends after the routine).
@@ -61,18 +75,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QMenu *menu(const QString &path);
-    QAction *addItem(const QString &path, const QKeySequence &shortcut = {});
-    void open(const QString &path);
+    QMenu *menu(const QStringList &captions);
+    void open(MenuEntry entry);
     void removePresence();
 
     TDmDados &m_dados;
     TDmDialogos &m_dialogos;
     DialogService &m_dialogs;
-    QHash<QString, QMenu *> m_menus;
-    QHash<QString, QAction *> m_items;
-    QStringList m_order;
-    QHash<QString, std::function<void()>> m_openers;
+    QHash<QString, QMenu *> m_menus;           // by path of captions
+    QHash<QString, QString> m_accessKeysTaken; // by path of the menu: letters used there
+    QHash<MenuEntry, QAction *> m_items;
+    QHash<MenuEntry, std::function<void()>> m_openers;
+    QSet<MenuEntry> m_notYetAvailable;
+    QStringList m_wiringErrors;
     QLabel *m_dateTime;
     QLabel *m_user;
     QLabel *m_processing;

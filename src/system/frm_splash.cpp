@@ -10,6 +10,10 @@
 
 namespace quelvara {
 
+namespace {
+constexpr int LogoRight = 160; // the mark is painted from x = 40 to here
+} // namespace
+
 TFrmSplash::TFrmSplash(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
     , m_status(new QLabel(QStringLiteral("Carregando"), this))
@@ -22,8 +26,33 @@ TFrmSplash::TFrmSplash(QWidget *parent)
     setPalette(p);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setAlignment(Qt::AlignCenter);
+
+    // The texts beside the mark are labels in a layout: each gets the room it needs, the
+    // tagline wraps rather than being cut.
+    const QColor blue(29, 111, 165);
+    const auto text = [this](const QString &caption, int pointSize, bool bold, const QColor &colour) {
+        auto *label = new QLabel(caption, this);
+        QFont f = label->font();
+        f.setPointSize(pointSize);
+        f.setBold(bold);
+        label->setFont(f);
+        QPalette look = label->palette();
+        look.setColor(QPalette::WindowText, colour);
+        label->setPalette(look);
+        label->setWordWrap(true);
+        return label;
+    };
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(text(QStringLiteral("Quelvara"), 26, true, blue));
+    texts->addWidget(text(QStringLiteral("Profissional"), 14, false, QColor(90, 90, 90)));
+    texts->addWidget(text(QStringLiteral("Gestão de clínicas odontológicas e de saúde"), 12, false, QColor(90, 90, 90)));
+    texts->addStretch();
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(LogoRight + 20, 60, 10, 0);
+    top->addLayout(texts);
     auto *layout = new QVBoxLayout(this);
-    layout->addStretch();
+    layout->addLayout(top, 1);
     layout->addWidget(m_status);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -50,7 +79,7 @@ void TFrmSplash::paintEvent(QPaintEvent *)
     const QColor blue(29, 111, 165);
     painter.setBrush(blue);
     painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(40, 60, 120, 120), 24, 24);
+    painter.drawRoundedRect(QRectF(40, 60, LogoRight - 40, 120), 24, 24);
     QPainterPath tooth;
     tooth.moveTo(76, 84);
     tooth.cubicTo(58, 84, 56, 110, 62, 128);
@@ -63,19 +92,6 @@ void TFrmSplash::paintEvent(QPaintEvent *)
     tooth.cubicTo(92, 90, 88, 84, 76, 84);
     painter.setBrush(Qt::white);
     painter.drawPath(tooth);
-    QFont title = font();
-    title.setPointSize(26);
-    title.setBold(true);
-    painter.setFont(title);
-    painter.setPen(blue);
-    painter.drawText(QRectF(180, 70, 290, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quelvara"));
-    QFont subtitle = font();
-    subtitle.setPointSize(14);
-    painter.setFont(subtitle);
-    painter.setPen(QColor(90, 90, 90));
-    painter.drawText(QRectF(182, 120, 290, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Profissional"));
-    painter.drawText(QRectF(182, 150, 290, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Gestão de clínicas odontológicas e de saúde"));
 }
 
 } // namespace quelvara

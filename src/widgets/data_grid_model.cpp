@@ -2,7 +2,10 @@
 
 #include "data/query_object.h"
 #include "data/table_object.h"
+#include "domain/formats.h"
 
+#include <QEvent>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTableView>
@@ -88,11 +91,6 @@ int DataGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_columns.size();
 }
 
-QString DataGridModel::displayText(const QVariant &value)
-{
-    return plainText(value);
-}
-
 QVariant DataGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
@@ -102,7 +100,7 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         const auto &format = m_columns[index.column()].format;
-        return format ? format(value) : displayText(value);
+        return format ? format(value) : plainText(value);
     }
     case Qt::EditRole:
         return value;
@@ -119,6 +117,8 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
         return m_columns[section].header;
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && isSortable(section))
+        return QStringLiteral("Clique para ordenar por %1").arg(m_columns[section].header);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -156,10 +156,65 @@ void DataGridModel::fetchMore(const QModelIndex &parent)
         m_query->fetchMore();
 }
 
+void DataGridModel::sortByHeader()
+{
+    Q_ASSERT_X(m_view && m_table, "DataGridModel::sortByHeader", "attach a table object's grid first");
+    if (!m_view || !m_table || m_sortByHeader)
+        return;
+    m_sortByHeader = true;
+    QHeaderView *header = m_view->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    // The header turns its indicator on every click; it shows the table's order again.
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (isSortable(column))
+            sort(column, m_sortColumn == column && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+        showSortIndicator();
+    });
+    m_view->window()->installEventFilter(this);
+}
+
+bool DataGridModel::isSortable(int column) const
+{
+    return m_table && m_sortByHeader && column >= 0 && column < m_columns.size() && m_table->canSortBy(m_columns[column].field);
+}
+
+void DataGridModel::sort(int column, Qt::SortOrder order)
+{
+    if (!isSortable(column) || !m_table->sortBy(m_columns[column].field, order))
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    showSortIndicator();
+}
+
+void DataGridModel::showSortIndicator()
+{
+    if (!m_view)
+        return;
+    QHeaderView *header = m_view->horizontalHeader();
+    header->setSortIndicatorShown(m_sortColumn >= 0);
+    if (m_sortColumn >= 0)
+        header->setSortIndicator(m_sortColumn, m_sortOrder);
+}
+
+bool DataGridModel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && m_view && watched == m_view->window() && m_sortColumn >= 0) {
+        m_sortColumn = -1;
+        m_table->sortBy({});
+        showSortIndicator();
+    }
+    return QAbstractTableModel::eventFilter(watched, event);
+}
+
 void DataGridModel::attach(QTableView *view)
 {
     m_view = view;
     view->setModel(this);
+    // One line per row; columns as wide as what they show, each time new rows replace the old ones.
+    view->setWordWrap(false);
+    connect(this, &QAbstractItemModel::modelReset, view, &QTableView::resizeColumnsToContents);
     const auto selectCurrent = [this](int row) {
         if (!m_view || m_syncing || row < 0)
             return;

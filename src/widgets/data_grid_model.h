@@ -43,15 +43,24 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
     // Keeps view's current row and the object's current row together, both ways, and reads
-    // earlier rows when the view is scrolled to the top of what was read.
+    // earlier rows when the view is scrolled to the top of what was read. The columns take the
+    // width of their contents whenever the rows are read anew.
     void attach(QTableView *view);
 
-    static QString displayText(const QVariant &value);
+    // For the grids of a table object whose order the window leaves open (after attach): a
+    // click on a sortable column's header sorts by it, a second click reverses the order, and
+    // the table gets its own order back when the view's window closes.
+    void sortByHeader();
+    // A column the rows may be sorted by: header sorting is on and the column's field leads an
+    // index of the table (sorting by any other column would sort the whole table for every page).
+    bool isSortable(int column) const;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     void connectTable();
     void connectQuery();
     int fieldOf(int column) const;
+    void showSortIndicator();
 
     TableObject *m_table = nullptr;
     QueryObject *m_query = nullptr;
@@ -60,6 +69,12 @@ private:
     std::function<QVariant(int, int)> m_rowStyle;
     QPointer<QTableView> m_view;
     bool m_syncing = false;
+    bool m_sortByHeader = false;
+    int m_sortColumn = -1; // -1: the table's own order
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 } // namespace quelvara

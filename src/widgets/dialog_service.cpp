@@ -3,10 +3,15 @@
 #include "widgets/desktop_notice.h"
 #include "widgets/password_prompt.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace quelvara {
 
@@ -15,32 +20,81 @@ QString title()
 {
     return QString::fromUtf8(ApplicationTitle);
 }
+
+// A message box whose buttons read in Portuguese whether or not Qt's own translations are
+// installed.
+int showBox(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
+{
+    QMessageBox box(icon, caption, text, buttons, parent);
+    static const QList<QPair<QMessageBox::StandardButton, const char *>> captions{
+        {QMessageBox::Ok, "OK"}, {QMessageBox::Yes, "Sim"}, {QMessageBox::No, "Não"}, {QMessageBox::Cancel, "Cancelar"}};
+    for (const auto &[which, caption] : captions)
+        if (QAbstractButton *button = box.button(which))
+            button->setText(QString::fromUtf8(caption));
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
+// The file dialog with its labels in Portuguese; empty when cancelled.
+QString chooseFile(QWidget *parent, const QString &caption, const QString &start, const QString &filter,
+                   QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode)
+{
+    QFileDialog dialog(parent, caption, start, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(fileMode);
+    if (fileMode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Examinar:"));
+    dialog.setLabelText(QFileDialog::FileName,
+                        fileMode == QFileDialog::Directory ? QStringLiteral("Pasta:") : QStringLiteral("Nome do arquivo:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Arquivos do tipo:"));
+    dialog.setLabelText(QFileDialog::Accept, mode == QFileDialog::AcceptSave      ? QStringLiteral("Salvar")
+                                             : fileMode == QFileDialog::Directory ? QStringLiteral("Escolher")
+                                                                                  : QStringLiteral("Abrir"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
 } // namespace
+
+bool installQtTranslations(QCoreApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 void QtDialogService::message(const QString &text)
 {
-    QMessageBox::information(m_parent, title(), text);
+    showBox(m_parent, QMessageBox::Information, title(), text, QMessageBox::Ok);
 }
 
 void QtDialogService::information(const QString &caption, const QString &text)
 {
-    QMessageBox::information(m_parent, caption, text);
+    showBox(m_parent, QMessageBox::Information, caption, text, QMessageBox::Ok);
 }
 
 void QtDialogService::warning(const QString &caption, const QString &text)
 {
-    QMessageBox::warning(m_parent, caption, text);
+    showBox(m_parent, QMessageBox::Warning, caption, text, QMessageBox::Ok);
 }
 
 void QtDialogService::error(const QString &caption, const QString &text)
 {
-    QMessageBox::critical(m_parent, caption, text);
+    showBox(m_parent, QMessageBox::Critical, caption, text, QMessageBox::Ok);
 }
 
 bool QtDialogService::question(const QString &text, const QString &caption)
 {
-    return QMessageBox::question(m_parent, caption.isEmpty() ? title() : caption, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return showBox(m_parent, QMessageBox::Question, caption.isEmpty() ? title() : caption, text,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogService::input(const QString &caption, const QString &prompt, const QString &initial,
@@ -52,26 +106,30 @@ std::optional<QString> QtDialogService::input(const QString &caption, const QStr
             return std::nullopt;
         return dialog.box()->text();
     }
-    bool ok = false;
-    const QString text = QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok)
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(initial);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 QString QtDialogService::openFileName(const QString &caption, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(m_parent, caption, folder, filter);
+    return chooseFile(m_parent, caption, folder, filter, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
 }
 
 QString QtDialogService::saveFileName(const QString &caption, const QString &suggested, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(m_parent, caption, suggested, filter);
+    return chooseFile(m_parent, caption, suggested, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile);
 }
 
 QString QtDialogService::folder(const QString &caption, const QString &start)
 {
-    return QFileDialog::getExistingDirectory(m_parent, caption, start);
+    return chooseFile(m_parent, caption, start, {}, QFileDialog::AcceptOpen, QFileDialog::Directory);
 }
 
 std::optional<QFont> QtDialogService::font(const QFont &initial)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 
+class QCoreApplication;
 class QWidget;
 
 namespace quelvara {
@@ -32,7 +33,8 @@ public:
     virtual void notice(const QString &text) = 0;
 };
 
-// The real dialogs. parent is used for centring; may be null.
+// The real dialogs, their buttons and labels in Portuguese. parent is used for centring; may be
+// null.
 class QtDialogService : public DialogService {
 public:
     explicit QtDialogService(QWidget *parent = nullptr)
@@ -57,6 +59,12 @@ public:
 private:
     QWidget *m_parent;
 };
+
+// Qt's own texts (standard buttons, file and font dialogs, context menus of text boxes) in
+// Brazilian Portuguese: installs qtbase_pt_BR.qm from Qt's translations folder (Debian package
+// qt6-translations-l10n). False when it is missing; QtDialogService's boxes read in Portuguese
+// either way.
+bool installQtTranslations(QCoreApplication &app);
 
 // The caption of message boxes that name none.
 inline constexpr auto ApplicationTitle = "Quelvara Profissional";

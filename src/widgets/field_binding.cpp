@@ -2,6 +2,7 @@
 
 #include "data/table_object.h"
 #include "domain/formats.h"
+#include "widgets/window_rules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,16 +20,23 @@ FieldBinding::FieldBinding(TableObject &table, QObject *parent)
 {
     connect(&table, &TableObject::currentChanged, this, &FieldBinding::refresh);
     connect(&table, &TableObject::rowsReset, this, &FieldBinding::refresh);
-    connect(&table, &TableObject::stateChanged, this, &FieldBinding::refresh);
+    connect(&table, &TableObject::stateChanged, this, [this](TableObject::State state) {
+        // A new row starts with its check boxes unticked, stored as 0 rather than NULL.
+        if (state == TableObject::State::Insert)
+            for (const Binding &b : std::as_const(m_bindings))
+                if (b.zeroWhenNew && m_table.value(b.field).isNull())
+                    m_table.setValue(b.field, 0);
+        refresh();
+    });
     connect(&table, &TableObject::rowChanged, this, [this](int row) {
         if (row == m_table.currentIndex())
             refresh();
     });
 }
 
-void FieldBinding::add(QWidget *widget, const QString &field, Show show)
+void FieldBinding::add(QWidget *widget, const QString &field, Show show, bool zeroWhenNew)
 {
-    m_bindings.append({widget, field, std::move(show)});
+    m_bindings.append({widget, field, std::move(show), zeroWhenNew});
     m_showing = true;
     m_bindings.last().show(m_table.hasCurrentRow() || m_table.isEditing() ? m_table.value(field) : QVariant());
     m_showing = false;
@@ -58,18 +66,12 @@ bool FieldBinding::write(const QString &field, const QVariant &value)
 
 void FieldBinding::bind(QLineEdit *edit, const QString &field)
 {
+    // Display-only fields and the server-numbered key are shown, never typed.
     const int f = m_table.fieldIndex(field);
-    edit->setReadOnly(f < 0 || m_table.isDisplayField(f));
+    if (f < 0 || m_table.isDisplayField(f) || field.compare(m_table.keyColumn(), Qt::CaseInsensitive) == 0)
+        makeReadOnly(edit);
     add(edit, field, [edit](const QVariant &v) {
-        QString text;
-        if (v.typeId() == QMetaType::QDate)
-            text = dateText(v.toDate());
-        else if (v.typeId() == QMetaType::QTime)
-            text = timeText(v.toTime());
-        else if (v.typeId() == QMetaType::Double)
-            text = QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-        else
-            text = v.toString();
+        const QString text = plainText(v, TimeForm::HoursMinutes);
         if (edit->text() != text)
             edit->setText(text);
     });
@@ -110,7 +112,8 @@ void FieldBinding::bind(QLineEdit *edit, const QString &field)
 
 void FieldBinding::bind(QCheckBox *box, const QString &field)
 {
-    add(box, field, [box](const QVariant &v) { box->setChecked(v.toInt() == 1); });
+    add(
+        box, field, [box](const QVariant &v) { box->setChecked(v.toInt() == 1); }, true);
     connect(box, &QCheckBox::clicked, this, [this, field](bool checked) { write(field, checked ? 1 : 0); });
 }
 

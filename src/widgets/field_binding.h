@@ -1,7 +1,8 @@
 #pragma once
 // Binds edit controls to fields of a table object's current row, by field name: the controls
 // show the current row, and typing into one puts the row in edit (through the table's hooks)
-// and writes the field. Dates show as dd/mm/yyyy and times as hh:mm.
+// and writes the field. Values show as plainText() gives them, times as hh:mm. Display-only
+// fields and the key are read-only (makeReadOnly).
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -27,7 +28,7 @@ public:
     explicit FieldBinding(TableObject &table, QObject *parent = nullptr);
 
     void bind(QLineEdit *edit, const QString &field);
-    void bind(QCheckBox *box, const QString &field);   // 1 = ticked, 0 = not
+    void bind(QCheckBox *box, const QString &field);   // 1 = ticked, 0 = not (a new row starts at 0)
     void bind(QComboBox *combo, const QString &field); // the combo's text is the value
     void bind(QPlainTextEdit *edit, const QString &field);
     void bind(QSpinBox *box, const QString &field);
@@ -48,8 +49,9 @@ private:
         QPointer<QWidget> widget;
         QString field;
         Show show;
+        bool zeroWhenNew = false; // check boxes: a new row holds 0, not NULL
     };
-    void add(QWidget *widget, const QString &field, Show show);
+    void add(QWidget *widget, const QString &field, Show show, bool zeroWhenNew = false);
 
     TableObject &m_table;
     QList<Binding> m_bindings;

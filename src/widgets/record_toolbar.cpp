@@ -2,6 +2,7 @@
 
 #include "data/table_object.h"
 #include "widgets/dialog_service.h"
+#include "widgets/window_rules.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -40,6 +41,7 @@ RecordToolbar::RecordToolbar(TableObject &table, DialogService &dialogs, QWidget
     for (Button b : buttons) {
         auto *button = new QPushButton(captions.value(b), this);
         button->setObjectName(names.value(b));
+        button->setAutoDefault(false); // Enter in a field presses no button of the bar
         if (b >= First && b <= Last)
             button->setMaximumWidth(36);
         if (b == Sair)
@@ -49,6 +51,8 @@ RecordToolbar::RecordToolbar(TableObject &table, DialogService &dialogs, QWidget
         connect(button, &QPushButton::clicked, this, [this, b] {
             if (const auto action = m_actions.value(b))
                 action();
+            if (b == Novo && m_table.state() == TableObject::State::Insert)
+                focusFirstField(m_window); // a new record is typed from its first field on
         });
     }
 }
@@ -56,8 +60,15 @@ RecordToolbar::RecordToolbar(TableObject &table, DialogService &dialogs, QWidget
 QPushButton *RecordToolbar::addButton(const QString &caption)
 {
     auto *button = new QPushButton(caption, this);
+    button->setAutoDefault(false);
     const int at = m_buttons.contains(Sair) ? m_layout->indexOf(m_buttons.value(Sair)) - 1 : m_layout->count();
     m_layout->insertWidget(at, button);
+    // Tab goes along the bar as it reads, the new button in its place.
+    QList<QWidget *> inOrder;
+    for (int i = 0; i < m_layout->count(); ++i)
+        if (QWidget *w = m_layout->itemAt(i)->widget())
+            inOrder << w;
+    setReadingOrder(inOrder);
     return button;
 }
 

@@ -2,7 +2,8 @@
 // The button bar most windows share — "Novo", "Salvar", "Editar", "Cancelar", "Excluir",
 // "Atualizar", "Sair" and the navigator (first, previous, next, last) — working on one table
 // object with the usual behaviour: "Salvar" shows the "Registro Salvo" notice, "Excluir" asks
-// "posso excluir este registro?". A window replaces any button's action where its rules differ.
+// "posso excluir este registro?"; after "Novo" the cursor is in the window's first field. A
+// window replaces any button's action where its rules differ.
 #include <QHash>
 #include <QWidget>
 #include <functional>

@@ -103,6 +103,59 @@ private Q_SLOTS:
         }
     }
 
+    // Sorting by a column that leads an index reads pages in that index's order, both ways.
+    void sortingByAnIndexedColumnPagesBothWays_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("date, descending") << "Data" << true << "Data DESC, Hora DESC, Codigo DESC";
+        QTest::newRow("patient") << "Paciente" << false << "Paciente, Codigo";
+        QTest::newRow("key, descending") << "Codigo" << true << "Codigo DESC";
+        QTest::newRow("declared order again") << "" << false << "Data, Hora, Codigo";
+    }
+    void sortingByAnIndexedColumnPagesBothWays()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, descending);
+        QFETCH(QString, order);
+        TableObject &agenda = m_dados->TblAgenda();
+        QVERIFY(agenda.sortBy(field, descending ? Qt::DescendingOrder : Qt::AscendingOrder));
+        const QList<qlonglong> expected = serverOrder(QStringLiteral("SELECT Codigo FROM agenda ORDER BY ") + order);
+        QCOMPARE(agenda.bufferedRowCount(), TableObject::PageSize);
+        QList<qlonglong> forward;
+        while (!agenda.eof()) {
+            forward << agenda.key();
+            agenda.next();
+        }
+        QCOMPARE(forward, expected);
+        QVERIFY(agenda.last());
+        QList<qlonglong> backward;
+        while (!agenda.bof()) {
+            backward.prepend(agenda.key());
+            agenda.prior();
+        }
+        QCOMPARE(backward, expected);
+        QVERIFY(agenda.locate(QStringLiteral("Codigo"), expected[500]));
+        for (int i = 501; i < 700; ++i) {
+            agenda.next();
+            QCOMPARE(agenda.key(), expected[i]);
+        }
+        agenda.sortBy({});
+    }
+
+    void onlyColumnsThatLeadAnIndexSort()
+    {
+        TableObject &agenda = m_dados->TblAgenda();
+        QCOMPARE(agenda.sortableFields(), (QStringList{"Codigo", "Especialista", "Data", "Paciente"}));
+        QVERIFY(agenda.first());
+        const qlonglong first = agenda.key();
+        QVERIFY(!agenda.sortBy(QStringLiteral("Hora"))); // second column of an index only
+        QVERIFY(!agenda.sortBy(QStringLiteral("Convenio")));
+        QCOMPARE(agenda.sortField(), QString());
+        QCOMPARE(agenda.key(), first);
+    }
+
     void filtersBecomeConditionsOnTheServer()
     {
         TableObject &agenda = m_dados->TblAgenda();

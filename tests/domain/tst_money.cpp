@@ -318,6 +318,55 @@ private slots:
         QCOMPARE(timeTextWithSeconds(QTime(8, 5, 9)), QStringLiteral("08:05:09"));
         QCOMPARE(quelvara::dateText(QDate()), QString());
     }
+
+    // The one formatter of stored values: table objects, grids, edit boxes, printed bands and
+    // the generator all show a value this way.
+    void plainText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("seconds");
+        QTest::addColumn<QString>("minutes");
+        QTest::newRow("null") << QVariant() << ""
+                              << "";
+        QTest::newRow("null number") << QVariant(QMetaType(QMetaType::Double)) << ""
+                                     << "";
+        QTest::newRow("date") << QVariant(QDate(2015, 3, 4)) << "04/03/2015"
+                              << "04/03/2015";
+        QTest::newRow("time") << QVariant(QTime(9, 5, 7)) << "09:05:07"
+                              << "09:05";
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2015, 3, 4), QTime(9, 5, 7))) << "04/03/2015 09:05:07"
+                                       << "04/03/2015 09:05";
+        QTest::newRow("decimal") << QVariant(1234.5) << "1234,5"
+                                 << "1234,5";
+        QTest::newRow("whole double") << QVariant(150.0) << "150"
+                                      << "150";
+        QTest::newRow("float") << QVariant(0.25f) << "0,25"
+                               << "0,25";
+        QTest::newRow("negative") << QVariant(-0.1) << "-0,1"
+                                  << "-0,1";
+        QTest::newRow("integer") << QVariant(qlonglong(1234567)) << "1234567"
+                                 << "1234567";
+        QTest::newRow("bytes") << QVariant(QByteArray("ação")) << "ação"
+                               << "ação";
+        QTest::newRow("text") << QVariant(QStringLiteral("Rua 1, 2")) << "Rua 1, 2"
+                              << "Rua 1, 2";
+    }
+    void plainText()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, seconds);
+        QFETCH(QString, minutes);
+        QCOMPARE(quelvara::plainText(value), seconds);
+        QCOMPARE(quelvara::plainText(value, TimeForm::HoursMinutes), minutes);
+    }
+
+    void moneyText()
+    {
+        QCOMPARE(quelvara::moneyText(1234.5), QStringLiteral("1234,50"));
+        QCOMPARE(quelvara::moneyText(0.1 + 0.2), QStringLiteral("0,30"));
+        QCOMPARE(quelvara::moneyText(-12.005), QStringLiteral("-12,01"));
+        QCOMPARE(quelvara::moneyText(1e6), QStringLiteral("1000000,00"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMoney)

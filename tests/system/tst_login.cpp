@@ -11,9 +11,11 @@
 #include "test_database.h"
 #include "widgets/record_toolbar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -275,6 +277,39 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.notices(), QStringList{QStringLiteral("Registro Salvo")});
         users.close();
         QVERIFY(!table.locate(QStringLiteral("Nome"), QStringLiteral("Recepção"))); // specialists only again
+    }
+
+    // "Novo" puts the cursor in "Nome"; Tab goes through the fields as they are read, row by
+    // row; the code is shown read-only and skipped; the unticked boxes are saved as 0.
+    void aNewUserIsTypedInReadingOrderAndItsBoxesStoreZero()
+    {
+        TFrmEspecialistas users(*m_dados, m_dialogs);
+        users.show();
+        QApplication::setActiveWindow(&users);
+        QVERIFY(QTest::qWaitForWindowActive(&users));
+        QLineEdit *code = users.edit(QStringLiteral("Codigo"));
+        QVERIFY(code->isReadOnly());
+        QCOMPARE(code->focusPolicy(), Qt::NoFocus);
+        QVERIFY(code->palette().color(QPalette::Base) != users.edit(QStringLiteral("Nome"))->palette().color(QPalette::Base));
+
+        users.toolbar()->button(RecordToolbar::Novo)->click();
+        QCOMPARE(QApplication::focusWidget(), users.edit(QStringLiteral("Nome")));
+        QStringList order;
+        for (QWidget *w = QApplication::focusWidget(); order.size() < 12; w = w->nextInFocusChain())
+            if (w->focusPolicy() & Qt::TabFocus && w->isVisible())
+                order << w->objectName();
+        QCOMPARE(order, (QStringList{"EdNome", "EdRegistro", "EdEspecialidade", "EdTelefone", "EdEmail", "EdUsuario", "CbNivel",
+                                     "EdCpf", "EdComissao", "EdConselho", "EdUFConselho", "EdCBOS"}));
+
+        QTest::keyClicks(users.edit(QStringLiteral("Nome")), QStringLiteral("Nova Recepcionista"));
+        QTest::keyClick(users.edit(QStringLiteral("Nome")), Qt::Key_Return); // presses no button of the bar
+        QCOMPARE(m_dados->TblEspecialistas().state(), TableObject::State::Insert);
+        QVERIFY(users.toolbar()->save());
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT CONCAT(Saude, '/', Restrito, '/', AgendaFixa) FROM especialistas "
+                                             "WHERE Nome = 'Nova Recepcionista'"))
+                     .toString(),
+                 QStringLiteral("0/0/0"));
+        users.close();
     }
 };
 

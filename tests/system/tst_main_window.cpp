@@ -4,13 +4,16 @@
 #include "domain/clock.h"
 #include "scripted_dialogs.h"
 #include "system/frm_principal.h"
+#include "system/main_menu.h"
 #include "test_database.h"
 #include "widgets/dm_dialogos.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,19 +96,85 @@ private Q_SLOTS:
         QAction *item = window.item(path);
         QVERIFY2(item, qPrintable(path));
         QCOMPARE(item->shortcut().toString(), key);
-        QCOMPARE(window.itemPaths().size(), 46);
+        QCOMPARE(window.itemPaths().size(), 47);
         QVERIFY(!window.item(QStringLiteral("Ajuda/Backup Remoto"))->isEnabled());
     }
 
     void anItemWithoutItsWindowSaysSo()
     {
         TFrmPrincipal window(*m_dados, *m_dialogos, m_dialogs);
+        window.setNotYetAvailable(MenuEntry::Bulario);
         window.item(QStringLiteral("Arquivo/Bulário"))->trigger();
         QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("Este recurso ainda não está disponível nesta versão.")});
         int opened = 0;
-        window.setOpener(QStringLiteral("Arquivo/Bulário"), [&opened] { ++opened; });
-        window.item(QStringLiteral("Arquivo/Bulário"))->trigger();
+        window.setOpener(MenuEntry::Contratos, [&opened] { ++opened; });
+        window.item(QStringLiteral("Arquivo/Contratos"))->trigger();
         QCOMPARE(opened, 1);
+        QVERIFY(window.wiringErrors().isEmpty());
+#ifdef QT_NO_DEBUG // a debug build stops at the first wiring error
+        // An entry takes one opener; a second one, or an entry that opens nothing, is a wiring
+        // error (it still says "not yet available" to the user rather than nothing).
+        window.setOpener(MenuEntry::Contratos, [] {});
+        window.item(MenuEntry::Orcamentos)->trigger();
+        QCOMPARE(window.wiringErrors().size(), 2);
+        QCOMPARE(opened, 1);
+        QCOMPARE(m_dialogs.messages().size(), 2);
+#endif
+    }
+
+    // Alt and the underlined letter open a menu; the captions themselves stay as they are.
+    void menusHaveAccessKeys_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Arquivo") << "Arquivo"
+                                 << "&Arquivo" << int(Qt::Key_A);
+        QTest::newRow("Relatório") << "Relatório"
+                                   << "&Relatório" << int(Qt::Key_R);
+        QTest::newRow("Configurações") << "Configurações"
+                                       << "&Configurações" << int(Qt::Key_C);
+        QTest::newRow("Ajuda") << "Ajuda"
+                               << "A&juda" << int(Qt::Key_J);
+        QTest::newRow("Sair") << "Sair"
+                              << "&Sair" << int(Qt::Key_S);
+    }
+    void menusHaveAccessKeys()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, text);
+        QFETCH(int, key);
+        TFrmPrincipal window(*m_dados, *m_dialogos, m_dialogs);
+        auto *popup = window.findChild<QMenu *>(QStringLiteral("Menu ") + menu);
+        QVERIFY(popup);
+        QCOMPARE(popup->title(), text);
+        QCOMPARE(withoutAccessKey(popup->title()), menu);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
+        QTRY_VERIFY(popup->isVisible());
+        popup->close();
+        window.hide();
+    }
+
+    // Inside each menu every item has its own letter, and reading an item by path ignores it.
+    void menuItemsHaveDistinctAccessKeys()
+    {
+        TFrmPrincipal window(*m_dados, *m_dialogos, m_dialogs);
+        for (QMenu *menu : window.findChildren<QMenu *>()) {
+            QSet<QKeyCombination> keys;
+            for (QAction *action : menu->actions()) {
+                const QKeySequence key = QKeySequence::mnemonic(action->text());
+                QVERIFY2(!key.isEmpty(), qPrintable(action->text()));
+                QVERIFY2(!keys.contains(key[0]), qPrintable(action->text()));
+                keys.insert(key[0]);
+            }
+        }
+        QAction *item = window.item(QStringLiteral("Configurações/Usuários/Cadastro de Usuários e Especialistas (login)"));
+        QVERIFY(item);
+        QCOMPARE(withoutAccessKey(item->text()), QStringLiteral("Cadastro de Usuários e Especialistas (login)"));
+        QCOMPARE(withoutAccessKey(QStringLiteral("A&&B &Caixa")), QStringLiteral("A&B Caixa"));
     }
 
     void showingRunsTheStartOfDayOnceAndClosingRemovesThePresenceRow()

@@ -9,6 +9,7 @@
 #include "widgets/data_grid_model.h"
 #include "widgets/field_binding.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -174,6 +175,59 @@ private Q_SLOTS:
         QVERIFY(m_db->exec(QStringLiteral("INSERT INTO log (Usuario, Tabela) VALUES ('Bia', 'TblStatus')")));
         window.atualizar();
         QCOMPARE(shown().size(), 5);
+    }
+
+    // A click on the header of a column that leads an index sorts the log by it (again:
+    // reversed); other headers leave the order alone; closing gives the log its own order back.
+    // Enter in a filter box filters.
+    void theLogViewerSortsByItsIndexedColumns()
+    {
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM log")));
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO log (Codigo, Usuario, Data, Hora, Tabela, Operacao, Referencia) VALUES "
+                                          "(1, 'Carla', '2015-03-02', '08:00:00', 'TblPacientes', 'salvar', '7'), "
+                                          "(2, 'Ana', '2015-03-03', '09:00:00', 'TblCaixas', 'exclusão', '2'), "
+                                          "(3, 'Bia', '2015-03-01', '10:00:00', 'TblPacientes', 'salvar', '3'), "
+                                          "(4, 'Ana', '2015-03-03', '07:00:00', 'TblAgenda', 'salvar', '9')")));
+        TFrmLog window(*m_dados, m_dialogs);
+        window.show();
+        QHeaderView *header = window.grid()->horizontalHeader();
+        const auto keys = [&window] {
+            QStringList shown;
+            for (int r = 0; r < window.grid()->model()->rowCount(); ++r)
+                shown << window.grid()->model()->index(r, 5).data().toString();
+            return shown.join(QLatin1Char(' '));
+        };
+        const auto click = [header](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
+        };
+        QCOMPARE(keys(), QStringLiteral("7 2 3 9"));
+        click(0); // Usuário
+        QCOMPARE(keys(), QStringLiteral("2 9 3 7"));
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        click(0);
+        QCOMPARE(keys(), QStringLiteral("7 3 9 2"));
+        click(1); // Data, then Hora
+        QCOMPARE(keys(), QStringLiteral("3 7 9 2"));
+        click(3); // Módulo, then the record
+        QCOMPARE(keys(), QStringLiteral("9 2 3 7"));
+        click(4); // Operação leads no index: no sort
+        QCOMPARE(keys(), QStringLiteral("9 2 3 7"));
+        QCOMPARE(header->sortIndicatorSection(), 3);
+        QVERIFY(!window.grid()->model()->headerData(4, Qt::Horizontal, Qt::ToolTipRole).isValid());
+        QVERIFY(window.grid()->model()->headerData(3, Qt::Horizontal, Qt::ToolTipRole).isValid());
+        window.close();
+        QCOMPARE(m_dados->TblLog().sortField(), QString());
+        window.show();
+        QCOMPARE(keys(), QStringLiteral("7 2 3 9"));
+        QVERIFY(!header->isSortIndicatorShown());
+        // Enter in a filter box filters.
+        QTest::keyClicks(window.userBox(), QStringLiteral("Bia"));
+        QTest::keyClick(window.userBox(), Qt::Key_Return);
+        QCOMPARE(keys(), QStringLiteral("3"));
+        window.limpar();
+        window.close();
     }
 
     void gridsAndEditBoxesFollowTheCurrentRow()

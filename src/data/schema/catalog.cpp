@@ -883,6 +883,7 @@ const QList<Index> &indexes()
         {"log", "ix_log_usuario", {"Usuario"}},
         {"log", "ix_log_campo1", {"Campo1"}},
         {"log", "ix_log_campo2", {"Campo2"}},
+        {"log", "ix_log_tabela_referencia", {"Tabela", "Referencia"}}, // the log viewer sorted by module
         {"materiais", "ix_materiais_nome", {"Nome"}},
         {"niveis", "ix_niveis_modulo", {"Modulo"}},
         {"odonto", "ix_odonto_paciente", {"Paciente"}},

@@ -78,11 +78,6 @@ qint64 countFromDistribution(Random &random)
 
 } // namespace
 
-QString plainNumber(double value)
-{
-    return QString::number(value, 'g', 15).replace(u'.', u',');
-}
-
 Scale Scale::demo()
 {
     Scale s;

@@ -242,7 +242,4 @@ private:
     QVector<qint64> m_logDayStart; // first log row of day d (size days + 1)
 };
 
-// Text of a number as the audit log writes it: no thousands separator, "," before decimals.
-QString plainNumber(double value);
-
 } // namespace quelvara::seed

@@ -1,6 +1,7 @@
 #include "table_writers.h"
 
 #include "bulk_writer.h"
+#include "domain/formats.h"
 #include "domain/instalment_series.h"
 
 #include <QSqlError>
@@ -24,10 +25,6 @@ QVariant orNull(const QString &text)
 QVariant orNull(const QDate &date)
 {
     return date.isValid() ? QVariant(date) : QVariant();
-}
-QString dayText(const QDate &date)
-{
-    return date.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 // Finishes writer, reports its table; false (with the error) when it failed.
@@ -475,7 +472,6 @@ bool writeLog(WriteContext &context, int firstDay, int lastDay)
     const QString removal = QStringLiteral("exclusão");
     for (int day = firstDay; day < lastDay; ++day) {
         const QDate date = plan.historyStart().addDays(day);
-        const QString dateText = dayText(date);
         const auto [first, last] = plan.logRowsOfDay(day);
         const auto agenda = plan.agendaRowsOn(date);
         const auto cash = plan.cashRowsOn(date);
@@ -507,8 +503,8 @@ bool writeLog(WriteContext &context, int firstDay, int lastDay)
                 if (random.chance(0.02))
                     operation = removal;
                 reference = QString::number(plan.code(QStringLiteral("agenda"), r));
-                field1 = plainNumber(double(plan.code(Especialistas, a.specialist)));
-                field2 = dayText(a.date);
+                field1 = numberText(double(plan.code(Especialistas, a.specialist)));
+                field2 = dateText(a.date);
                 break;
             }
             case 1: {
@@ -518,7 +514,7 @@ bool writeLog(WriteContext &context, int firstDay, int lastDay)
                 table = QStringLiteral("TblFinanceiro");
                 reference = QString::number(plan.code(QStringLiteral("financeiro"), r));
                 field1 = e.description;
-                field2 = plainNumber(e.value.toDouble());
+                field2 = numberText(e.value.toDouble());
                 break;
             }
             case 2:
@@ -546,8 +542,8 @@ bool writeLog(WriteContext &context, int firstDay, int lastDay)
                 user = plan.staff()[inst.user].name;
                 table = QStringLiteral("TblParcelas");
                 reference = QString::number(plan.code(QStringLiteral("parcelas"), index));
-                field1 = dayText(inst.due);
-                field2 = plainNumber(plan.treatments()[inst.treatment].instalmentValue.toDouble());
+                field1 = dateText(inst.due);
+                field2 = numberText(plan.treatments()[inst.treatment].instalmentValue.toDouble());
                 break;
             }
             default: {
@@ -557,7 +553,7 @@ bool writeLog(WriteContext &context, int firstDay, int lastDay)
                 table = QStringLiteral("TblTratamentos");
                 reference = QString::number(plan.code(Tratamentos, t));
                 field1 = treatmentName(tr);
-                field2 = dayText(tr.start);
+                field2 = dateText(tr.start);
                 break;
             }
             }

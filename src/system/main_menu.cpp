@@ -1,0 +1,105 @@
+#include "system/main_menu.h"
+
+#include <QHash>
+
+namespace quelvara {
+
+const QList<MenuItem> &mainMenu()
+{
+    using E = MenuEntry;
+    const auto path = [](const char *text) { return QString::fromUtf8(text).split(QLatin1Char('|')); };
+    static const QList<MenuItem> items{
+        {E::PacientesAtivos, path("Arquivo|Pacientes|Ativos"), Qt::Key_F2},
+        {E::PacientesInativos, path("Arquivo|Pacientes|Inativos"), {}},
+        {E::PacientesPendentes, path("Arquivo|Pacientes|Pendentes"), {}},
+        {E::AgendaDiaria, path("Arquivo|Agenda de Consultas|Diária"), QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {E::AgendaSemanal, path("Arquivo|Agenda de Consultas|Semanal"), QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {E::Receitas, path("Arquivo|Receitas"), Qt::Key_F4},
+        {E::Atestados, path("Arquivo|Atestados"), Qt::Key_F5},
+        {E::DeclaracaoDeComparecimento, path("Arquivo|Declaração de Comparecimento"), {}},
+        {E::Financeiro, path("Arquivo|Financeiro"), Qt::Key_F6},
+        {E::Recibo, path("Arquivo|Recibo"), {}},
+        {E::Bulario, path("Arquivo|Bulário"), Qt::Key_F7},
+        {E::Contratos, path("Arquivo|Contratos"), {}},
+        {E::Orcamentos, path("Arquivo|Orçamentos"), {}},
+        {E::Tratamentos, path("Arquivo|Tratamentos"), {}},
+        {E::Compromissos, path("Arquivo|Compromissos"), {}},
+        {E::AgendaTelefonica, path("Arquivo|Agenda Telefônica"), Qt::Key_F8},
+        {E::RelatorioAgendaDeConsultas, path("Relatório|Agenda de Consultas"), Qt::Key_F9},
+        {E::RelatorioFinanceiro, path("Relatório|Financeiro"), Qt::Key_F10},
+        {E::RelatorioPacientes, path("Relatório|Pacientes"), {}},
+        {E::Aniversariantes, path("Relatório|Aniversariantes"), {}},
+        {E::Prontuarios, path("Relatório|Prontuários"), {}},
+        {E::MalaDiretaCartas, path("Relatório|Mala Direta|Cartas"), {}},
+        {E::MalaDiretaEmail, path("Relatório|Mala Direta|E-mail"), {}},
+        {E::MalaDiretaEnvelopes, path("Relatório|Mala Direta|Envelopes"), {}},
+        {E::DadosDaClinica, path("Configurações|Dados da Clínica"), {}},
+        {E::CadastroDeUsuarios, path("Configurações|Usuários|Cadastro de Usuários e Especialistas (login)"), {}},
+        {E::NiveisDeAcesso, path("Configurações|Usuários|Níveis de Acesso (Permissões)"), {}},
+        {E::TabelaCaixas, path("Configurações|Tabelas|Caixas"), {}},
+        {E::TabelaCid, path("Configurações|Tabelas|CID"), {}},
+        {E::TabelaConvenios, path("Configurações|Tabelas|Convênios"), {}},
+        {E::TabelaServicos, path("Configurações|Tabelas|Serviços"), {}},
+        // The chart of accounts the cash book's description is completed from.
+        {E::TabelaPlanoDeContas, path("Configurações|Tabelas|Plano de Contas"), {}},
+        {E::ParametrosAgendaDeConsultas, path("Configurações|Parâmetros|Agenda de Consultas"), {}},
+        {E::ParametrosEmail, path("Configurações|Parâmetros|E-mail"), {}},
+        {E::ParametrosGerais, path("Configurações|Parâmetros|Gerais"), {}},
+        {E::ModelosContratos, path("Configurações|Modelos|Contratos"), {}},
+        {E::ModelosResultadosDeExames, path("Configurações|Modelos|Resultados de Exames"), {}},
+        {E::Manual, path("Ajuda|Manual"), Qt::Key_F1},
+        {E::LogDeOperacoes, path("Ajuda|Log de Operações"), {}},
+        {E::GerarBackup, path("Ajuda|Gerar Backup"), {}},
+        {E::RestaurarBackup, path("Ajuda|Restaurar Backup"), {}},
+        {E::BackupRemoto, path("Ajuda|Backup Remoto"), {}, true},
+        {E::ImportacaoExportacao, path("Ajuda|Importação / Exportação"), {}},
+        {E::Atualizacoes, path("Ajuda|Atualizações"), {}},
+        {E::Sobre, path("Ajuda|Sobre"), {}},
+        {E::Logoff, path("Sair|Logoff"), QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {E::Sair, path("Sair|Sair"), Qt::Key_F11},
+    };
+    return items;
+}
+
+const MenuItem &menuItem(MenuEntry entry)
+{
+    static const QHash<MenuEntry, int> positions = [] {
+        QHash<MenuEntry, int> found;
+        for (int i = 0; i < mainMenu().size(); ++i)
+            found.insert(mainMenu()[i].entry, i);
+        return found;
+    }();
+    Q_ASSERT_X(positions.contains(entry), "menuItem", "a MenuEntry without its line in mainMenu()");
+    return mainMenu()[positions.value(entry)];
+}
+
+QString menuPath(MenuEntry entry)
+{
+    return menuItem(entry).captions.join(QLatin1Char('/'));
+}
+
+QString withAccessKey(const QString &caption, QString &taken)
+{
+    QString escaped = caption;
+    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const QChar c = escaped[i].toLower();
+        if (c < QLatin1Char('a') || c > QLatin1Char('z') || taken.contains(c))
+            continue;
+        if (i > 0 && escaped[i - 1] == QLatin1Char('&'))
+            continue;
+        taken += c;
+        return escaped.insert(i, QLatin1Char('&'));
+    }
+    return escaped; // every letter taken: no access key
+}
+
+QString withoutAccessKey(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char('&'))
+            text.remove(i, 1); // "&&" leaves one "&", which the next step skips
+    return text;
+}
+
+} // namespace quelvara

@@ -1,0 +1,152 @@
+// Pictures of the program as a receptionist sees it, for docs/screenshots: the splash, the login
+// window, the main window with a menu open, the users window, the log viewer, a Yes/No question
+// and the file dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb), against
+// a database filled with the demonstration clinic:
+//     screenshots DATABASE OUTPUT-FOLDER
+#include "app/windows.h"
+#include "data/dm_dados.h"
+#include "domain/clinic_locale.h"
+#include "domain/clock.h"
+#include "security/secret_box.h"
+#include "system/frm_log.h"
+#include "system/frm_login.h"
+#include "system/frm_principal.h"
+#include "system/frm_splash.h"
+#include "system/remembered_login.h"
+#include "test_database.h"
+#include "widgets/data_grid_model.h"
+#include "widgets/dialog_service.h"
+#include "widgets/dm_dialogos.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace quelvara;
+
+namespace {
+
+void settle(int ms = 400)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The screen's pixels inside area (a popup menu over a window is in the picture too).
+bool grab(const QString &file, const QRect &area)
+{
+    settle();
+    const bool saved =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(file);
+    qInfo("%s %s", saved ? "wrote" : "could not write", qPrintable(file));
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        qCritical("usage: screenshots DATABASE OUTPUT-FOLDER");
+        return 2;
+    }
+    installQtTranslations(app);
+    applyFormats();
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    QDir().mkpath(out.path());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    bool ok = true;
+
+    {
+        TFrmSplash splash;
+        splash.setStatus(QStringLiteral("Abrindo as tabelas"));
+        splash.show();
+        ok &= grab(out.filePath(QStringLiteral("splash.png")), splash.frameGeometry());
+    }
+
+    QTemporaryDir folder;
+    InstallationSettings settings = InstallationSettings::load();
+    settings.installationFolder = folder.path();
+    ConnectionSettings connection = test::testServer();
+    connection.database = QString::fromLocal8Bit(argv[1]);
+    SystemClock clock;
+    QtDialogService dialogs;
+    TDmDados dados(settings, dialogs, clock);
+    dados.openWith(connection);
+    TDmDialogos dialogos(dados, dialogs);
+
+    SecretBox secrets(folder.filePath(QStringLiteral("secret.key")));
+    RememberedLoginFile remembered(RememberedLoginFile::defaultPath(folder.path()), secrets);
+    TFrmLogin login(dados, dialogs, remembered);
+    login.show();
+    login.userBox()->setText(QStringLiteral("admin"));
+    login.passwordBox()->setText(QStringLiteral("senha"));
+    ok &= grab(out.filePath(QStringLiteral("login.png")), login.frameGeometry());
+    login.hide();
+
+    dados.session().CurrentUserCode = 1;
+    dados.session().CurrentUserLevel = 10;
+    dados.session().CurrentUserName = QStringLiteral("Administrador");
+    TFrmPrincipal principal(dados, dialogos, dialogs);
+    Windows windows(dados, dialogos, dialogs, principal);
+    dialogs.setParent(&principal);
+    principal.setWindowTitle(QStringLiteral("Quelvara Profissional"));
+    principal.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    principal.show();
+    settle();
+    // "Configurações" ▸ "Usuários" open, as Alt+C and the arrows leave them.
+    QMenu *settingsMenu = principal.findChild<QMenu *>(QStringLiteral("Menu Configurações"));
+    QMenu *usersMenu = principal.findChild<QMenu *>(QStringLiteral("Menu Configurações/Usuários"));
+    settingsMenu->popup(
+        principal.menuBar()->mapToGlobal(principal.menuBar()->actionGeometry(settingsMenu->menuAction()).bottomLeft()));
+    settle();
+    settingsMenu->setActiveAction(usersMenu->menuAction());
+    usersMenu->popup(settingsMenu->mapToGlobal(settingsMenu->actionGeometry(usersMenu->menuAction()).topRight()));
+    ok &= grab(out.filePath(QStringLiteral("main-window-menu.png")), QRect(0, 0, qMin(screen.width(), 900), 420));
+    usersMenu->close();
+    settingsMenu->close();
+
+    QDialog *users = windows.window(MenuEntry::CadastroDeUsuarios);
+    users->show();
+    users->move(screen.center() - users->rect().center());
+    ok &= grab(out.filePath(QStringLiteral("users.png")), users->frameGeometry());
+    users->hide();
+
+    auto *log = static_cast<TFrmLog *>(windows.window(MenuEntry::LogDeOperacoes));
+    log->show();
+    log->move(screen.center() - log->rect().center());
+    settle();
+    static_cast<DataGridModel *>(log->grid()->model())->sort(1, Qt::DescendingOrder); // newest first
+    ok &= grab(out.filePath(QStringLiteral("log-viewer.png")), log->frameGeometry());
+    log->hide();
+
+    QTimer::singleShot(300, &app, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ok &= grab(out.filePath(QStringLiteral("question.png")), box->frameGeometry());
+        box->button(QMessageBox::No)->click();
+    });
+    dialogs.question(QStringLiteral("Deseja realmente sair do sistema?"));
+
+    QTimer::singleShot(300, &app, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        ok &= grab(out.filePath(QStringLiteral("file-dialog.png")), dialog->frameGeometry());
+        dialog->close();
+    });
+    dialogs.openFileName(QStringLiteral("Logotipo"), QDir::homePath(), QStringLiteral("Arquivos JPEG (*.jpg);;Bitmaps (*.bmp)"));
+    return ok ? 0 : 1;
+}

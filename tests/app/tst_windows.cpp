@@ -1,0 +1,139 @@
+// The windows as the program puts them together: every entry of the main menu opens its window
+// or is listed as not yet available; each window opens from its entry, keeps the layout rules
+// (window_checks.h) and closes again; so do the login window and the splash.
+#include "app/windows.h"
+#include "data/dm_dados.h"
+#include "domain/clock.h"
+#include "scripted_dialogs.h"
+#include "security/secret_box.h"
+#include "system/frm_login.h"
+#include "system/frm_principal.h"
+#include "system/frm_splash.h"
+#include "system/remembered_login.h"
+#include "test_database.h"
+#include "widgets/dm_dialogos.h"
+#include "window_checks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace quelvara;
+using quelvara::test::layoutFaults;
+using quelvara::test::ScriptedDialogs;
+using quelvara::test::TestDatabase;
+
+Q_DECLARE_METATYPE(quelvara::MenuEntry)
+
+class TstWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    QTemporaryDir m_folder;
+    ScriptedDialogs m_dialogs;
+    FixedClock m_clock{QDateTime(QDate(2015, 3, 3), QTime(9, 5))};
+    std::unique_ptr<TDmDados> m_dados;
+    std::unique_ptr<TDmDialogos> m_dialogos;
+    std::unique_ptr<TFrmPrincipal> m_principal;
+    std::unique_ptr<Windows> m_windows;
+
+    // The main window's own entries: the manual, the about window, logoff and exit.
+    static bool ownEntry(MenuEntry entry)
+    {
+        return entry == MenuEntry::Manual || entry == MenuEntry::Sobre || entry == MenuEntry::Logoff || entry == MenuEntry::Sair;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>(QStringLiteral("windows"));
+        QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+        InstallationSettings settings = InstallationSettings::load();
+        settings.installationFolder = m_folder.path();
+        m_dados = std::make_unique<TDmDados>(settings, m_dialogs, m_clock);
+        m_dados->openWith(m_db->settings());
+        m_dialogos = std::make_unique<TDmDialogos>(*m_dados, m_dialogs);
+        m_dados->session().CurrentUserName = QStringLiteral("Dra. Ana");
+        m_dados->session().CurrentUserCode = 1;
+        m_dados->session().CurrentUserLevel = 10;
+        m_principal = std::make_unique<TFrmPrincipal>(*m_dados, *m_dialogos, m_dialogs);
+        m_windows = std::make_unique<Windows>(*m_dados, *m_dialogos, m_dialogs, *m_principal);
+    }
+    void cleanupTestCase()
+    {
+        m_principal.reset(); // owns the windows
+        m_windows.reset();
+        m_dialogos.reset();
+        m_dados.reset();
+        m_db.reset();
+    }
+    void init() { m_dialogs.clear(); }
+
+    // Each entry has exactly one of: its window, the main window's own action, a place on the
+    // "not yet available" list, or (only "Backup Remoto") no action at all.
+    void everyEntryOpensSomething()
+    {
+        QCOMPARE(m_principal->wiringErrors(), QStringList());
+        QVERIFY(m_principal->unwiredEntries().isEmpty());
+        for (const MenuItem &item : mainMenu()) {
+            const int ways = (m_windows->window(item.entry) ? 1 : 0) + (ownEntry(item.entry) ? 1 : 0) +
+                             (Windows::notYetAvailable().contains(item.entry) ? 1 : 0) + (item.alwaysDisabled ? 1 : 0);
+            QVERIFY2(ways == 1, qPrintable(menuPath(item.entry)));
+            QCOMPARE(m_principal->isNotYetAvailable(item.entry), Windows::notYetAvailable().contains(item.entry));
+        }
+    }
+
+    void eachEntryOpensItsWindow_data()
+    {
+        QTest::addColumn<MenuEntry>("entry");
+        for (const MenuItem &item : mainMenu())
+            if (m_windows->window(item.entry))
+                QTest::newRow(qPrintable(menuPath(item.entry))) << item.entry;
+    }
+    void eachEntryOpensItsWindow()
+    {
+        QFETCH(MenuEntry, entry);
+        QDialog *expected = m_windows->window(entry);
+        QWidget *opened = nullptr;
+        QStringList faults;
+        QTimer::singleShot(0, this, [&] {
+            opened = QApplication::activeModalWidget();
+            if (opened)
+                faults = layoutFaults(opened);
+            if (auto *dialog = qobject_cast<QDialog *>(opened))
+                dialog->reject();
+        });
+        m_principal->item(entry)->trigger();
+        QCOMPARE(opened, static_cast<QWidget *>(expected));
+        QVERIFY(!expected->isVisible());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QVERIFY(m_dialogs.messages().isEmpty());
+    }
+
+    void theOthersSayTheyAreNotYetAvailable()
+    {
+        for (MenuEntry entry : Windows::notYetAvailable()) {
+            m_dialogs.clear();
+            m_principal->item(entry)->trigger();
+            QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("Este recurso ainda não está disponível nesta versão.")});
+        }
+    }
+
+    void theLoginWindowAndTheSplashKeepTheRules()
+    {
+        SecretBox secrets(m_folder.filePath(QStringLiteral("secret.key")));
+        RememberedLoginFile remembered(RememberedLoginFile::defaultPath(m_folder.path()), secrets);
+        TFrmLogin login(*m_dados, m_dialogs, remembered);
+        login.show();
+        QVERIFY2(layoutFaults(&login).isEmpty(), qPrintable(layoutFaults(&login).join(QLatin1Char('\n'))));
+        TFrmSplash splash;
+        splash.show();
+        QVERIFY2(layoutFaults(&splash).isEmpty(), qPrintable(layoutFaults(&splash).join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TstWindows)
+#include "tst_windows.moc"

@@ -1,0 +1,176 @@
+#include "window_checks.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+
+namespace quelvara::test {
+
+namespace {
+
+QString nameOf(const QWidget *w)
+{
+    const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    if (const auto *label = qobject_cast<const QLabel *>(w))
+        return name + QStringLiteral(" \"") + label->text() + QLatin1Char('"');
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+        return name + QStringLiteral(" \"") + button->text() + QLatin1Char('"');
+    return name;
+}
+
+QString plain(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char('&'))
+            text.remove(i, 1);
+    return text;
+}
+
+// The width a one-line text needs in w's font.
+int textWidth(const QWidget *w, const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, w->fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+// The part of w that its containers leave visible, in w's coordinates.
+QRect shownPart(const QWidget *w, const QWidget *window)
+{
+    QRect part = w->rect();
+    QPoint offset;
+    for (const QWidget *p = w; p != window && p->parentWidget(); p = p->parentWidget()) {
+        offset += p->pos();
+        part &= p->parentWidget()->rect().translated(-offset);
+    }
+    return part;
+}
+
+void clipped(QWidget *window, QStringList &faults)
+{
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if ((qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)) && w->isVisible() &&
+            shownPart(w, window) != w->rect())
+            faults << QStringLiteral("%1: cut off by its container").arg(nameOf(w));
+    }
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+            Qt::mightBeRichText(label->text()))
+            continue;
+        const QRect room = label->contentsRect();
+        if (label->wordWrap()) {
+            if (label->height() < label->heightForWidth(label->width()))
+                faults << QStringLiteral("%1: %2 px high, its text needs %3")
+                              .arg(nameOf(label))
+                              .arg(label->height())
+                              .arg(label->heightForWidth(label->width()));
+        } else if (room.width() < textWidth(label, label->text()) ||
+                   room.height() < label->fontMetrics().height() * int(label->text().count(QLatin1Char('\n')) + 1)) {
+            faults << QStringLiteral("%1: %2×%3 px, its text needs %4 px wide")
+                          .arg(nameOf(label))
+                          .arg(room.width())
+                          .arg(room.height())
+                          .arg(textWidth(label, label->text()));
+        }
+    }
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->text().isEmpty())
+            continue;
+        int needed = textWidth(button, plain(button->text()));
+        if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
+            needed += button->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) +
+                      button->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
+        else if (qobject_cast<QPushButton *>(button))
+            needed += 4;
+        if (button->width() < needed)
+            faults << QStringLiteral("%1: %2 px wide, its text needs %3").arg(nameOf(button)).arg(button->width()).arg(needed);
+    }
+}
+
+void readOnlyLook(QWidget *window, QStringList &faults)
+{
+    for (QLineEdit *edit : window->findChildren<QLineEdit *>()) {
+        if (!edit->isReadOnly() || !edit->isVisible())
+            continue;
+        if (edit->focusPolicy() != Qt::NoFocus)
+            faults << nameOf(edit) + QStringLiteral(": read-only but takes focus");
+        if (edit->palette().color(QPalette::Base) != edit->palette().color(QPalette::Window))
+            faults << nameOf(edit) + QStringLiteral(": read-only but drawn as a box to type in");
+    }
+}
+
+// a comes before b when b lies on a lower row, or on the same row further right.
+bool readsBefore(const QRect &a, const QRect &b)
+{
+    const bool sameRow = qAbs(a.center().y() - b.center().y()) < qMax(a.height(), b.height()) / 2;
+    return sameRow ? b.left() > a.left() : b.center().y() > a.center().y();
+}
+
+void tabOrder(QWidget *window, QStringList &faults)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window && chain.size() < 500; w = w->nextInFocusChain())
+        if (w->window() == window && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            chain << w;
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        QWidget *a = chain[i - 1];
+        QWidget *b = chain[i];
+        if (a->parentWidget() != b->parentWidget())
+            continue; // another group: its own order
+        const QRect ra(a->mapTo(window, QPoint()), a->size());
+        const QRect rb(b->mapTo(window, QPoint()), b->size());
+        if (!readsBefore(ra, rb))
+            faults << QStringLiteral("Tab goes from %1 back to %2").arg(nameOf(a), nameOf(b));
+    }
+}
+
+void enterKey(QWidget *window, QStringList &faults)
+{
+    if (!qobject_cast<QDialog *>(window))
+        return;
+    const QList<QPushButton *> buttons = window->findChildren<QPushButton *>();
+    for (QPushButton *b : buttons)
+        if (b->isDefault() && b->isVisible())
+            return; // Enter presses the button made the default
+    for (QPushButton *b : buttons)
+        if (b->autoDefault() && b->isVisible() && b->focusPolicy() != Qt::NoFocus)
+            faults << nameOf(b) + QStringLiteral(": pressed by Enter in any field (no default button, autoDefault on)");
+}
+
+} // namespace
+
+QStringList layoutFaults(QWidget *window)
+{
+    QStringList faults;
+    if (window->frameGeometry().width() > 1366 || window->frameGeometry().height() > 768)
+        faults << QStringLiteral("%1: %2×%3 px, larger than a 1366×768 screen")
+                      .arg(nameOf(window))
+                      .arg(window->frameGeometry().width())
+                      .arg(window->frameGeometry().height());
+    readOnlyLook(window, faults);
+    tabOrder(window, faults);
+    enterKey(window, faults);
+    clipped(window, faults);
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == shown)
+                continue;
+            tabs->setCurrentIndex(i);
+            clipped(window, faults);
+            readOnlyLook(window, faults);
+        }
+        tabs->setCurrentIndex(shown);
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+} // namespace quelvara::test

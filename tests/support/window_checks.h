@@ -1,0 +1,15 @@
+#pragma once
+// The layout rules every window keeps (CONTRIBUTING.md, "Layout guide"), checked on a shown
+// window: it fits a 1366×768 screen; no label, button or check box is narrower or lower than
+// its text (every tab page looked at); read-only text boxes look read-only and take no focus;
+// Tab moves through each group of fields in reading order; Enter presses no button that was
+// not made the default on purpose. Returns one line per fault, empty when there is none.
+#include <QStringList>
+
+class QWidget;
+
+namespace quelvara::test {
+
+QStringList layoutFaults(QWidget *window);
+
+} // namespace quelvara::test
