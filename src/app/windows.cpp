@@ -41,8 +41,10 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::Recibo, byModule(finance::TFrmRecibo::Module), new finance::TFrmRecibo(dados, dialogs, &principal));
     add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
     add(E::TabelaCaixas, unguarded(), new finance::TFrmCaixas(dados, dialogs, &principal));
-    add(E::TabelaServicos, byModule(finance::TFrmServicosGerais::Module), new finance::TFrmServicosGerais(dados, dialogs, &principal));
-    add(E::TabelaPlanoDeContas, byModule(finance::TFrmPlanoContas::Module), new finance::TFrmPlanoContas(dados, dialogs, &principal));
+    add(E::TabelaServicos, byModule(finance::TFrmServicosGerais::Module),
+        new finance::TFrmServicosGerais(dados, dialogs, &principal));
+    add(E::TabelaPlanoDeContas, byModule(finance::TFrmPlanoContas::Module),
+        new finance::TFrmPlanoContas(dados, dialogs, &principal));
 
     // The patient window, created here once like the others, is relabelled too (campos.properties
     // renames its labels and, when it gives "cpf" a value, lifts the CPF mask):

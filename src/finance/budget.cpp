@@ -2,6 +2,7 @@
 
 #include "data/dm_dados.h"
 #include "domain/clock.h"
+#include "domain/formats.h"
 #include "finance/amounts.h"
 #include "finance/lookups.h"
 #include "finance/transaction.h"
@@ -203,7 +204,7 @@ Budget::Approval Budget::approve(QString *error)
     if (changed <= 0)
         return Approval::AlreadyApproved;
     if (budgets.hasCurrentRow() && budgets.key() == code && budgets.declaration().logSave)
-        m_dados.log(budgets, QStringLiteral("salvar"), QString::number(code));
+        m_dados.log(budgets, QStringLiteral("salvar"), plainText(code));
     return Approval::Approved;
 }
 
@@ -291,7 +292,7 @@ BudgetPrint Budget::printData()
     p.total = moneyOf(budgets.value(QStringLiteral("Total")));
     p.downPayment = moneyOf(budgets.value(QStringLiteral("Entrada")));
     const auto instalments = instalmentsOf(budgets.value(QStringLiteral("Parcelas")));
-    p.instalments = instalments ? QString::number(*instalments) : QString();
+    p.instalments = instalments ? plainText(*instalments) : QString();
     p.instalmentValues = instalments && *instalments > 0 ? instalmentValuesText(p.total, *instalments)
                                                          : currencyText(moneyOf(budgets.value(QStringLiteral("ValorParcela"))));
     p.approved = budgets.value(QStringLiteral("Aprovado")).toInt() == 1;

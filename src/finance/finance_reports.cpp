@@ -165,7 +165,7 @@ ReportLayout receiptReport(const ClinicData &clinic, const ReceiptPrint &receipt
     }
     detail.addText(QRectF(2.1, y, 185.0, 0), QString(130, u'*'), Plain);
     y += 2 * Line;
-    pair(detail, 2.1, y, QStringLiteral("Recibo Nº"), 34.0, QString::number(receipt.code), Plain, Bold);
+    pair(detail, 2.1, y, QStringLiteral("Recibo Nº"), 34.0, plainText(receipt.code), Plain, Bold);
     y += 2 * Line;
     pair(detail, 2.1, y, QStringLiteral("Recebi(emos) de"), 34.0, receipt.payer, Plain, Bold, 150.0);
     y += 2 * Line;
@@ -219,7 +219,7 @@ ReportLayout entryReceiptA4(const ClinicData &clinic, const EntryReceipt &entry)
     block.addLine(QLineF(2.0, y, 188.0, y), Pen::dashed());
     y += 4.0;
     block.addText(QPointF(2.0, y), QStringLiteral("R E C I B O"), TextStyle::verdana(16, true));
-    block.addText(QPointF(60.0, y + 2.0), QString::number(entry.code), TextStyle::verdana(10, true));
+    block.addText(QPointF(60.0, y + 2.0), plainText(entry.code), TextStyle::verdana(10, true));
     y += 12.0;
     for (const QString &text : {entry.description, currencyText(entry.value), entry.patient, dateText(entry.date)}) {
         block.addText(QRectF(2.0, y, 185.0, 0), text, TextStyle::verdana(10));
@@ -236,7 +236,7 @@ QStringList fortyColumnReceipt(const ClinicData &clinic, const EntryReceipt &ent
     const auto blank = [](int count) { return QStringList(count, QString()); };
     QStringList lines{clinic.nome, clinic.endereco, clinic.bairro + QStringLiteral("-") + clinic.cidade, clinic.telefone,
                       clinic.email};
-    lines << blank(2) << QStringLiteral("***recibo***") << QString() << QStringLiteral("código: ") + QString::number(entry.code)
+    lines << blank(2) << QStringLiteral("***recibo***") << QString() << QStringLiteral("código: ") + plainText(entry.code)
           << QString() << QStringLiteral("paciente: ") + entry.patient << QStringLiteral("valor: ") + currencyText(entry.value)
           << entry.paymentForm << entry.description << blank(port ? 2 : 1)
           << clinic.cidade + QStringLiteral(", ") + dateText(entry.date) << blank(port ? 2 : 1)

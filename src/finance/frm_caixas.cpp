@@ -2,6 +2,7 @@
 
 #include "data/dm_dados.h"
 #include "finance/cash_book.h"
+#include "finance/window_support.h"
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
@@ -67,6 +68,7 @@ TFrmCaixas::TFrmCaixas(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     layout->addLayout(form);
     layout->addLayout(buttons);
     resize(560, 340);
+    noButtonOnEnter(this);
     editing(false);
 }
 

@@ -178,13 +178,12 @@ TFrmFinanceiro::TFrmFinanceiro(TDmDados &dados, DialogService &dialogs, QWidget 
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->hide();
     const auto amount = [](const QVariant &v) { return v.isNull() ? QString() : currencyText(Money::fromDouble(v.toDouble())); };
-    const auto whole = [](const QVariant &v) { return v.isNull() ? QString() : QString::number(v.toInt()); };
     const auto time = [](const QVariant &v) { return timeText(v.toTime()); };
     m_model = new DataGridModel(entries,
                                 {{QStringLiteral("Codigo"), QStringLiteral("Código")},
                                  {QStringLiteral("Descricao"), QStringLiteral("Descrição")},
                                  {QStringLiteral("Valor"), QStringLiteral("Valor"), amount},
-                                 {QStringLiteral("Entrada"), QStringLiteral("Tipo"), whole},
+                                 {QStringLiteral("Entrada"), QStringLiteral("Tipo")},
                                  {QStringLiteral("Data"), QStringLiteral("Data")},
                                  {QStringLiteral("Usuario"), QStringLiteral("Usuário")},
                                  {QStringLiteral("Hora"), QStringLiteral("Hora"), time}},
@@ -243,6 +242,7 @@ TFrmFinanceiro::TFrmFinanceiro(TDmDados &dados, DialogService &dialogs, QWidget 
     layout->addWidget(listGroup, 1);
     layout->addLayout(bottom);
     resize(1000, 700);
+    noButtonOnEnter(this);
 
     connect(m_register, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_showing) {

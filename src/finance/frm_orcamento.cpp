@@ -2,6 +2,7 @@
 
 #include "data/dm_dados.h"
 #include "domain/clock.h"
+#include "domain/formats.h"
 #include "finance/amounts.h"
 #include "finance/lookup_edit.h"
 #include "finance/lookups.h"
@@ -265,6 +266,7 @@ TFrmOrcamento::TFrmOrcamento(TDmDados &dados, DialogService &dialogs, QWidget *p
     layout->addLayout(buttons);
     new EditGate(budgets, gated, this);
     resize(1050, 700);
+    noButtonOnEnter(this);
 }
 
 void TFrmOrcamento::showEvent(QShowEvent *event)
@@ -371,7 +373,7 @@ void TFrmOrcamento::atualizar()
 void TFrmOrcamento::chooseService(qlonglong code)
 {
     m_serviceList->setCode(code);
-    m_serviceCode->setText(code > 0 ? QString::number(code) : QString());
+    m_serviceCode->setText(code > 0 ? plainText(code) : QString());
 }
 
 bool TFrmOrcamento::chooseLine(qlonglong itemCode)

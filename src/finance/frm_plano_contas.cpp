@@ -1,6 +1,7 @@
 #include "finance/frm_plano_contas.h"
 
 #include "data/dm_dados.h"
+#include "domain/formats.h"
 #include "finance/window_support.h"
 #include "widgets/choice_delegate.h"
 
@@ -17,9 +18,8 @@ TFrmPlanoContas::TFrmPlanoContas(TDmDados &dados, DialogService &dialogs, QWidge
 {
     setObjectName(QStringLiteral("TFrmPlanoContas"));
     setWindowTitle(QStringLiteral("Plano de Contas"));
-    const auto whole = [](const QVariant &v) { return v.isNull() ? QString() : QString::number(v.toLongLong()); };
     auto *model = new EditingRowGridModel(dados.TblPlanoContas(),
-                                          {{QStringLiteral("Codigo"), QStringLiteral("Código"), whole, true},
+                                          {{QStringLiteral("Codigo"), QStringLiteral("Código"), {}, true},
                                            {QStringLiteral("Conta"), QStringLiteral("Conta"), {}, true},
                                            {QStringLiteral("Tipo"), QStringLiteral("0=Saída / 1=Entrada"), {}, true}},
                                           false, this);

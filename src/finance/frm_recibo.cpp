@@ -154,6 +154,7 @@ TFrmRecibo::TFrmRecibo(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     layout->addLayout(columns, 1);
     layout->addLayout(buttons);
     resize(1100, 520);
+    noButtonOnEnter(this);
 }
 
 void TFrmRecibo::showEvent(QShowEvent *event)

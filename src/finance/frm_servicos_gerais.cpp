@@ -68,6 +68,7 @@ TFrmServicosGerais::TFrmServicosGerais(TDmDados &dados, DialogService &dialogs, 
     groupLayout->addLayout(buttons);
     (new QVBoxLayout(this))->addWidget(group);
     resize(720, 520);
+    noButtonOnEnter(this);
 }
 
 void TFrmServicosGerais::showEvent(QShowEvent *event)

@@ -9,14 +9,23 @@
 #include "widgets/field_binding.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace quelvara::finance {
+
+void noButtonOnEnter(QWidget *window)
+{
+    for (QPushButton *button : window->findChildren<QPushButton *>())
+        if (!button->isDefault())
+            button->setAutoDefault(false);
+}
 
 void sayNotYetAvailable(DialogService &dialogs)
 {
@@ -114,12 +123,21 @@ void EditGate::apply()
     for (const QPointer<QWidget> &w : std::as_const(m_widgets)) {
         if (!w)
             continue;
-        if (auto *line = qobject_cast<QLineEdit *>(w))
-            line->setReadOnly(!editing);
-        else if (auto *text = qobject_cast<QPlainTextEdit *>(w))
-            text->setReadOnly(!editing);
-        else
+        auto *line = qobject_cast<QLineEdit *>(w);
+        auto *text = qobject_cast<QPlainTextEdit *>(w);
+        if (!line && !text) {
             w->setEnabled(editing);
+            continue;
+        }
+        // A locked box looks read-only and takes no focus until "Novo" or "Editar".
+        if (line)
+            line->setReadOnly(!editing);
+        else
+            text->setReadOnly(!editing);
+        w->setFocusPolicy(editing ? Qt::StrongFocus : Qt::NoFocus);
+        QPalette look = w->palette();
+        look.setColor(QPalette::Base, editing ? QApplication::palette(w).color(QPalette::Base) : look.color(QPalette::Window));
+        w->setPalette(look);
     }
 }
 

@@ -30,6 +30,10 @@ namespace quelvara::finance {
 class LookupEdit;
 struct Choice;
 
+// Enter in a field presses no button of the window by accident: every push button but the one
+// made the default stops being pressed by Enter.
+void noButtonOnEnter(QWidget *window);
+
 // The message shown where a window of a later version would open.
 void sayNotYetAvailable(DialogService &dialogs);
 
