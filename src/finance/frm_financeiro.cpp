@@ -13,6 +13,7 @@
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
+#include "widgets/window_rules.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -34,15 +35,23 @@ namespace quelvara::finance {
 
 namespace {
 
-// The description is typed in capitals.
+// The description is typed in capitals (a stored one is shown as it is until it is edited).
 class UpperCase : public QValidator {
 public:
-    using QValidator::QValidator;
+    explicit UpperCase(QLineEdit *box)
+        : QValidator(box)
+        , m_box(box)
+    {
+    }
     State validate(QString &input, int &) const override
     {
-        input = input.toUpper();
+        if (!m_box->isReadOnly())
+            input = input.toUpper();
         return Acceptable;
     }
+
+private:
+    QLineEdit *m_box;
 };
 
 QPushButton *button(QWidget *parent, const QString &caption, const QString &name)
@@ -302,7 +311,7 @@ void TFrmFinanceiro::showEvent(QShowEvent *event)
     m_showing = false;
     applyView();
     calculaValores();
-    m_description->setFocus();
+    focusFirstField(this);
 }
 
 void TFrmFinanceiro::hideEvent(QHideEvent *event)
