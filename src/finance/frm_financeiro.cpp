@@ -13,6 +13,7 @@
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
+#include "widgets/record_toolbar.h"
 #include "widgets/window_rules.h"
 
 #include <QButtonGroup>
@@ -165,18 +166,16 @@ TFrmFinanceiro::TFrmFinanceiro(TDmDados &dados, DialogService &dialogs, QWidget 
     dataLayout->addWidget(new QLabel(QStringLiteral("Forma Pgto"), data), 3, 3);
     dataLayout->addWidget(m_paymentForm, 3, 4, 1, 3);
     dataLayout->setColumnStretch(4, 1);
-    auto *recordButtons = new QHBoxLayout;
-    const QList<std::pair<QString, void (TFrmFinanceiro::*)()>> actions{
-        {QStringLiteral("Novo"), &TFrmFinanceiro::novo},       {QStringLiteral("Salvar"), &TFrmFinanceiro::salvar},
-        {QStringLiteral("Editar"), &TFrmFinanceiro::editar},   {QStringLiteral("Cancelar"), &TFrmFinanceiro::cancelar},
-        {QStringLiteral("Excluir"), &TFrmFinanceiro::excluir}, {QStringLiteral("Atualizar"), &TFrmFinanceiro::atualizar}};
-    for (const auto &[caption, slot] : actions) {
-        QPushButton *b = button(data, caption, QStringLiteral("Bt") + caption);
-        connect(b, &QPushButton::clicked, this, slot);
-        recordButtons->addWidget(b);
-    }
-    recordButtons->addStretch();
-    dataLayout->addLayout(recordButtons, 4, 0, 1, 7);
+    auto *toolbar = new RecordToolbar(entries, dialogs, this,
+                                      {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar,
+                                       RecordToolbar::Excluir, RecordToolbar::Atualizar});
+    toolbar->setAction(RecordToolbar::Novo, [this] { novo(); });
+    toolbar->setAction(RecordToolbar::Salvar, [this] { salvar(); });
+    toolbar->setAction(RecordToolbar::Editar, [this] { editar(); });
+    toolbar->setAction(RecordToolbar::Cancelar, [this] { cancelar(); });
+    toolbar->setAction(RecordToolbar::Excluir, [this] { excluir(); });
+    toolbar->setAction(RecordToolbar::Atualizar, [this] { atualizar(); });
+    dataLayout->addWidget(toolbar, 4, 0, 1, 7);
     new EditGate(entries, {m_description, m_value, in, out, m_specialist, m_patient, m_commission, m_paymentForm}, this);
 
     // The day's entries.

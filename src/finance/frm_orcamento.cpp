@@ -11,6 +11,7 @@
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
+#include "widgets/record_toolbar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -237,23 +238,18 @@ TFrmOrcamento::TFrmOrcamento(TDmDados &dados, DialogService &dialogs, QWidget *p
     searchLayout->addRow(QStringLiteral("Código"), m_searchCode);
 
     // Buttons along the window.
-    auto *buttons = new QHBoxLayout;
-    const QList<std::pair<QString, void (TFrmOrcamento::*)()>> actions{
-        {QStringLiteral("Novo"), &TFrmOrcamento::novo},       {QStringLiteral("Salvar"), &TFrmOrcamento::salvar},
-        {QStringLiteral("Editar"), &TFrmOrcamento::editar},   {QStringLiteral("Cancelar"), &TFrmOrcamento::cancelar},
-        {QStringLiteral("Excluir"), &TFrmOrcamento::excluir}, {QStringLiteral("Imprimir"), &TFrmOrcamento::imprimir}};
-    for (const auto &[caption, slot] : actions) {
-        QPushButton *b = button(this, caption, QStringLiteral("Bt") + caption);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    QPushButton *close = button(this, QStringLiteral("Sair"), QStringLiteral("BtSair"));
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    buttons->addWidget(close);
-    QPushButton *refresh = button(this, QStringLiteral("Atualizar"), QStringLiteral("BtAtualizar"));
-    connect(refresh, &QPushButton::clicked, this, &TFrmOrcamento::atualizar);
-    buttons->addWidget(refresh);
+    auto *buttons = new RecordToolbar(budgets, dialogs, this,
+                                      {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar,
+                                       RecordToolbar::Excluir, RecordToolbar::Atualizar, RecordToolbar::Sair});
+    buttons->setAction(RecordToolbar::Novo, [this] { novo(); });
+    buttons->setAction(RecordToolbar::Salvar, [this] { salvar(); });
+    buttons->setAction(RecordToolbar::Editar, [this] { editar(); });
+    buttons->setAction(RecordToolbar::Cancelar, [this] { cancelar(); });
+    buttons->setAction(RecordToolbar::Excluir, [this] { excluir(); });
+    buttons->setAction(RecordToolbar::Atualizar, [this] { atualizar(); });
+    QPushButton *print = buttons->addButton(QStringLiteral("Imprimir"));
+    print->setObjectName(QStringLiteral("BtImprimir"));
+    connect(print, &QPushButton::clicked, this, &TFrmOrcamento::imprimir);
 
     auto *columns = new QHBoxLayout;
     columns->addWidget(data, 3);
@@ -263,7 +259,7 @@ TFrmOrcamento::TFrmOrcamento(TDmDados &dados, DialogService &dialogs, QWidget *p
     columns->addLayout(right, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(columns, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     new EditGate(budgets, gated, this);
     resize(1050, 700);
     noButtonOnEnter(this);

@@ -11,6 +11,7 @@
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
+#include "widgets/record_toolbar.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -126,33 +127,25 @@ TFrmRecibo::TFrmRecibo(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     searchLayout->addWidget(grid);
     searchLayout->addWidget(navigator);
 
-    auto *buttons = new QHBoxLayout;
-    const QList<std::pair<QString, void (TFrmRecibo::*)()>> actions{
-        {QStringLiteral("Novo"), &TFrmRecibo::novo},       {QStringLiteral("Salvar"), &TFrmRecibo::salvar},
-        {QStringLiteral("Editar"), &TFrmRecibo::editar},   {QStringLiteral("Cancelar"), &TFrmRecibo::cancelar},
-        {QStringLiteral("Excluir"), &TFrmRecibo::excluir}, {QStringLiteral("Imprimir"), &TFrmRecibo::imprimir}};
-    for (const auto &[caption, slot] : actions) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QStringLiteral("Bt") + caption);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    auto *close = new QPushButton(QStringLiteral("Sair"), this);
-    close->setObjectName(QStringLiteral("BtSair"));
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    buttons->addWidget(close);
-    auto *refresh = new QPushButton(QStringLiteral("Atualizar"), this);
-    refresh->setObjectName(QStringLiteral("BtAtualizar"));
-    connect(refresh, &QPushButton::clicked, this, &TFrmRecibo::atualizar);
-    buttons->addWidget(refresh);
+    auto *buttons = new RecordToolbar(receipts, dialogs, this,
+                                      {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar,
+                                       RecordToolbar::Excluir, RecordToolbar::Atualizar, RecordToolbar::Sair});
+    buttons->setAction(RecordToolbar::Novo, [this] { novo(); });
+    buttons->setAction(RecordToolbar::Salvar, [this] { salvar(); });
+    buttons->setAction(RecordToolbar::Editar, [this] { editar(); });
+    buttons->setAction(RecordToolbar::Cancelar, [this] { cancelar(); });
+    buttons->setAction(RecordToolbar::Excluir, [this] { excluir(); });
+    buttons->setAction(RecordToolbar::Atualizar, [this] { atualizar(); });
+    QPushButton *print = buttons->addButton(QStringLiteral("Imprimir"));
+    print->setObjectName(QStringLiteral("BtImprimir"));
+    connect(print, &QPushButton::clicked, this, &TFrmRecibo::imprimir);
 
     auto *columns = new QHBoxLayout;
     columns->addWidget(data, 1);
     columns->addWidget(search, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(columns, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     resize(1100, 520);
     noButtonOnEnter(this);
 }
