@@ -47,6 +47,11 @@ Program::Program(QApplication &app, QtDialogService &dialogs)
 // they show.
 Program::~Program() = default;
 
+TDmDados *Program::dataModule() const
+{
+    return m_parts->dados.get();
+}
+
 bool Program::start()
 {
     Parts &p = *m_parts;

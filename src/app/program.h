@@ -7,6 +7,7 @@ class QApplication;
 namespace quelvara {
 
 class QtDialogService;
+class TDmDados;
 
 // Everything the program creates at start, in the order it creates it.
 class Program {
@@ -20,6 +21,8 @@ public:
     int exitCode() const { return m_exitCode; }
     // Shows the login window and runs the message loop.
     int exec();
+    // The data module, once started (the benchmark measures the program's own).
+    TDmDados *dataModule() const;
 
 private:
     struct Parts;

@@ -52,8 +52,10 @@ void AuditLog::attach(TableObject &table)
             log(t, QStringLiteral("salvar"), t.text(referenceField));
             return true;
         });
+    // The line of a delete is written in the delete's transaction, after the row went: a delete
+    // that fails (a lock, the row already gone) leaves no line.
     if (d.logDelete)
-        table.addBeforeDelete([this, referenceField](TableObject &t) {
+        table.addAfterDelete([this, referenceField](TableObject &t) {
             log(t, QStringLiteral("exclusão"), t.text(referenceField));
             return true;
         });

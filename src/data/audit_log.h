@@ -1,6 +1,7 @@
 #pragma once
 // The audit log: one line in `log` for every save and every delete made through a logged table
-// object, written by the table objects' own after-save and before-delete hooks.
+// object, written by the table objects' own hooks: after a save, and in a delete's transaction
+// once the row is gone (a delete that fails leaves no line).
 #include "data/sql_runner.h"
 
 #include <QString>

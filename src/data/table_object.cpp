@@ -40,11 +40,15 @@ bool TableObject::open()
     m_fields.clear();
     m_types.clear();
     m_blob.clear();
+    m_float.clear();
+    constexpr int MysqlTypeFloat = 4; // the client library's number of a FLOAT column
     for (int i = 0; i < record.count(); ++i) {
         m_fields << record.fieldName(i);
         m_types << record.field(i).metaType().id();
         if (record.field(i).metaType().id() == QMetaType::QByteArray)
             m_blob.insert(i);
+        if (record.field(i).typeID() == MysqlTypeFloat)
+            m_float.insert(i);
     }
     m_columnCount = m_fields.size();
     for (const DisplayField &d : m_declaration.displayFields) {
@@ -225,6 +229,7 @@ bool TableObject::readRows(const QString &extraCondition, const QVariantList &ex
     }
     // Only the key and the order columns are converted now: the next page starts from them.
     auto page = std::make_shared<PageResult>();
+    page->generation = m_runner.generation();
     rows.clear();
     states.clear();
     for (int index = 0; q->next(); ++index) {
@@ -256,9 +261,15 @@ const QVariant &TableObject::cell(int row, int field) const
     if (value.isValid() || !state.page)
         return value;
     QSqlQuery &query = state.page->query;
-    if (query.at() != state.index && !query.seek(state.index)) {
-        state.page.reset(); // the result is gone (the connection was opened again): the value stays empty
-        return value;
+    if (state.page->generation != m_runner.generation() || (query.at() != state.index && !query.seek(state.index))) {
+        // The result belonged to a connection that was opened again since: the row is read
+        // again by its key (the order values and the key are always at hand).
+        state.page.reset();
+        if (m_keyField >= 0) {
+            if (const auto again = const_cast<TableObject *>(this)->readRowByKey(m_rows[row][m_keyField]))
+                m_rows[row] = *again;
+        }
+        return m_rows[row][field];
     }
     value = query.value(field);
     return value;
@@ -482,6 +493,7 @@ bool TableObject::fetchMore()
     m_rows << page;
     m_states << states;
     Q_EMIT rowsAppended(first, m_rows.size() - 1);
+    releaseFront();
     return true;
 }
 
@@ -511,7 +523,44 @@ bool TableObject::fetchBefore()
     if (m_insertedAt >= 0)
         m_insertedAt += page.size();
     Q_EMIT rowsPrepended(page.size());
+    releaseBack();
     return true;
+}
+
+void TableObject::releaseFront()
+{
+    const int count = int(m_rows.size()) - MaxBufferedRows;
+    if (count <= 0 || isEditing())
+        return;
+    Q_EMIT rowsAboutToBeReleased(0, count - 1);
+    m_rows.remove(0, count);
+    m_states.remove(0, count);
+    m_current -= count;
+    const bool moved = m_current < 0;
+    if (moved)
+        m_current = 0; // the row a grid scrolled away from: the nearest one kept
+    m_atStart = false;
+    Q_EMIT rowsReleased(0, count - 1);
+    if (moved)
+        Q_EMIT currentChanged(m_current);
+}
+
+void TableObject::releaseBack()
+{
+    const int count = int(m_rows.size()) - MaxBufferedRows;
+    if (count <= 0 || isEditing())
+        return;
+    const int first = MaxBufferedRows;
+    Q_EMIT rowsAboutToBeReleased(first, first + count - 1);
+    m_rows.remove(first, count);
+    m_states.remove(first, count);
+    const bool moved = m_current >= first;
+    if (moved)
+        m_current = first - 1;
+    m_atEnd = false;
+    Q_EMIT rowsReleased(first, first + count - 1);
+    if (moved)
+        Q_EMIT currentChanged(m_current);
 }
 
 bool TableObject::isEmpty()
@@ -613,6 +662,14 @@ bool TableObject::refresh()
         return false;
     }
     return anchorAt(&boundary, false);
+}
+
+bool TableObject::reload()
+{
+    if (!checkBrowseMode())
+        return false;
+    m_loaded = false;
+    return ensureLoaded();
 }
 
 // The current row -------------------------------------------------------------------------------
@@ -720,7 +777,7 @@ int TableObject::addHook(QList<HookEntry> &list, Hook hook)
 
 void TableObject::setHookEnabled(int id, bool enabled)
 {
-    for (QList<HookEntry> *list : {&m_beforeEdit, &m_beforePost, &m_postError, &m_afterPost, &m_beforeDelete})
+    for (QList<HookEntry> *list : {&m_beforeEdit, &m_beforePost, &m_postError, &m_afterPost, &m_beforeDelete, &m_afterDelete})
         for (HookEntry &entry : *list)
             if (entry.id == id)
                 entry.enabled = enabled;
@@ -787,68 +844,277 @@ bool TableObject::append()
     return true;
 }
 
+// Writing --------------------------------------------------------------------------------------
+
+namespace {
+const QString ChangedElsewhereText =
+    QStringLiteral("Este registro foi alterado por outra estação. Os dados atuais foram carregados; repita a alteração.");
+const QString DeletedElsewhereText = QStringLiteral("Este registro foi excluído por outra estação.");
+const QString NotAnsweringText = QStringLiteral("O servidor de banco de dados não responde; nada foi gravado.");
+const QString OutcomeUnknownText =
+    QStringLiteral("A conexão com o servidor de banco de dados caiu durante a gravação e não foi possível saber se ela foi "
+                   "concluída. Atualize e confira o registro antes de repetir.");
+QString notWrittenText(bool deleting)
+{
+    return deleting
+               ? QStringLiteral("A conexão com o servidor de banco de dados caiu; o registro não foi excluído. Tente novamente.")
+               : QStringLiteral("A conexão com o servidor de banco de dados caiu; o registro não foi gravado. Tente novamente.");
+}
+} // namespace
+
+bool TableObject::beginWrite(bool &own)
+{
+    own = !m_runner.inTransaction();
+    if (!own)
+        return true;
+    QString error;
+    if (m_runner.beginTransaction(&error))
+        return true;
+    own = false;
+    if (m_runner.lastFailure() == SqlRunner::Failure::Unreachable)
+        fail(NotAnsweringText, Failure::ConnectionLost);
+    else
+        fail(error);
+    return false;
+}
+
+void TableObject::failWrite(const QString &error, bool deleting, bool own)
+{
+    const SqlRunner::Failure why = m_runner.lastFailure();
+    if (own)
+        m_runner.rollback();
+    // In a transaction, a statement that broke with its connection was rolled back with it.
+    if (why == SqlRunner::Failure::OutcomeUnknown)
+        fail(notWrittenText(deleting), Failure::ConnectionLost);
+    else if (why == SqlRunner::Failure::Unreachable)
+        fail(NotAnsweringText, Failure::ConnectionLost);
+    else
+        fail(error);
+}
+
+bool TableObject::commitWrite(bool deleting, const std::function<std::optional<bool>()> &happened)
+{
+    QString error;
+    if (m_runner.commit(&error))
+        return true;
+    switch (m_runner.lastFailure()) {
+    case SqlRunner::Failure::OutcomeUnknown:
+        // The server had the commit when the connection broke: once it is done with that
+        // connection, the row itself tells whether the commit took place.
+        if (m_runner.settle()) {
+            if (const auto done = happened()) {
+                if (*done)
+                    return true;
+                fail(notWrittenText(deleting), Failure::ConnectionLost);
+                return false;
+            }
+        }
+        fail(OutcomeUnknownText, Failure::ConnectionLost);
+        return false;
+    case SqlRunner::Failure::Unreachable:
+        fail(notWrittenText(deleting), Failure::ConnectionLost);
+        return false;
+    default:
+        fail(error);
+        return false;
+    }
+}
+
+// Whether the row (by key; the single row of a table without key) holds the values of fields as
+// they are in values: nothing when it does not exist or cannot be read.
+std::optional<bool> TableObject::rowHolds(const QList<int> &fields, const Row &values, const QVariant &key, bool *missing)
+{
+    if (missing)
+        *missing = false;
+    QStringList same;
+    QVariantList binds;
+    for (int f : fields)
+        same << sameValue(f, values[f], binds);
+    QString sql =
+        QStringLiteral("SELECT %1 FROM %2")
+            .arg(same.isEmpty() ? QStringLiteral("1") : same.join(QStringLiteral(" AND ")), quoteIdentifier(tableName()));
+    if (m_keyField >= 0) {
+        sql += QStringLiteral(" WHERE %1 = ?").arg(quoteIdentifier(keyColumn()));
+        binds << key;
+    } else {
+        sql += QStringLiteral(" LIMIT 1");
+    }
+    QString error;
+    auto q = m_runner.run(sql, binds, &error);
+    if (!q) {
+        fail(error);
+        return std::nullopt;
+    }
+    if (!q->next()) {
+        if (missing)
+            *missing = true;
+        return std::nullopt;
+    }
+    return q->value(0).toInt() == 1;
+}
+
+// The column holds value — NULL-safe; single-precision columns keep their values rounded, so
+// they are compared to the precision they keep.
+QString TableObject::sameValue(int field, const QVariant &value, QVariantList &binds) const
+{
+    const QString column = quoteIdentifier(m_fields[field]);
+    if (m_float.contains(field) && !value.isNull()) {
+        binds << value << value << value;
+        return QStringLiteral("(%1 <=> ? OR ABS(%1 - ?) <= ABS(?) * 1e-6)").arg(column);
+    }
+    binds << value;
+    return QStringLiteral("%1 <=> ?").arg(column);
+}
+
+void TableObject::showRowAsStored(Failure why)
+{
+    const int row = m_current;
+    m_editRow.clear();
+    m_changed.clear();
+    m_insertedAt = -1;
+    setState(State::Browse);
+    std::optional<Row> stored;
+    if (why == Failure::ChangedElsewhere)
+        stored = m_keyField >= 0 ? readRowByKey(m_rows[row][m_keyField]) : std::nullopt;
+    if (stored || (why == Failure::ChangedElsewhere && m_keyField < 0)) {
+        if (stored) {
+            m_rows[row] = *stored;
+            m_states[row] = RowState();
+        } else {
+            m_loaded = false; // the one-row tables: read whole again
+            ensureLoaded();
+        }
+        Q_EMIT rowChanged(row);
+    } else {
+        dropRow(row);
+    }
+    fail(why == Failure::ChangedElsewhere && (stored || m_keyField < 0) ? ChangedElsewhereText : DeletedElsewhereText,
+         why == Failure::ChangedElsewhere && (stored || m_keyField < 0) ? Failure::ChangedElsewhere : Failure::DeletedElsewhere);
+}
+
+void TableObject::dropRow(int row)
+{
+    Q_EMIT rowAboutToBeRemoved(row);
+    m_rows.removeAt(row);
+    m_states.removeAt(row);
+    Q_EMIT rowRemoved(row);
+    // The row that followed takes its place; at the end of what was read, the next page is read.
+    m_current = row;
+    if (row >= m_rows.size() && !m_atEnd)
+        fetchMore();
+    m_current = qMin(m_current, int(m_rows.size()) - 1);
+    m_eof = m_rows.isEmpty();
+    Q_EMIT currentChanged(m_current);
+}
+
 bool TableObject::post()
 {
     if (!isEditing())
         return true;
-    if (!runHooks(m_beforePost) || !isEditing())
+    m_failure = Failure::None;
+    if (!runHooks(m_beforePost) || !isEditing()) {
+        if (m_failure == Failure::None)
+            m_failure = Failure::Error;
         return false;
+    }
 
-    QStringList columns;
-    QVariantList binds;
-    QList<int> changed = m_changed.values();
+    QList<int> changed;
+    for (int f : std::as_const(m_changed))
+        if (f < m_columnCount && f != m_keyField)
+            changed << f;
     std::sort(changed.begin(), changed.end());
+    const bool inserting = m_state == State::Insert;
+    QVariant key = m_keyField >= 0 && !inserting ? m_rows[m_current][m_keyField] : QVariant();
+
+    QString sql;
+    QVariantList binds;
+    QStringList columns;
     for (int f : changed) {
-        if (f >= m_columnCount || f == m_keyField)
-            continue;
         columns << quoteIdentifier(m_fields[f]);
         binds << m_editRow[f];
     }
-    const bool inserting = m_state == State::Insert;
-    QString sql;
     if (inserting) {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(quoteIdentifier(tableName()), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    } else if (!columns.isEmpty()) {
-        QStringList sets;
+                  .arg(quoteIdentifier(tableName()), columns.join(QStringLiteral(", ")),
+                       QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    } else if (!changed.isEmpty()) {
+        // Written only where the columns still hold what this station read ("where changed"):
+        // a column another station changed meanwhile is not overwritten unseen.
+        const Row &read = m_rows[m_current];
+        QStringList sets, conditions;
         for (const QString &c : columns)
             sets << c + QStringLiteral(" = ?");
         if (m_keyField >= 0) {
-            sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                      .arg(quoteIdentifier(tableName()), sets.join(QStringLiteral(", ")), quoteIdentifier(keyColumn()));
-            binds << m_rows[m_current][m_keyField];
-        } else {
-            // The one-row settings tables have no key: their single row is changed.
-            sql = QStringLiteral("UPDATE %1 SET %2 LIMIT 1").arg(quoteIdentifier(tableName()), sets.join(QStringLiteral(", ")));
+            conditions << quoteIdentifier(keyColumn()) + QStringLiteral(" = ?");
+            binds << key;
         }
+        for (int f : changed)
+            if (!m_blob.contains(f) || m_states[m_current].blobLoaded.contains(f)) // a picture never read is not compared
+                conditions << sameValue(f, read[f], binds);
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                  .arg(quoteIdentifier(tableName()), sets.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")));
+        if (m_keyField < 0)
+            sql += QStringLiteral(" LIMIT 1"); // the one-row settings tables have no key: their single row is changed
     }
-    QVariant key = m_keyField >= 0 ? m_editRow[m_keyField] : QVariant();
+
     if (!sql.isEmpty()) {
+        bool own = false;
+        if (!beginWrite(own)) {
+            runHooks(m_postError);
+            return false;
+        }
         QString error;
         auto q = m_runner.run(sql, binds, &error);
         if (!q) {
-            fail(error);
+            failWrite(error, false, own);
             runHooks(m_postError);
             return false;
         }
         if (inserting && m_keyField >= 0)
             key = q->lastInsertId();
+        if (!inserting && q->numRowsAffected() == 0) {
+            // Nothing matched — or the row already held exactly these values: the row tells.
+            bool missing = false;
+            const auto holds = rowHolds(changed, m_editRow, key, &missing);
+            if (!holds || !*holds) {
+                if (own)
+                    m_runner.rollback();
+                if (holds || missing)
+                    showRowAsStored(missing ? Failure::DeletedElsewhere : Failure::ChangedElsewhere);
+                runHooks(m_postError);
+                return false;
+            }
+        }
+        if (own && !commitWrite(false, [&]() -> std::optional<bool> {
+                if (inserting && m_keyField < 0)
+                    return std::nullopt;
+                bool missing = false;
+                const auto holds = rowHolds(inserting ? QList<int>() : changed, m_editRow, key, &missing);
+                return missing ? std::optional<bool>(false) : holds;
+            })) {
+            runHooks(m_postError);
+            return false;
+        }
     }
     Row saved = m_editRow;
     if (m_keyField >= 0) {
-        if (const auto reread = readRowByKey(key))
+        if (const auto reread = readRowByKey(key)) {
             saved = *reread;
-        else
+        } else if (sql.isEmpty() && !inserting && m_failure == Failure::None) {
+            // Nothing to write, and the row is gone: another station deleted it.
+            showRowAsStored(Failure::DeletedElsewhere);
+            runHooks(m_postError);
+            return false;
+        } else {
             saved[m_keyField] = key;
+        }
     }
     m_rows[m_current] = saved;
     m_states[m_current] = RowState();
     m_editRow.clear();
     m_changed.clear();
     m_insertedAt = -1;
+    m_failure = Failure::None;
     setState(State::Browse);
     Q_EMIT rowChanged(m_current);
     runHooks(m_afterPost);
@@ -892,30 +1158,50 @@ bool TableObject::remove()
         cancel();
     if (!ensureLoaded() || !hasCurrentRow())
         return false;
-    if (!runHooks(m_beforeDelete))
+    m_failure = Failure::None;
+    if (!runHooks(m_beforeDelete)) {
+        if (m_failure == Failure::None)
+            m_failure = Failure::Error;
+        return false;
+    }
+    const QVariant key = m_keyField >= 0 ? m_rows[m_current][m_keyField] : QVariant();
+    bool own = false;
+    if (!beginWrite(own))
         return false;
     QString error;
     std::optional<QSqlQuery> q;
     if (m_keyField >= 0)
         q = m_runner.run(
-            QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoteIdentifier(tableName()), quoteIdentifier(keyColumn())),
-            {m_rows[m_current][m_keyField]}, &error);
+            QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoteIdentifier(tableName()), quoteIdentifier(keyColumn())), {key},
+            &error);
     else
         q = m_runner.run(QStringLiteral("DELETE FROM %1 LIMIT 1").arg(quoteIdentifier(tableName())), {}, &error);
     if (!q) {
-        fail(error);
+        failWrite(error, true, own);
         return false;
     }
-    const int removed = m_current;
-    Q_EMIT rowAboutToBeRemoved(removed);
-    m_rows.removeAt(removed);
-    m_states.removeAt(removed);
-    Q_EMIT rowRemoved(removed);
-    if (removed >= m_rows.size() && !m_atEnd)
-        fetchMore();
-    m_current = qMin(removed, int(m_rows.size()) - 1);
-    m_eof = m_rows.isEmpty();
-    Q_EMIT currentChanged(m_current);
+    if (q->numRowsAffected() == 0) {
+        if (own)
+            m_runner.rollback();
+        showRowAsStored(Failure::DeletedElsewhere);
+        return false;
+    }
+    // The delete's own lines (the audit log) are written in its transaction: only when it
+    // deleted, and never without it.
+    if (!runHooks(m_afterDelete)) {
+        if (own)
+            m_runner.rollback();
+        if (m_failure == Failure::None)
+            fail(QStringLiteral("a exclusão foi desfeita"));
+        return false;
+    }
+    if (own && !commitWrite(true, [&]() -> std::optional<bool> {
+            bool missing = false;
+            const auto holds = rowHolds({}, {}, key, &missing);
+            return missing ? std::optional<bool>(true) : (holds ? std::optional<bool>(false) : std::nullopt);
+        }))
+        return false;
+    dropRow(m_current);
     return true;
 }
 

@@ -7,8 +7,15 @@
 // after the last row's order values and key), filters and look-ups become WHERE clauses with
 // bound values, and picture/file columns are read only for the row that asks for them. Values of
 // a page stay in the client library's result until a window asks for them (a grid shows a few
-// dozen of the page's rows). A save writes only the changed columns and finds the row by its key
-// alone.
+// dozen of the page's rows). Only a few pages around the current row are kept: moving on releases
+// the pages at the far end, and moving back reads them again.
+//
+// Several stations share the rows. A save writes only the changed columns, and only where they
+// still hold the values this station read: when another station changed one of them, or deleted
+// the row, nothing is written, the save fails (failure() says which) and the row is shown as the
+// server now has it. Each write runs in a transaction of its own, so a broken connection leaves
+// its outcome known (or learned by reading the row again), and a delete's audit line is written
+// in the delete's transaction — only when the row was deleted.
 #include "data/filter.h"
 #include "data/sql_runner.h"
 #include "data/table_declaration.h"
@@ -20,7 +27,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace quelvara {
 
@@ -33,6 +42,14 @@ class TableObject : public QObject {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
+    // Why the last post or remove failed, for what the person at the station must be told.
+    enum class Failure {
+        None,
+        Error,            // the server refused the statement, or a hook stopped it
+        ChangedElsewhere, // another station changed a column being saved: the current values are shown
+        DeletedElsewhere, // another station deleted the row: it is no longer shown
+        ConnectionLost,   // the connection broke: nothing was written (or whether it was cannot be told)
+    };
     // A hook returns false to stop the operation silently (the row stays as it is).
     using Hook = std::function<bool(TableObject &)>;
     using Row = QVector<QVariant>;
@@ -73,6 +90,9 @@ public:
     bool locate(const Filter &condition);
     // Reads the rows again from the server, keeping the current row where it still exists.
     bool refresh();
+    // Reads the first page again from the server (rows written since included) and makes the
+    // first row current.
+    bool reload();
 
     // Order ----------------------------------------------------------------------------------
     // The fields the rows may be sorted by: the key and each column that leads an index of the
@@ -111,6 +131,15 @@ public:
     // Posts a pending edit or insert (what every move does first).
     bool checkBrowseMode();
     QString lastError() const { return m_error; }
+    Failure failure() const { return m_failure; }
+    // True when the last failure is one the person at the station must be told about (the row
+    // was changed or deleted elsewhere, or the connection broke): lastError() is the message.
+    bool failureConcernsUser() const
+    {
+        return m_failure == Failure::ChangedElsewhere || m_failure == Failure::DeletedElsewhere ||
+               m_failure == Failure::ConnectionLost;
+    }
+    void clearFailure() { m_failure = Failure::None; }
 
     // Hooks -------------------------------------------------------------------------------
     int addBeforeEdit(Hook hook) { return addHook(m_beforeEdit, std::move(hook)); }
@@ -118,6 +147,9 @@ public:
     int addPostError(Hook hook) { return addHook(m_postError, std::move(hook)); }
     int addAfterPost(Hook hook) { return addHook(m_afterPost, std::move(hook)); }
     int addBeforeDelete(Hook hook) { return addHook(m_beforeDelete, std::move(hook)); }
+    // After the row's DELETE succeeded, in the same transaction, with the row still current;
+    // returning false undoes the delete.
+    int addAfterDelete(Hook hook) { return addHook(m_afterDelete, std::move(hook)); }
     void setHookEnabled(int id, bool enabled);
 
     // The rows read so far, for grids ----------------------------------------------------------
@@ -131,6 +163,8 @@ public:
     bool fetchMore();
     bool fetchBefore();
     static constexpr int PageSize = 200;
+    // At most this many rows are kept (the pages around the current row).
+    static constexpr int MaxBufferedRows = 3 * PageSize;
 
 Q_SIGNALS:
     // Each change of the rows read is announced before and reported after (as item models need).
@@ -144,6 +178,9 @@ Q_SIGNALS:
     void rowInserted(int row); // a pending new row
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
+    // Rows released at the far end of what is kept (moving on reads them again).
+    void rowsAboutToBeReleased(int first, int last);
+    void rowsReleased(int first, int last);
     void rowChanged(int row);
     void currentChanged(int row);
     void stateChanged(TableObject::State state);
@@ -165,6 +202,7 @@ private:
     // Where a row read from the server keeps the values not converted yet.
     struct PageResult {
         QSqlQuery query;
+        quint64 generation = 0; // of the runner's connection that read it
     };
     struct RowState {
         std::shared_ptr<PageResult> page; // null once every value is converted
@@ -183,7 +221,27 @@ private:
     bool loadBlob(int field);
     void setCurrent(int row);
     void setState(State state);
-    void fail(const QString &error) { m_error = error; }
+    void fail(const QString &error, Failure kind = Failure::Error)
+    {
+        m_error = error;
+        m_failure = kind;
+    }
+    // Writing: a transaction of the table object's own unless one is already open.
+    bool beginWrite(bool &own);
+    void failWrite(const QString &error, bool deleting, bool own);
+    // Commits the own transaction; when the commit's answer was lost, happened() reads the row
+    // back to learn whether it took place.
+    bool commitWrite(bool deleting, const std::function<std::optional<bool>()> &happened);
+    std::optional<bool> rowHolds(const QList<int> &fields, const Row &values, const QVariant &key, bool *missing);
+    QString sameValue(int field, const QVariant &value, QVariantList &binds) const;
+    // After a save or delete found the row changed or deleted elsewhere: the edit is dropped and
+    // the row shown as the server now has it, or no longer shown.
+    void showRowAsStored(Failure why);
+    void dropRow(int row);
+    // Keeps at most MaxBufferedRows: releases rows at the start (after reading on) or at the
+    // end (after reading back).
+    void releaseFront();
+    void releaseBack();
 
     TableDeclaration m_declaration;
     SqlRunner m_runner;
@@ -195,6 +253,7 @@ private:
     QString m_sortField;
     bool m_sortDescending = false;
     QSet<int> m_blob;
+    QSet<int> m_float; // single-precision columns: compared as stored, not to the last bit
     Filter m_filter;
 
     mutable QList<Row> m_rows;
@@ -211,8 +270,9 @@ private:
     QSet<int> m_changed;
     int m_insertedAt = -1;
     QString m_error;
+    Failure m_failure = Failure::None;
 
-    QList<HookEntry> m_beforeEdit, m_beforePost, m_postError, m_afterPost, m_beforeDelete;
+    QList<HookEntry> m_beforeEdit, m_beforePost, m_postError, m_afterPost, m_beforeDelete, m_afterDelete;
     int m_nextHookId = 1;
 
     bool ensureLoaded();

@@ -153,7 +153,7 @@ void LayoutEngine::place(const Band &design, BandContext context)
         }
         // A short band moves to the next page whole; a tall one is cut where the page ends, so a
         // long text does not leave most of a page empty.
-        const bool keepTogether = pageHasBody() && prepared.height <= bodyHeight() / 3;
+        const bool keepTogether = pageHasBody() && prepared.height <= bodyHeight() / 3 + kEpsilon;
         auto parts = available > kEpsilon && !keepTogether ? bands::split(prepared, available, false) : std::nullopt;
         if (!parts && pageHasBody()) {
             newPage();

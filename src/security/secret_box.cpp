@@ -32,8 +32,10 @@ std::optional<QByteArray> SecretBox::key(bool create)
     QFile file(m_keyPath);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray k = file.readAll();
-        if (k.size() == crypto_secretbox_KEYBYTES)
+        if (k.size() == crypto_secretbox_KEYBYTES) {
+            restrictToOwner(m_keyPath); // a key found readable by others (copied, restored) is closed again
             return k;
+        }
     }
     if (!create)
         return std::nullopt;

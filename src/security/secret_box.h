@@ -1,7 +1,7 @@
 #pragma once
 // Secrets kept at rest on this station (the remembered login's password, the mail account's
 // password): encrypted with libsodium's secretbox under a key of this user, kept in a file only
-// the user can read (created on first use).
+// the user can read (created on first use, and restricted again whenever found looser).
 #include <QString>
 #include <optional>
 

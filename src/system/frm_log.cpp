@@ -125,7 +125,9 @@ TFrmLog::TFrmLog(TDmDados &dados, DialogService &dialogs, QWidget *parent)
 void TFrmLog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    m_dados.TblLog().first();
+    // Read again: the lines written since the window was last open (this station's own among
+    // them) are there, without reading more than a page.
+    m_dados.TblLog().reload();
     m_grid->resizeColumnsToContents();
 }
 

@@ -89,6 +89,10 @@ void TFrmLogin::acessar()
     case LoginOutcome::UnknownUser:
         m_dialogs.message(QStringLiteral("usuário inexistente"));
         return;
+    case LoginOutcome::ServerDown:
+    case LoginOutcome::DatabaseError:
+        m_dialogs.message(loginFailureText(result));
+        return;
     case LoginOutcome::WrongPassword:
         m_dialogs.message(QStringLiteral("senha não corresponde"));
         m_password->clear();

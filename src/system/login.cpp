@@ -19,10 +19,19 @@ LoginResult authenticate(TDmDados &dados, const QString &login, const QString &p
     LoginResult result;
     if (login.isEmpty() || password.isEmpty())
         return result;
+    QString error;
     auto q = dados.runner().run(QStringLiteral("SELECT `Codigo`, `Nome`, `Nivel`, `Restrito`, `Senha` FROM `especialistas` "
                                                "WHERE `Usuario` = ? ORDER BY `Nome`, `Codigo` LIMIT 1"),
-                                {login});
-    if (!q || !q->next()) {
+                                {login}, &error);
+    if (!q) {
+        const SqlRunner::Failure why = dados.runner().lastFailure();
+        result.outcome = why == SqlRunner::Failure::Unreachable || why == SqlRunner::Failure::OutcomeUnknown
+                             ? LoginOutcome::ServerDown
+                             : LoginOutcome::DatabaseError;
+        result.error = error;
+        return result;
+    }
+    if (!q->next()) {
         result.outcome = LoginOutcome::UnknownUser;
         return result;
     }
@@ -55,6 +64,14 @@ LoginResult authenticate(TDmDados &dados, const QString &login, const QString &p
     return result;
 }
 
+QString loginFailureText(const LoginResult &result)
+{
+    if (result.outcome == LoginOutcome::ServerDown)
+        return QStringLiteral("o servidor de banco de dados não responde; verifique se ele está ligado e acessível e tente "
+                              "novamente");
+    return QStringLiteral("não foi possível consultar os usuários no banco de dados: ") + result.error;
+}
+
 bool storePassword(TDmDados &dados, const QString &password)
 {
     TableObject &users = dados.TblEspecialistas();
@@ -83,7 +100,9 @@ void beginSession(TDmDados &dados, DialogService &dialogs, const Session &sessio
     if (presence.first() && presence.hasCurrentRow()) {
         const QDate first = presence.value(QStringLiteral("Data")).toDate();
         if (!first.isValid() || first <= today)
-            while (presence.hasCurrentRow() && presence.remove()) {
+            // A row another station removed meanwhile is simply gone: the others are still removed.
+            while (presence.hasCurrentRow() &&
+                   (presence.remove() || presence.failure() == TableObject::Failure::DeletedElsewhere)) {
             }
     }
     if (presence.insert()) {

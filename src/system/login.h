@@ -13,15 +13,21 @@ namespace quelvara {
 class DialogService;
 class TDmDados;
 
-enum class LoginOutcome { Incomplete, UnknownUser, WrongPassword, Accepted };
+enum class LoginOutcome { Incomplete, UnknownUser, WrongPassword, ServerDown, DatabaseError, Accepted };
 
 struct LoginResult {
     LoginOutcome outcome = LoginOutcome::Incomplete;
     Session session; // filled when accepted
+    QString error;   // the server's message (DatabaseError)
 };
 
+// What the login window says when the users cannot be read: the server does not answer, or
+// it refused the look-up.
+QString loginFailureText(const LoginResult &result);
+
 // The first user, in name order and whatever the specialists table's current filter, whose
-// login equals the typed one (ignoring case); then the password, compared exactly.
+// login equals the typed one (ignoring case); then the password, compared exactly. A server that
+// does not answer (or fails the look-up) is told apart from a login that does not exist.
 LoginResult authenticate(TDmDados &dados, const QString &login, const QString &password, const ScramblerKey &scrambler);
 
 // What follows an accepted login: the current-user state, especialistas restricted to the

@@ -27,9 +27,47 @@ WindowGuard::WindowGuard(QWidget *window, std::function<bool()> allowed, TDmDial
 
 bool WindowGuard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Paint && !m_allowed())
-        m_dialogos.refuse(m_window);
+    if (watched != m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Paint: {
+        // Checked before the window is first painted, and again at every paint.
+        const bool refused = !m_allowed();
+        cover(refused);
+        if (refused)
+            m_dialogos.refuse(m_window);
+        break;
+    }
+    case QEvent::Resize:
+        if (m_cover)
+            m_cover->setGeometry(m_window->rect());
+        break;
+    default:
+        break;
+    }
     return false;
+}
+
+void WindowGuard::cover(bool refused)
+{
+    if (!refused) {
+        if (m_cover && m_cover->isVisible())
+            m_cover->hide();
+        return;
+    }
+    if (!m_cover) {
+        m_cover = new QWidget(m_window);
+        m_cover->setObjectName(QStringLiteral("CoberturaSemPermissao"));
+        m_cover->setAutoFillBackground(true);
+        m_cover->setFocusPolicy(Qt::StrongFocus);
+    }
+    if (m_cover->isVisible())
+        return;
+    m_cover->setGeometry(m_window->rect());
+    m_cover->raise();
+    m_cover->show();
+    m_cover->setFocus();
 }
 
 void guardWindow(QWidget *window, const QString &module, TDmDados &dados, TDmDialogos &dialogos)

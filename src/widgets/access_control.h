@@ -17,8 +17,9 @@ class TDmDialogos;
 // Modulo begins with the name (ignoring case) has a level the user reaches. No row: false.
 bool permissao(TDmDados &dados, const QString &module);
 
-// Watches a window's paints; when allowed() says no, hands the window to TDmDialogos' delayed
-// close. Owned by the window.
+// Watches a window's showing and paints; when allowed() says no, covers what the window holds
+// (a refused user sees none of it) and hands the window to TDmDialogos' delayed close, which
+// starts once, not again at every paint. Owned by the window.
 class WindowGuard : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +29,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void cover(bool refused);
+
     QWidget *m_window;
+    QWidget *m_cover = nullptr;
     std::function<bool()> m_allowed;
     TDmDialogos &m_dialogos;
 };

@@ -37,8 +37,38 @@ void DataGridModel::connectTable()
     connect(t, &TableObject::rowsReset, this, [this] { endResetModel(); });
     connect(t, &TableObject::rowsAboutToBeAppended, this, [this](int first, int last) { beginInsertRows({}, first, last); });
     connect(t, &TableObject::rowsAppended, this, [this] { endInsertRows(); });
-    connect(t, &TableObject::rowsAboutToBePrepended, this, [this](int count) { beginInsertRows({}, 0, count - 1); });
-    connect(t, &TableObject::rowsPrepended, this, [this] { endInsertRows(); });
+    // Rows read before what the view shows, or released above it, leave it showing the same rows.
+    connect(t, &TableObject::rowsAboutToBePrepended, this, [this](int count) {
+        m_keepAtTop = m_view && m_view->rowAt(0) >= 0 ? m_view->rowAt(0) + count : -1;
+        beginInsertRows({}, 0, count - 1);
+    });
+    connect(t, &TableObject::rowsPrepended, this, [this] {
+        endInsertRows();
+        keepTopRow();
+    });
+    connect(t, &TableObject::rowsAboutToBeReleased, this, [this](int first, int last) {
+        m_keepAtTop = m_view && first == 0 && m_view->rowAt(0) > last ? m_view->rowAt(0) - (last + 1) : -1;
+        // The current row may go with the released rows, and another become current: that must
+        // not pull the view back to it.
+        if (m_view && !m_releasing) {
+            m_autoScroll = m_view->hasAutoScroll();
+            m_view->setAutoScroll(false);
+        }
+        m_releasing = true;
+        beginRemoveRows({}, first, last);
+    });
+    connect(t, &TableObject::rowsReleased, this, [this] {
+        endRemoveRows();
+        keepTopRow();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_releasing = false;
+                if (m_view)
+                    m_view->setAutoScroll(m_autoScroll);
+            },
+            Qt::QueuedConnection);
+    });
     connect(t, &TableObject::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
     connect(t, &TableObject::rowInserted, this, [this] { endInsertRows(); });
     connect(t, &TableObject::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
@@ -65,6 +95,13 @@ void DataGridModel::connectQuery()
     });
     connect(q, &QueryObject::rowsAboutToBeAppended, this, [this](int first, int last) { beginInsertRows({}, first, last); });
     connect(q, &QueryObject::rowsAppended, this, [this] { endInsertRows(); });
+}
+
+void DataGridModel::keepTopRow()
+{
+    if (m_view && m_keepAtTop >= 0 && m_keepAtTop < rowCount())
+        m_view->scrollTo(index(m_keepAtTop, 0), QAbstractItemView::PositionAtTop);
+    m_keepAtTop = -1;
 }
 
 int DataGridModel::fieldOf(int column) const

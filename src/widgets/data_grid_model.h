@@ -1,6 +1,8 @@
 #pragma once
 // Shows a table or query object in a QTableView: the rows read so far (more are read as the grid
-// scrolls), the columns a window chooses by field name, edited in place for table objects.
+// scrolls, and a table object releases those far from where the grid stands, so memory stays
+// flat over a whole table), the columns a window chooses by field name, edited in place for table
+// objects.
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
@@ -60,6 +62,7 @@ private:
     void connectTable();
     void connectQuery();
     int fieldOf(int column) const;
+    void keepTopRow();
     void showSortIndicator();
 
     TableObject *m_table = nullptr;
@@ -69,6 +72,9 @@ private:
     std::function<QVariant(int, int)> m_rowStyle;
     QPointer<QTableView> m_view;
     bool m_syncing = false;
+    bool m_releasing = false; // rows are being released: the view does not follow the current row
+    bool m_autoScroll = true;
+    int m_keepAtTop = -1; // the row to show at the top once rows above it came or went
     bool m_sortByHeader = false;
     int m_sortColumn = -1; // -1: the table's own order
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -4,14 +4,22 @@
 #include "widgets/password_prompt.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTranslator>
+#include <QVBoxLayout>
 
 namespace quelvara {
 
@@ -60,6 +68,61 @@ QString chooseFile(QWidget *parent, const QString &caption, const QString &start
 }
 } // namespace
 
+std::unique_ptr<QDialog> QtDialogService::messageBox(QWidget *parent, QMessageBox::Icon icon, const QString &caption,
+                                                     const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int available = screen ? screen->availableGeometry().height() : 768;
+    const int lineHeight = QFontMetrics(QApplication::font()).lineSpacing();
+    if (lines.size() < 3 || lines.size() * lineHeight < available / 2) {
+        auto box = std::make_unique<QMessageBox>(icon, caption, text, QMessageBox::Ok, parent);
+        box->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+        return box;
+    }
+
+    auto dialog = std::make_unique<QDialog>(parent);
+    dialog->setWindowTitle(caption);
+    auto *iconLabel = new QLabel(dialog.get());
+    const QStyle::StandardPixmap pixmap = icon == QMessageBox::Critical  ? QStyle::SP_MessageBoxCritical
+                                          : icon == QMessageBox::Warning ? QStyle::SP_MessageBoxWarning
+                                                                         : QStyle::SP_MessageBoxInformation;
+    const int iconSize = dialog->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, dialog.get());
+    iconLabel->setPixmap(dialog->style()->standardIcon(pixmap, nullptr, dialog.get()).pixmap(iconSize, iconSize));
+    auto *list = new QLabel(lines.mid(0, lines.size() - 1).join(QLatin1Char('\n')));
+    list->setTextFormat(Qt::PlainText);
+    list->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    list->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *scroll = new QScrollArea(dialog.get());
+    scroll->setObjectName(QStringLiteral("ListaDaMensagem"));
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumWidth(list->sizeHint().width() + 24);
+    scroll->setFixedHeight(qMin(list->sizeHint().height() + 4, available / 2));
+    auto *last = new QLabel(lines.last(), dialog.get());
+    last->setTextFormat(Qt::PlainText);
+    last->setObjectName(QStringLiteral("FimDaMensagem"));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog.get());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(scroll);
+    texts->addWidget(last);
+    auto *row = new QHBoxLayout;
+    row->addWidget(iconLabel, 0, Qt::AlignTop);
+    row->addLayout(texts, 1);
+    auto *layout = new QVBoxLayout(dialog.get());
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    return dialog;
+}
+
+void QtDialogService::show(QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
+    messageBox(m_parent, icon, caption, text)->exec();
+}
+
 bool installQtTranslations(QCoreApplication &app)
 {
     auto *translator = new QTranslator(&app);
@@ -73,22 +136,22 @@ bool installQtTranslations(QCoreApplication &app)
 
 void QtDialogService::message(const QString &text)
 {
-    showBox(m_parent, QMessageBox::Information, title(), text, QMessageBox::Ok);
+    show(QMessageBox::Information, title(), text);
 }
 
 void QtDialogService::information(const QString &caption, const QString &text)
 {
-    showBox(m_parent, QMessageBox::Information, caption, text, QMessageBox::Ok);
+    show(QMessageBox::Information, caption, text);
 }
 
 void QtDialogService::warning(const QString &caption, const QString &text)
 {
-    showBox(m_parent, QMessageBox::Warning, caption, text, QMessageBox::Ok);
+    show(QMessageBox::Warning, caption, text);
 }
 
 void QtDialogService::error(const QString &caption, const QString &text)
 {
-    showBox(m_parent, QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    show(QMessageBox::Critical, caption, text);
 }
 
 bool QtDialogService::question(const QString &text, const QString &caption)

@@ -5,10 +5,13 @@
 #include "data/user_messages.h"
 
 #include <QFont>
+#include <QMessageBox>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QCoreApplication;
+class QDialog;
 class QWidget;
 
 namespace quelvara {
@@ -56,7 +59,14 @@ public:
     std::optional<QFont> font(const QFont &initial) override;
     void notice(const QString &text) override;
 
+    // The box every message is shown in. It always fits the screen: a text of many lines (the
+    // tables that did not open at start-up) scrolls inside it above its last line, which stays in
+    // view with the OK button.
+    static std::unique_ptr<QDialog> messageBox(QWidget *parent, QMessageBox::Icon icon, const QString &caption,
+                                               const QString &text);
+
 private:
+    void show(QMessageBox::Icon icon, const QString &caption, const QString &text);
     QWidget *m_parent;
 };
 

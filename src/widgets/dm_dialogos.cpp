@@ -90,6 +90,9 @@ void TDmDialogos::batePapo()
 
 void TDmDialogos::refuse(QWidget *window)
 {
+    // Started once: the window's further paints do not put the close off.
+    if (Mensagem.isActive() && m_refused == window)
+        return;
     m_refused = window;
     Mensagem.start();
 }

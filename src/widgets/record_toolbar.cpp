@@ -49,8 +49,11 @@ RecordToolbar::RecordToolbar(TableObject &table, DialogService &dialogs, QWidget
         m_layout->addWidget(button);
         m_buttons.insert(b, button);
         connect(button, &QPushButton::clicked, this, [this, b] {
-            if (const auto action = m_actions.value(b))
-                action();
+            if (const auto action = m_actions.value(b)) {
+                m_table.clearFailure();
+                action(); // a move saves a pending edit first
+                tellFailure();
+            }
             if (b == Novo && m_table.state() == TableObject::State::Insert)
                 focusFirstField(m_window); // a new record is typed from its first field on
         });
@@ -77,10 +80,21 @@ void RecordToolbar::setAction(Button which, std::function<void()> action)
     m_actions.insert(which, std::move(action));
 }
 
+void RecordToolbar::tellFailure()
+{
+    if (!m_table.failureConcernsUser())
+        return;
+    const QString message = m_table.lastError();
+    m_table.clearFailure();
+    m_dialogs.message(message);
+}
+
 bool RecordToolbar::save()
 {
-    if (!m_table.post())
+    if (!m_table.post()) {
+        tellFailure();
         return false;
+    }
     m_dialogs.notice(QStringLiteral("Registro Salvo"));
     return true;
 }
@@ -89,7 +103,10 @@ bool RecordToolbar::remove()
 {
     if (!m_dialogs.question(QStringLiteral("posso excluir este registro?")))
         return false;
-    return m_table.remove();
+    if (m_table.remove())
+        return true;
+    tellFailure();
+    return false;
 }
 
 } // namespace quelvara

@@ -3,7 +3,9 @@
 // "Atualizar", "Sair" and the navigator (first, previous, next, last) — working on one table
 // object with the usual behaviour: "Salvar" shows the "Registro Salvo" notice, "Excluir" asks
 // "posso excluir este registro?"; after "Novo" the cursor is in the window's first field. A
-// window replaces any button's action where its rules differ.
+// window replaces any button's action where its rules differ. When a save or delete finds the
+// record changed or deleted by another station, or the connection broke, the person is told (the
+// table object already shows the row as it is now).
 #include <QHash>
 #include <QWidget>
 #include <functional>
@@ -34,6 +36,9 @@ public:
     bool remove();
 
 private:
+    // Tells the person why the last save or delete did not happen, when they must know.
+    void tellFailure();
+
     TableObject &m_table;
     DialogService &m_dialogs;
     QWidget *m_window;

@@ -241,6 +241,44 @@ private Q_SLOTS:
         QSqlDatabase db = partial.connection();
         QCOMPARE(schema::check(db),
                  (QStringList{QStringLiteral("missing column pacientes.Caminho_Foto"), QStringLiteral("missing table tiss")}));
+        // An emptied one-row table and a dropped index are listed too.
+        QVERIFY(partial.exec(QStringLiteral("DELETE FROM config")));
+        QVERIFY(partial.exec(QStringLiteral("DROP INDEX ix_agenda_data ON agenda")));
+        QCOMPARE(schema::check(db),
+                 (QStringList{QStringLiteral("missing column pacientes.Caminho_Foto"), QStringLiteral("missing table tiss"),
+                              QStringLiteral("table config holds 0 rows instead of one"),
+                              QStringLiteral("missing index ix_agenda_data on agenda (Data, Hora)")}));
+        QVERIFY(schema::upgrade(db).ok);
+        QCOMPARE(schema::check(db), QStringList());
+    }
+
+    // A column of an older installation widened to what the program needs keeps what it was
+    // declared with: NOT NULL, its default, its character set.
+    void wideningKeepsNotNullAndTheDefault()
+    {
+        TestDatabase old(QStringLiteral("widen"), TestDatabase::Contents::Empty);
+        QVERIFY2(old.ok(), qPrintable(old.error()));
+        QVERIFY(old.exec(QStringLiteral("CREATE TABLE especialistas (Codigo BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                                        "Nome VARCHAR(250), Senha VARCHAR(8) CHARACTER SET latin1 NOT NULL DEFAULT 'x', "
+                                        "Especialidade VARCHAR(50) NOT NULL)")));
+        QVERIFY(old.exec(QStringLiteral("INSERT INTO especialistas (Nome, Senha, Especialidade) VALUES ('Ana', 'abc', 'Orto')")));
+        QSqlDatabase db = old.connection();
+        const schema::Outcome upgraded = schema::upgrade(db);
+        QVERIFY2(upgraded.ok, qPrintable(upgraded.error));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COALESCE(COLUMN_DEFAULT, 'NULL'), "
+                                      "COALESCE(CHARACTER_SET_NAME, '') FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                      "DATABASE() AND TABLE_NAME = 'especialistas' AND COLUMN_NAME IN ('Senha', "
+                                      "'Especialidade') ORDER BY COLUMN_NAME")));
+        QStringList columns;
+        while (q.next())
+            columns << QStringLiteral("%1 %2 %3 %4 %5")
+                           .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                q.value(3).toString().remove(QLatin1Char('\'')), q.value(4).toString());
+        QCOMPARE(columns, (QStringList{QStringLiteral("Especialidade varchar(250) NO NULL utf8mb4"),
+                                       QStringLiteral("Senha varchar(255) NO x latin1")}));
+        QCOMPARE(old.scalar(QStringLiteral("SELECT CONCAT(Senha, '/', Especialidade) FROM especialistas")).toString(),
+                 QStringLiteral("abc/Orto"));
     }
 };
 

@@ -1,8 +1,10 @@
-// The table objects against the real server: paging in order (NULLs and ties included), filters
-// and look-ups with awkward values, edits that write only what changed, hooks, failures, the
-// one-row tables and the display-only fields.
+// The table objects against the real server: paging in order (NULLs and ties included) with a
+// bounded buffer, filters and look-ups with awkward values, edits that write only what changed,
+// two stations on one row, a connection that breaks while the server has a write, hooks,
+// failures, the one-row tables and the display-only fields.
 #include "data/dm_dados.h"
 #include "domain/clock.h"
+#include "dropping_proxy.h"
 #include "scripted_dialogs.h"
 #include "test_database.h"
 
@@ -11,8 +13,11 @@
 #include <QTest>
 
 using namespace quelvara;
+using quelvara::test::DroppingProxy;
 using quelvara::test::ScriptedDialogs;
 using quelvara::test::TestDatabase;
+
+Q_DECLARE_METATYPE(TableObject::Failure)
 
 class TstTableObject : public QObject {
     Q_OBJECT
@@ -22,11 +27,30 @@ class TstTableObject : public QObject {
     FixedClock m_clock{QDateTime(QDate(2015, 3, 3), QTime(9, 5, 7))};
     std::unique_ptr<TDmDados> m_dados;
 
-    std::unique_ptr<TDmDados> station()
+    std::unique_ptr<TDmDados> station(int port = 0)
     {
         auto dados = std::make_unique<TDmDados>(InstallationSettings::load(), m_dialogs, m_clock);
-        dados->openWith(m_db->settings());
+        ConnectionSettings settings = m_db->settings();
+        if (port)
+            settings.port = port;
+        dados->openWith(settings);
+        dados->session().CurrentUserName = QStringLiteral("Dra. Ana Lúcia");
         return dados;
+    }
+    int logLines(const QString &operation, qlonglong reference)
+    {
+        return m_db
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM log WHERE Operacao = '%1' AND Referencia = '%2'")
+                         .arg(operation)
+                         .arg(reference))
+            .toInt();
+    }
+    static bool buffered(TableObject &table, qlonglong key)
+    {
+        for (int row = 0; row < table.bufferedRowCount(); ++row)
+            if (table.bufferedValue(row, table.fieldIndex(table.keyColumn())).toLongLong() == key)
+                return true;
+        return false;
     }
 
     // Every key of the table in the order the server gives for ORDER BY order, key.
@@ -77,6 +101,7 @@ private Q_SLOTS:
         while (!agenda.eof()) {
             forward << agenda.key();
             agenda.next();
+            QVERIFY(agenda.bufferedRowCount() <= TableObject::MaxBufferedRows); // pages far behind are released
         }
         QCOMPARE(forward, expected);
 
@@ -85,6 +110,7 @@ private Q_SLOTS:
         while (!agenda.bof()) {
             backward.prepend(agenda.key());
             agenda.prior();
+            QVERIFY(agenda.bufferedRowCount() <= TableObject::MaxBufferedRows);
         }
         QCOMPARE(backward, expected);
 
@@ -422,6 +448,195 @@ private Q_SLOTS:
         QCOMPARE(agenda.key(), serverOrder(QStringLiteral("SELECT Codigo FROM agenda ORDER BY Data, Hora, Codigo")).last());
         QVERIFY(agenda.prior());
         QVERIFY(agenda.hasCurrentRow());
+    }
+
+    // Moving back from a row just looked up, where the order columns hold NULLs (rows without a
+    // date come first, and within a day those without a time).
+    void movingBackFromALookUpOverNulls_data()
+    {
+        QTest::addColumn<int>("position"); // in the server's order
+        const QList<qlonglong> order = serverOrder(QStringLiteral("SELECT Codigo FROM agenda ORDER BY Data, Hora, Codigo"));
+        const int undated = m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Data IS NULL")).toInt();
+        const int firstOfSecondDay =
+            m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Data IS NULL OR Data < '2015-03-02'")).toInt();
+        QTest::newRow("last row without a date") << undated - 1;
+        QTest::newRow("first dated row") << undated;
+        QTest::newRow("first row of a day, without a time") << firstOfSecondDay;
+        QTest::newRow("first timed row of a day") << firstOfSecondDay + 1;
+        QTest::newRow("deep in the table") << int(order.size()) / 2;
+    }
+    void movingBackFromALookUpOverNulls()
+    {
+        QFETCH(int, position);
+        const QList<qlonglong> order = serverOrder(QStringLiteral("SELECT Codigo FROM agenda ORDER BY Data, Hora, Codigo"));
+        TableObject &agenda = m_dados->TblAgenda();
+        QVERIFY(agenda.last()); // the row looked up is not among the rows read: it is read afresh
+        QVERIFY(agenda.locate(QStringLiteral("Codigo"), order[position]));
+        QList<qlonglong> seen;
+        while (!agenda.bof()) {
+            seen.prepend(agenda.key());
+            QVERIFY(agenda.prior());
+        }
+        QCOMPARE(seen, order.mid(0, position + 1));
+    }
+
+    // The last row of a page read is deleted: the next page takes its place, nothing is skipped.
+    void deletingTheLastRowOfAPage()
+    {
+        TableObject &agenda = m_dados->TblAgenda();
+        QList<qlonglong> order = serverOrder(QStringLiteral("SELECT Codigo FROM agenda ORDER BY Data, Hora, Codigo"));
+        agenda.clearFilter(); // the first page read afresh
+        for (int i = 1; i < TableObject::PageSize; ++i)
+            QVERIFY(agenda.next());
+        QCOMPARE(agenda.currentIndex(), agenda.bufferedRowCount() - 1); // the last row read so far
+        const qlonglong gone = agenda.key();
+        QVERIFY2(agenda.remove(), qPrintable(agenda.lastError()));
+        order.removeOne(gone);
+        QCOMPARE(agenda.key(), order[TableObject::PageSize - 1]);
+        QList<qlonglong> rest;
+        while (!agenda.eof()) {
+            rest << agenda.key();
+            agenda.next();
+        }
+        QCOMPARE(rest, order.mid(TableObject::PageSize - 1));
+        QCOMPARE(logLines(QStringLiteral("exclusão"), gone), 1);
+        QVERIFY(agenda.prior());
+        QCOMPARE(agenda.key(), order[order.size() - 2]);
+    }
+
+    // Two stations at one row: this station's save or delete comes after the other station's.
+    void twoStationsOnOneRow_data()
+    {
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<TableObject::Failure>("failure");
+        QTest::addColumn<QString>("message");
+        const QString changed =
+            QStringLiteral("Este registro foi alterado por outra estação. Os dados atuais foram carregados; repita a alteração.");
+        const QString deleted = QStringLiteral("Este registro foi excluído por outra estação.");
+        QTest::newRow("both change the same column") << "change"
+                                                     << "change" << TableObject::Failure::ChangedElsewhere << changed;
+        QTest::newRow("saving a row deleted meanwhile") << "delete"
+                                                        << "change" << TableObject::Failure::DeletedElsewhere << deleted;
+        QTest::newRow("deleting a row deleted meanwhile") << "delete"
+                                                          << "delete" << TableObject::Failure::DeletedElsewhere << deleted;
+        QTest::newRow("saving what the other already wrote") << "change"
+                                                             << "same" << TableObject::Failure::None << QString();
+    }
+    void twoStationsOnOneRow()
+    {
+        QFETCH(QString, theirs);
+        QFETCH(QString, mine);
+        QFETCH(TableObject::Failure, failure);
+        QFETCH(QString, message);
+        const QString name = QStringLiteral("Disputado %1").arg(QTest::currentDataTag());
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO pacientes (Nome, Telefone) VALUES ('%1', '1111')").arg(name)));
+        auto other = station();
+        TableObject &here = m_dados->TblPacientes();
+        TableObject &there = other->TblPacientes();
+        QVERIFY(here.locate(QStringLiteral("Nome"), name) && there.locate(QStringLiteral("Nome"), name));
+        const qlonglong key = here.key();
+        if (mine != QLatin1String("delete")) {
+            QVERIFY(here.edit());
+            here.setValue(QStringLiteral("Telefone"),
+                          mine == QLatin1String("same") ? QStringLiteral("3333") : QStringLiteral("2222"));
+        }
+        if (theirs == QLatin1String("change")) {
+            QVERIFY(there.edit());
+            there.setValue(QStringLiteral("Telefone"), QStringLiteral("3333"));
+            QVERIFY(there.post());
+        } else {
+            QVERIFY(there.remove());
+        }
+
+        const bool done = mine == QLatin1String("delete") ? here.remove() : here.post();
+        QCOMPARE(done, failure == TableObject::Failure::None);
+        QCOMPARE(here.failure(), failure);
+        if (!message.isEmpty())
+            QCOMPARE(here.lastError(), message);
+        QCOMPARE(here.state(), TableObject::State::Browse); // the stale edit is not kept
+        const int stored = m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM pacientes WHERE Codigo = %1").arg(key)).toInt();
+        if (theirs == QLatin1String("delete")) {
+            QCOMPARE(stored, 0);
+            QVERIFY(!buffered(here, key)); // no longer shown
+            QCOMPARE(logLines(QStringLiteral("exclusão"), key), 1);
+            QCOMPARE(logLines(QStringLiteral("salvar"), key), 0);
+        } else {
+            // The earlier change survives, and this station shows it.
+            QCOMPARE(m_db->scalar(QStringLiteral("SELECT Telefone FROM pacientes WHERE Codigo = %1").arg(key)).toString(),
+                     QStringLiteral("3333"));
+            QCOMPARE(here.key(), key);
+            QCOMPARE(here.text(QStringLiteral("Telefone")), QStringLiteral("3333"));
+            QCOMPARE(logLines(QStringLiteral("salvar"), key), failure == TableObject::Failure::None ? 2 : 1);
+        }
+    }
+
+    // A delete the server refuses (another station holds the row) writes no audit line.
+    void aFailedDeleteLeavesNoAuditLine()
+    {
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO pacientes (Nome) VALUES ('Preso')")));
+        TableObject &patients = m_dados->TblPacientes();
+        QVERIFY(patients.locate(QStringLiteral("Nome"), QStringLiteral("Preso")));
+        const qlonglong key = patients.key();
+        QSqlDatabase holder = m_db->connection(QStringLiteral("holder"));
+        QVERIFY(holder.transaction());
+        QSqlQuery lock(holder);
+        QVERIFY(lock.exec(QStringLiteral("SELECT Codigo FROM pacientes WHERE Codigo = %1 FOR UPDATE").arg(key)));
+        QVERIFY(m_dados->runner().run(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1")));
+        QVERIFY(!patients.remove());
+        QCOMPARE(patients.failure(), TableObject::Failure::Error);
+        holder.rollback();
+        QVERIFY(m_dados->runner().run(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 50")));
+        QCOMPARE(logLines(QStringLiteral("exclusão"), key), 0);
+        QCOMPARE(patients.key(), key); // still there, still shown
+        QVERIFY(patients.remove());
+        QCOMPARE(logLines(QStringLiteral("exclusão"), key), 1);
+    }
+
+    // The connection breaks while the server has the insert, or its commit: the row is written
+    // once or not at all, and the save says which.
+    void aConnectionLostDuringAWrite_data()
+    {
+        QTest::addColumn<bool>("duringCommit");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("during the insert") << false << false;
+        QTest::newRow("during its commit") << true << true;
+    }
+    void aConnectionLostDuringAWrite()
+    {
+        QFETCH(bool, duringCommit);
+        QFETCH(bool, saved);
+        DroppingProxy proxy(m_db->settings().port);
+        QVERIFY(proxy.listening());
+        auto dados = station(proxy.port());
+        QVERIFY(dados->failedTables().isEmpty());
+        TableObject &patients = dados->TblPacientes();
+        const QString name = QStringLiteral("Uma Vez %1").arg(QTest::currentDataTag());
+        QVERIFY(patients.insert());
+        patients.setValue(QStringLiteral("Nome"), name);
+        if (duringCommit)
+            proxy.dropAfterQuery("COMMIT");
+        else
+            proxy.dropAfterExecuting("INSERT INTO `pacientes`");
+        const bool posted = patients.post();
+        QVERIFY(proxy.dropped());
+        const auto stored = [&] {
+            return m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM pacientes WHERE Nome = '%1'").arg(name)).toInt();
+        };
+        QCOMPARE(posted, saved);
+        QCOMPARE(stored(), saved ? 1 : 0);
+        if (!saved) {
+            QCOMPARE(patients.failure(), TableObject::Failure::ConnectionLost);
+            QCOMPARE(patients.lastError(), QStringLiteral("A conexão com o servidor de banco de dados caiu; o registro não foi "
+                                                          "gravado. Tente novamente."));
+            QCOMPARE(patients.state(), TableObject::State::Insert); // what was typed is still there
+            QVERIFY2(patients.post(), qPrintable(patients.lastError()));
+        }
+        QCOMPARE(stored(), 1);
+        QCOMPARE(patients.text(QStringLiteral("Nome")), name);
+        QCOMPARE(logLines(QStringLiteral("salvar"), patients.key()), 1);
+        // The station goes on working on its new connection.
+        QVERIFY(patients.locate(QStringLiteral("Nome"), QStringLiteral("Maria da Silva")));
     }
 
     void insertingLearnsTheKeyAndCancelLeavesNothing()

@@ -364,6 +364,51 @@ private slots:
         QCOMPARE(signatures[0].first, layout.pageCount() - 1);
     }
 
+    // A band up to a third of the page tall moves to the next page whole when it does not fit;
+    // a taller one is cut where the page ends. At exactly a third it still moves whole.
+    void aBandOfAThirdOfThePageMovesWhole_data()
+    {
+        QTest::addColumn<double>("belowThreshold"); // how much shorter than three bands the page body is
+        QTest::addColumn<bool>("movesWhole");
+        QTest::newRow("exactly a third") << 0.0 << true;
+        QTest::newRow("a hair more than a third") << 0.05 << false;
+    }
+    void aBandOfAThirdOfThePageMovesWhole()
+    {
+        QFETCH(double, belowThreshold);
+        QFETCH(bool, movesWhole);
+        // One note band of height h after one taller than two h: the second does not fit below
+        // the first on a body 3h tall.
+        const auto layoutOn = [](double pageHeight, int firstSentences, int secondSentences) {
+            MemoryRows rows({QStringLiteral("Notas")});
+            rows.append({note(firstSentences)});
+            rows.append({note(secondSentences)});
+            Report report(PageSetup::custom(100.0, pageHeight, QMarginsF(0, 0, 0, 0)));
+            report.setRows(&rows);
+            report.setDetail(Band(BandKind::Detail, 5.0, QStringLiteral("nota")))
+                .addRichText(QRectF(0, 0, 100, 5), field(QStringLiteral("Notas")), TextStyle::verdana(10));
+            return report.layout();
+        };
+        const ReportLayout measured = layoutOn(5000.0, 5, 2);
+        const double second = measured.bands[1].rect.height();
+        int firstSentences = 5;
+        const auto firstHeight = [&](int sentences) { return layoutOn(5000.0, sentences, 2).bands[0].rect.height(); };
+        while (firstHeight(firstSentences) <= 2 * second)
+            ++firstSentences;
+        QVERIFY(firstHeight(firstSentences) < 3 * second - belowThreshold); // the first fits a page
+
+        const ReportLayout layout = layoutOn(3 * second - belowThreshold, firstSentences, 2);
+        const auto parts = layout.bandsNamed(QStringLiteral("nota"));
+        std::vector<const PlacedBand *> secondParts;
+        for (const PlacedBand *part : parts)
+            if (part->row == 2)
+                secondParts.push_back(part);
+        QCOMPARE(secondParts.size(), size_t(movesWhole ? 1 : 2));
+        QCOMPARE(secondParts.front()->page, movesWhole ? 1 : 0);
+        if (movesWhole)
+            QVERIFY(qAbs(secondParts.front()->rect.top()) < kEpsilon);
+    }
+
     void reportWithoutDataPrintsOnce()
     {
         Report report(PageSetup::a4Landscape(), QStringLiteral("Agenda"));

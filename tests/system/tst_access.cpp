@@ -10,7 +10,11 @@
 #include "widgets/dm_dialogos.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 using namespace quelvara;
 using quelvara::test::ScriptedDialogs;
@@ -104,6 +108,45 @@ private Q_SLOTS:
         QTest::qWait(800);
         QVERIFY(window.isVisible());
         QVERIFY(m_dialogs.shown.isEmpty());
+    }
+
+    // Repainted again and again, a refused window still closes half a second after it showed,
+    // and shows nothing of what it holds meanwhile.
+    void aRefusedWindowShowsNothingAndClosesOnceWhilePainted()
+    {
+        setLevel("log", 10);
+        m_dados->session().CurrentUserLevel = 9;
+        QDialog window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLabel(QStringLiteral("Dra. Ana Lúcia | TblPacientes | salvar"), &window));
+        window.resize(320, 200);
+        guardWindow(&window, QStringLiteral("log"), *m_dados, *m_dialogos);
+        m_dialogs.clear();
+        QTimer painter;
+        painter.setInterval(50);
+        connect(&painter, &QTimer::timeout, &window, [&window] { window.repaint(); });
+        QElapsedTimer clock;
+        clock.start();
+        window.show();
+        painter.start();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage picture = window.grab().toImage();
+        bool blank = true;
+        for (int y = 0; y < picture.height() && blank; ++y)
+            for (int x = 0; x < picture.width() && blank; ++x)
+                blank = picture.pixel(x, y) == picture.pixel(0, 0);
+        QVERIFY2(blank, "the refused window shows nothing of its contents");
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 4000);
+        const qint64 elapsed = clock.elapsed();
+        painter.stop();
+        QVERIFY2(elapsed >= 450 && elapsed < 2000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("sem permissões para acessar este recurso")});
+
+        // Allowed again, the window shows its contents.
+        m_dados->session().CurrentUserLevel = 10;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!window.findChild<QWidget *>(QStringLiteral("CoberturaSemPermissao"))->isVisible());
     }
 
     void accessLevelsNeedLevelTen()

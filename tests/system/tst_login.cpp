@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -99,6 +100,12 @@ private Q_SLOTS:
         QTest::newRow("password of the second of a shared login") << "clinica"
                                                                   << "segunda"
                                                                   << "senha não corresponde";
+        QTest::newRow("password with a trailing blank") << "bia"
+                                                        << "Segredo123 "
+                                                        << "senha não corresponde";
+        QTest::newRow("old scrambled password with a trailing blank") << "antigo"
+                                                                      << "velha "
+                                                                      << "senha não corresponde";
         QTest::newRow("empty password") << "bia"
                                         << ""
                                         << "";
@@ -119,6 +126,25 @@ private Q_SLOTS:
         if (message == QStringLiteral("senha não corresponde"))
             QVERIFY(m_login->passwordBox()->text().isEmpty());
         QVERIFY(!m_dados->session().loggedIn());
+    }
+
+    void aDeadServerIsNamedAsSuch()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        ConnectionSettings settings = m_db->settings();
+        settings.port = probe.serverPort();
+        probe.close(); // nothing answers there now
+        TDmDados dead(m_dados->settings(), m_dialogs, m_clock);
+        dead.openWith(settings);
+        TFrmLogin login(dead, m_dialogs, *m_remembered);
+        login.userBox()->setText(QStringLiteral("bia"));
+        login.passwordBox()->setText(QStringLiteral("Segredo123"));
+        m_dialogs.clear();
+        login.acessar();
+        QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("o servidor de banco de dados não responde; verifique se ele "
+                                                                  "está ligado e acessível e tente novamente")});
+        QVERIFY(!dead.session().loggedIn());
     }
 
     void aSharedLoginIsTheFirstByName()
@@ -207,6 +233,19 @@ private Q_SLOTS:
         third.show();
         QVERIFY(!third.rememberBox()->isChecked());
         QVERIFY(third.userBox()->text().isEmpty() && third.passwordBox()->text().isEmpty());
+    }
+
+    void aKeyFileFoundLooserIsTightened()
+    {
+        const QString key = m_folder.filePath(QStringLiteral("keys/secret.key"));
+        QVERIFY(m_remembered->write({QStringLiteral("bia"), QStringLiteral("Segredo123")}));
+        QVERIFY(QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::ReadOther));
+        const auto read = m_remembered->read();
+        QVERIFY(read);
+        QCOMPARE(read->password, QStringLiteral("Segredo123"));
+        QCOMPARE(QFile::permissions(key) & 0x0077, QFileDevice::Permissions());
+        m_remembered->remove();
     }
 
     void anOlderPlainRememberedFileIsReadAndSealed()

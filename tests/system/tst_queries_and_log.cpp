@@ -177,6 +177,24 @@ private Q_SLOTS:
         QCOMPARE(shown().size(), 5);
     }
 
+    void theLogViewerShowsNewLinesWhenOpenedAgain()
+    {
+        TFrmLog window(*m_dados, m_dialogs);
+        window.show();
+        QAbstractItemModel *grid = window.grid()->model();
+        const int before = grid->rowCount();
+        QVERIFY(before > 0);
+        window.hide();
+
+        TableObject &patients = m_dados->TblPacientes();
+        QVERIFY(patients.insert());
+        patients.setValue(QStringLiteral("Nome"), QStringLiteral("Linha Nova"));
+        QVERIFY(patients.post());
+        window.show();
+        QCOMPARE(grid->rowCount(), before + 1);
+        QCOMPARE(grid->index(before, 5).data().toString(), QString::number(patients.key()));
+    }
+
     // A click on the header of a column that leads an index sorts the log by it (again:
     // reversed); other headers leave the order alone; closing gives the log its own order back.
     // Enter in a filter box filters.

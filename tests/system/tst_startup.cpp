@@ -8,12 +8,19 @@
 #include "system/single_instance.h"
 #include "system/startup.h"
 #include "test_database.h"
+#include "widgets/dialog_service.h"
 
 #include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,6 +132,34 @@ private Q_SLOTS:
         QCOMPARE(statuses.first(), QStringLiteral("Ativando TblConvenios"));
         QCOMPARE(statuses[55], QStringLiteral("Ativando TblTiss"));
         QCOMPARE(statuses.last(), QStringLiteral("Carregando módulos"));
+    }
+
+    // Every table failing (58 lines) still gives a box that fits the screen: the lines scroll,
+    // the support line and the OK button stay in view.
+    void theFailureBoxFitsTheScreen()
+    {
+        QStringList objects;
+        for (int i = 0; i < 58; ++i)
+            objects << QStringLiteral("TblTabela%1").arg(i);
+        const QString text = TDmDados::failureSummary(objects, QStringLiteral("https://suporte.example"));
+        const auto box =
+            QtDialogService::messageBox(nullptr, QMessageBox::Information, QStringLiteral("Quelvara Profissional"), text);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const QRect screen = box->screen()->availableGeometry();
+        QVERIFY2(box->frameGeometry().height() <= screen.height(), qPrintable(QString::number(box->frameGeometry().height())));
+        const QPushButton *ok = box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QVERIFY(ok && ok->isVisible());
+        QVERIFY(box->rect().contains(QRect(ok->mapTo(box.get(), QPoint(0, 0)), ok->size())));
+        const auto *list = box->findChild<QScrollArea *>(QStringLiteral("ListaDaMensagem"));
+        QVERIFY(list);
+        const QString listed = qobject_cast<QLabel *>(list->widget())->text();
+        for (const QString &object : objects)
+            QVERIFY(listed.contains(QStringLiteral("erro ao abrir ") + object + QLatin1Char('\n')) ||
+                    listed.endsWith(QStringLiteral("erro ao abrir ") + object));
+        const auto *last = box->findChild<QLabel *>(QStringLiteral("FimDaMensagem"));
+        QCOMPARE(last->text(), QStringLiteral("Contate o suporte técnico da Tormalin [https://suporte.example]"));
+        QVERIFY(last->isVisible());
     }
 
     void anUnreachableServerListsEveryTableAndStartUpGoesOn()

@@ -1,6 +1,8 @@
-// quelvara-admin as the administrator runs it: db create twice, and the three ways a
-// connection fails, each in one line with a non-zero exit status.
+// quelvara-admin as the administrator runs it: db create twice, and three at once; options it
+// does not know refused before anything runs; and the three ways a connection fails, each in one
+// line with a non-zero exit status.
 #include "data/installation_settings.h"
+#include "security/password_hash.h"
 #include "test_database.h"
 
 #include <QProcess>
@@ -23,16 +25,24 @@ class TstAdminTool : public QObject {
         QString err;
     };
 
-    Run admin(const QStringList &arguments)
+    void start(QProcess &p, const QStringList &arguments)
     {
-        QProcess p;
         p.setWorkingDirectory(m_dir.path()); // no Server.dat here: the host comes from --host
         p.setStandardInputFile(QProcess::nullDevice());
         p.start(qEnvironmentVariable("QUELVARA_BINARY_DIR") + QStringLiteral("/quelvara-admin"),
                 QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1")} + arguments);
+    }
+    static Run finish(QProcess &p)
+    {
         if (!p.waitForFinished(120000))
             return {-1, {}, QStringLiteral("timed out")};
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    Run admin(const QStringList &arguments)
+    {
+        QProcess p;
+        start(p, arguments);
+        return finish(p);
     }
 
     QString writeFile(const QString &name, const QByteArray &content)
@@ -84,6 +94,67 @@ private Q_SLOTS:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QRegularExpression shown(QStringLiteral("login \"admin\", password \"([A-Za-z0-9]{12})\""));
         QVERIFY2(shown.match(run.out).hasMatch(), qPrintable(run.out));
+    }
+
+    // Three stations create a new clinic database at the same moment: one administrator, and
+    // only the password of that one is shown.
+    void threeCreatesAtOnceAddOneAdministrator()
+    {
+        TestDatabase db(QStringLiteral("admin_three"), TestDatabase::Contents::Empty);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        QProcess runs[3];
+        for (QProcess &p : runs)
+            start(p, {QStringLiteral("--database"), db.name(), QStringLiteral("db"), QStringLiteral("create")});
+        QStringList shown;
+        const QRegularExpression password(QStringLiteral("login \"admin\", password \"([A-Za-z0-9]{12})\""));
+        for (QProcess &p : runs) {
+            const Run run = finish(p);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            if (const auto m = password.match(run.out); m.hasMatch())
+                shown << m.captured(1);
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM especialistas")).toInt(), 1);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(verifyPasswordHash(db.scalar(QStringLiteral("SELECT Senha FROM especialistas")).toString(), shown[0]));
+    }
+
+    // A misspelled option, an option of another command or a stray word: refused in one line,
+    // before anything runs (the database named in the settings file is not created).
+    void unknownOptionsAreRefusedBeforeAnythingRuns_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("misspelled option") << QStringList{QStringLiteral("--databse"), QStringLiteral("x"), QStringLiteral("db"),
+                                                          QStringLiteral("create")}
+                                           << QStringLiteral("Unknown option 'databse'");
+        QTest::newRow("option of another command")
+            << QStringList{QStringLiteral("db"), QStringLiteral("create"), QStringLiteral("--size"), QStringLiteral("1")}
+            << QStringLiteral("--size is not an option of db create");
+        QTest::newRow("value missing") << QStringList{QStringLiteral("db"), QStringLiteral("create"),
+                                                      QStringLiteral("--admin-password-file")}
+                                       << QStringLiteral("Missing value after '--admin-password-file'");
+        QTest::newRow("stray word") << QStringList{QStringLiteral("db"), QStringLiteral("create"), QStringLiteral("agora")}
+                                    << QStringLiteral("unexpected agora");
+    }
+    void unknownOptionsAreRefusedBeforeAnythingRuns()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, expected);
+        InstallationSettings settings = InstallationSettings::load();
+        settings.path = m_dir.filePath(QStringLiteral("typo.conf"));
+        settings.databaseName = QStringLiteral("qvt_typo_%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(settings.save());
+        const Run run = admin(QStringList{QStringLiteral("--config"), settings.path} + arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(expected), qPrintable(run.err));
+        QCOMPARE(run.err.trimmed().count(QLatin1Char('\n')), 0);
+        QVERIFY(run.out.isEmpty());
+        TestDatabase server(QStringLiteral("admin_typo_probe"), TestDatabase::Contents::Empty);
+        QCOMPARE(server
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'")
+                                 .arg(settings.databaseName))
+                     .toInt(),
+                 0);
     }
 
     void connectionFailuresAreOneClearLine_data()

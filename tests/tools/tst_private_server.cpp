@@ -1,5 +1,7 @@
 // The private database server of a single-machine installation: created, secured, answering,
-// stopped; its password only in the owner-only settings file, never on a command line.
+// stopped; its password only in the owner-only settings file, never on a command line; no
+// moment of its first start at which the network finds an administrator without a password;
+// its temporary files in its own folder.
 #include "data/connection.h"
 #include "data/installation_settings.h"
 #include "private_server.h"
@@ -7,9 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace quelvara;
 
@@ -17,6 +23,59 @@ class TstPrivateServer : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // While the first start runs, another local user keeps trying the administrator without a
+    // password on the loopback port: never let in.
+    void theFirstStartNeverAnswersWithoutAPassword()
+    {
+        QTemporaryDir dir;
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        const int port = probe.serverPort();
+        probe.close();
+        InstallationSettings settings = InstallationSettings::load(dir.filePath(QStringLiteral("conf/quelvara.conf")));
+        PrivateServer server(dir.filePath(QStringLiteral("server")), port);
+
+        std::atomic<bool> done{false};
+        std::atomic<int> intrusions{0};
+        std::thread intruder([&] {
+            const QString name = QStringLiteral("intruder");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+                db.setHostName(QStringLiteral("127.0.0.1"));
+                db.setPort(port);
+                db.setUserName(QStringLiteral("root"));
+                db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=1"));
+                while (!done) {
+                    if (db.open()) {
+                        ++intrusions;
+                        db.close();
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        const PrivateServer::Result started = server.start(settings);
+        done = true;
+        intruder.join();
+        QVERIFY2(started.ok, qPrintable(started.message));
+        QCOMPARE(intrusions.load(), 0);
+        QVERIFY(PrivateServer::answers(port));
+
+        // The folder is the user's alone, and the server's temporary files stay in it.
+        QCOMPARE(QFile::permissions(dir.filePath(QStringLiteral("server"))) & 0x0077, QFileDevice::Permissions());
+        {
+            QVERIFY(
+                openConnection(QStringLiteral("tmpdir"), ConnectionSettings::from(settings, QStringLiteral("127.0.0.1")), false)
+                    .ok());
+            QSqlQuery q(QSqlDatabase::database(QStringLiteral("tmpdir")));
+            QVERIFY(q.exec(QStringLiteral("SELECT @@tmpdir")) && q.next());
+            QCOMPARE(q.value(0).toString(), server.temporaryFolder());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("tmpdir"));
+        QVERIFY(server.stop().ok);
+    }
+
     void startsSecuredAndStops()
     {
         QTemporaryDir dir;

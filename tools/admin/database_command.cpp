@@ -95,11 +95,14 @@ int create(AdminContext &context)
             context.err << "quelvara-admin: no administrator password given; run db create again to add one" << Qt::endl;
             return Failed;
         }
-        const schema::Outcome admin = schema::addAdministrator(db, QStringLiteral("admin"), *password);
+        bool added = false;
+        const schema::Outcome admin = schema::addAdministrator(db, QStringLiteral("admin"), *password, &added);
         report(context, admin);
         if (!admin.ok)
             return Failed;
-        if (generated)
+        if (!added)
+            context.out << "another station added the administrator meanwhile; the password given here was not used" << Qt::endl;
+        if (generated && added)
             context.out << QStringLiteral("First administrator: login \"admin\", password \"%1\" "
                                           "(shown only this once; change it with \"Trocar Senha\")")
                                .arg(*password)

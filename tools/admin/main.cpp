@@ -3,6 +3,7 @@
 
 #include "data/server_file.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 
@@ -19,7 +20,7 @@ const char *usage = "usage: quelvara-admin [options] <command>\n"
                     "  server start|stop|status [--datadir DIR]   the private database server of this machine\n"
                     "  db create [--admin-password-file FILE]      create the clinic database (idempotent)\n"
                     "  db upgrade                                  bring an existing database to this version\n"
-                    "  db check                                    list missing tables and columns\n"
+                    "  db check                                    list missing tables, columns and indexes\n"
                     "  seed --demo                                 fill an empty clinic database with a small\n"
                     "                                              demonstration clinic\n"
                     "  seed --size N [--seed S]                    fill it with a large generated clinic: N = 1 is about\n"
@@ -39,29 +40,97 @@ const char *usage = "usage: quelvara-admin [options] <command>\n"
                     "  --database NAME        database (default: the settings file, quelvarix)\n"
                     "  --config FILE          settings file (default: $QUELVARA_CONFIG or ~/.config/quelvara/quelvara.conf)\n";
 
+// Every option, and the commands that take it (empty: every command).
+struct OptionSpec {
+    const char *name;
+    const char *valueName; // nullptr for a flag
+    QStringList commands;  // "db create", "server", ...
+};
+
+const QList<OptionSpec> &optionSpecs()
+{
+    static const QList<OptionSpec> specs{
+        {"host", "HOST", {}},
+        {"port", "N", {}},
+        {"user", "NAME", {}},
+        {"password-file", "FILE", {}},
+        {"database", "NAME", {}},
+        {"config", "FILE", {}},
+        {"datadir", "DIR", {QStringLiteral("setup"), QStringLiteral("server")}},
+        {"admin-password-file", "FILE", {QStringLiteral("setup"), QStringLiteral("db create")}},
+        {"demo", nullptr, {QStringLiteral("seed")}},
+        {"size", "N", {QStringLiteral("seed")}},
+        {"seed", "S", {QStringLiteral("seed")}},
+        {"today", "DATE", {QStringLiteral("seed")}},
+        {"users-password-file", "FILE", {QStringLiteral("seed")}},
+        {"force", nullptr, {QStringLiteral("seed")}},
+    };
+    return specs;
+}
+
+// The actions each command takes (none: the command takes no action word).
+QStringList actionsOf(const QString &command)
+{
+    if (command == QLatin1String("server"))
+        return {QStringLiteral("start"), QStringLiteral("stop"), QStringLiteral("status")};
+    if (command == QLatin1String("db"))
+        return {QStringLiteral("create"), QStringLiteral("upgrade"), QStringLiteral("check")};
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     AdminContext context;
-    context.arguments = app.arguments().mid(1);
-    if (context.arguments.isEmpty() || context.takeFlag(QStringLiteral("--help")) || context.takeFlag(QStringLiteral("-h"))) {
+    const auto refuse = [&context](const QString &why) {
+        context.err << "quelvara-admin: " << why << " (quelvara-admin --help lists the commands and options)" << Qt::endl;
+        return int(UsageOrConnection);
+    };
+
+    // Everything is checked before anything runs: an unknown or misspelled option, an option of
+    // another command or a missing value stops here.
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const OptionSpec &spec : optionSpecs())
+        parser.addOption(spec.valueName
+                             ? QCommandLineOption(QString::fromLatin1(spec.name), QString(), QString::fromLatin1(spec.valueName))
+                             : QCommandLineOption(QString::fromLatin1(spec.name)));
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    if (!parser.parse(app.arguments()))
+        return refuse(parser.errorText());
+    const QStringList words = parser.positionalArguments();
+    if (parser.isSet(QStringLiteral("help"))) {
         context.out << usage;
-        return context.arguments.isEmpty() ? UsageOrConnection : Ok;
+        return Ok;
+    }
+    if (words.isEmpty()) {
+        context.err << usage;
+        return UsageOrConnection;
+    }
+    const QString command = words[0];
+    if (!QStringList{"setup", "server", "db", "seed"}.contains(command))
+        return refuse(QStringLiteral("unknown command %1").arg(command));
+    const QStringList actions = actionsOf(command);
+    const QString action = words.value(1);
+    if (!actions.isEmpty() && !actions.contains(action))
+        return refuse(QStringLiteral("%1 needs %2").arg(command, actions.join(QStringLiteral(", "))));
+    if (words.size() > (actions.isEmpty() ? 1 : 2))
+        return refuse(QStringLiteral("unexpected %1").arg(words.mid(actions.isEmpty() ? 1 : 2).join(QLatin1Char(' '))));
+    const QString commandLine = actions.isEmpty() ? command : command + QLatin1Char(' ') + action;
+    for (const OptionSpec &spec : optionSpecs()) {
+        const QString name = QString::fromLatin1(spec.name);
+        if (!parser.isSet(name))
+            continue;
+        if (!spec.commands.isEmpty() && !spec.commands.contains(command) && !spec.commands.contains(commandLine))
+            return refuse(QStringLiteral("--%1 is not an option of %2").arg(name, commandLine));
+        context.arguments << (spec.valueName ? QStringLiteral("--%1=%2").arg(name, parser.value(name))
+                                             : QStringLiteral("--") + name);
     }
 
     if (const int parsed = parseConnectionOptions(context); parsed != Ok)
         return parsed;
-
-    if (context.arguments.isEmpty()) {
-        context.err << usage;
-        return UsageOrConnection;
-    }
-    const QString command = context.arguments.takeFirst();
-    const QString action = context.arguments.isEmpty() ? QString() : context.arguments.takeFirst();
-    if (command == QLatin1String("setup") && !action.isEmpty())
-        context.arguments.prepend(action);
     int result = UsageOrConnection;
     if (command == QLatin1String("setup"))
         result = setupCommand(context);
@@ -69,11 +138,7 @@ int main(int argc, char *argv[])
         result = serverCommand(context, action);
     else if (command == QLatin1String("db"))
         result = databaseCommand(context, action);
-    else if (command == QLatin1String("seed"))
-        result = seedCommand(context, action);
     else
-        context.err << "quelvara-admin: unknown command " << command << "\n" << usage;
-    if (result == Ok && !context.arguments.isEmpty())
-        context.err << "quelvara-admin: ignored: " << context.arguments.join(QLatin1Char(' ')) << Qt::endl;
+        result = seedCommand(context, QString());
     return result;
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -66,6 +67,10 @@ bool PrivateServer::isInitialized() const
 QString PrivateServer::socketPath() const
 {
     return m_folder + QStringLiteral("/mysqld.sock");
+}
+QString PrivateServer::temporaryFolder() const
+{
+    return m_folder + QStringLiteral("/tmp");
 }
 QString PrivateServer::errorLogPath() const
 {
@@ -192,6 +197,73 @@ PrivateServer::Result PrivateServer::secureAccounts(InstallationSettings &settin
     return result;
 }
 
+QString PrivateServer::securedMarkerPath() const
+{
+    return m_folder + QStringLiteral("/accounts-secured");
+}
+
+bool PrivateServer::socketAnswers(int timeoutMs) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    return socket.bytesAvailable() > 0 || socket.waitForReadyRead(timeoutMs);
+}
+
+PrivateServer::Result PrivateServer::launch(const QString &server, bool network, qint64 &pid)
+{
+    QStringList args{QStringLiteral("--no-defaults"),
+                     QStringLiteral("--datadir=") + m_folder + QStringLiteral("/data"),
+                     QStringLiteral("--socket=") + socketPath(),
+                     QStringLiteral("--pid-file=") + m_folder + QStringLiteral("/mysqld.pid"),
+                     QStringLiteral("--log-error=") + errorLogPath(),
+                     QStringLiteral("--tmpdir=") + temporaryFolder(),
+                     QStringLiteral("--character-set-server=utf8mb4"),
+                     QStringLiteral("--collation-server=utf8mb4_unicode_ci"),
+                     QStringLiteral("--max-allowed-packet=256M"),
+                     QStringLiteral("--innodb-buffer-pool-size=256M")};
+    if (network)
+        args << QStringLiteral("--port=%1").arg(m_port) << QStringLiteral("--bind-address=127.0.0.1");
+    else
+        args << QStringLiteral("--skip-networking");
+    if (::geteuid() == 0)
+        args << QStringLiteral("--user=root");
+    QFile::remove(m_folder + QStringLiteral("/mysqld.pid"));
+    QProcess launcher;
+    launcher.setProgram(server);
+    launcher.setArguments(args);
+    launcher.setStandardOutputFile(QProcess::nullDevice());
+    launcher.setStandardErrorFile(errorLogPath(), QIODevice::Append);
+    if (!launcher.startDetached(&pid))
+        return {false, QStringLiteral("cannot start %1").arg(server)};
+    return {true, {}};
+}
+
+PrivateServer::Result PrivateServer::waitUntilAnswering(qint64 pid, bool network, const QDeadlineTimer &deadline)
+{
+    while (network ? !answers(m_port, 300) : !socketAnswers(300)) {
+        if (!processAlive(pid) || deadline.hasExpired()) {
+            if (processAlive(pid))
+                ::kill(static_cast<pid_t>(pid), SIGTERM);
+            return {false, QStringLiteral("the private database server did not start: %1").arg(lastLogLines())};
+        }
+        QThread::msleep(100);
+    }
+    return {true, {}};
+}
+
+bool PrivateServer::stopProcess(qint64 pid, const QDeadlineTimer &deadline)
+{
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    while (processAlive(pid)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
 PrivateServer::Result PrivateServer::start(InstallationSettings &settings, int waitSeconds)
 {
     if (const qint64 pid = runningPid())
@@ -207,45 +279,40 @@ PrivateServer::Result PrivateServer::start(InstallationSettings &settings, int w
         if (!init.ok)
             return init;
     }
-    QStringList args{QStringLiteral("--no-defaults"),
-                     QStringLiteral("--datadir=") + m_folder + QStringLiteral("/data"),
-                     QStringLiteral("--socket=") + socketPath(),
-                     QStringLiteral("--port=%1").arg(m_port),
-                     QStringLiteral("--bind-address=127.0.0.1"),
-                     QStringLiteral("--pid-file=") + m_folder + QStringLiteral("/mysqld.pid"),
-                     QStringLiteral("--log-error=") + errorLogPath(),
-                     QStringLiteral("--character-set-server=utf8mb4"),
-                     QStringLiteral("--collation-server=utf8mb4_unicode_ci"),
-                     QStringLiteral("--max-allowed-packet=256M"),
-                     QStringLiteral("--innodb-buffer-pool-size=256M")};
-    if (::geteuid() == 0)
-        args << QStringLiteral("--user=root");
-    QFile::remove(m_folder + QStringLiteral("/mysqld.pid"));
+    // The folder (with the socket) and the server's temporary files are this user's alone.
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!QFile::setPermissions(m_folder, ownerOnly) || !QDir().mkpath(temporaryFolder()) ||
+        !QFile::setPermissions(temporaryFolder(), ownerOnly))
+        return {false, QStringLiteral("cannot restrict the folder %1 to its owner").arg(m_folder)};
+
+    const QDeadlineTimer deadline{std::chrono::seconds{waitSeconds}};
     qint64 pid = 0;
-    QProcess launcher;
-    launcher.setProgram(server);
-    launcher.setArguments(args);
-    launcher.setStandardOutputFile(QProcess::nullDevice());
-    launcher.setStandardErrorFile(errorLogPath(), QIODevice::Append);
-    if (!launcher.startDetached(&pid))
-        return {false, QStringLiteral("cannot start %1").arg(server)};
+    if (!QFileInfo::exists(securedMarkerPath())) {
+        // Until its accounts have passwords the server listens on nothing but its socket, in a
+        // folder only this user can enter: there is no moment at which a passwordless
+        // administrator answers on the network.
+        if (Result launched = launch(server, false, pid); !launched.ok)
+            return launched;
+        if (Result up = waitUntilAnswering(pid, false, deadline); !up.ok)
+            return up;
+        const Result accounts = secureAccounts(settings);
+        if (!stopProcess(pid, deadline))
+            return {false,
+                    QStringLiteral("the private database server (pid %1) did not stop after its accounts were set up").arg(pid)};
+        if (!accounts.ok)
+            return accounts;
+        QFile marker(securedMarkerPath());
+        if (!marker.open(QIODevice::WriteOnly))
+            return {false, QStringLiteral("cannot write %1").arg(securedMarkerPath())};
+    }
+    if (Result launched = launch(server, true, pid); !launched.ok)
+        return launched;
     QFile portFile(m_folder + QStringLiteral("/port"));
     if (portFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         portFile.write(QByteArray::number(m_port));
     portFile.close();
-
-    const QDeadlineTimer deadline{std::chrono::seconds{waitSeconds}};
-    while (!answers(m_port, 300)) {
-        if (!processAlive(pid) || deadline.hasExpired()) {
-            if (processAlive(pid))
-                ::kill(static_cast<pid_t>(pid), SIGTERM);
-            return {false, QStringLiteral("the private database server did not start: %1").arg(lastLogLines())};
-        }
-        QThread::msleep(100);
-    }
-    const Result accounts = secureAccounts(settings);
-    if (!accounts.ok)
-        return accounts;
+    if (Result up = waitUntilAnswering(pid, true, deadline); !up.ok)
+        return up;
     return {true, QStringLiteral("private database server %1 on 127.0.0.1:%2 (pid %3)")
                       .arg(firstStart ? QStringLiteral("created and started") : QStringLiteral("started"))
                       .arg(m_port)

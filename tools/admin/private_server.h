@@ -1,7 +1,9 @@
 #pragma once
 // The private MariaDB server of a single-machine installation (and of the tests): a server run
-// from the installation's own data folder, listening on loopback only, started as a detached
-// child process without any system service manager.
+// from the installation's own data folder (owner-only), listening on loopback only, started as a
+// detached child process without any system service manager. Its temporary files stay in that
+// folder too, never in the system's shared /tmp.
+#include <QDeadlineTimer>
 #include <QString>
 
 namespace quelvara {
@@ -25,7 +27,8 @@ public:
     // Creates the data folder on first use, starts the server and waits until it answers.
     // On first use the server's administrator account gets the settings' password (a new
     // random one, written into the settings file, when the settings have none), and the
-    // settings' account is created when it is not root.
+    // settings' account is created when it is not root — while the server listens only on its
+    // socket; it listens on 127.0.0.1 once the accounts are secured.
     Result start(InstallationSettings &settings, int waitSeconds = 60);
     Result stop(int waitSeconds = 60);
 
@@ -39,9 +42,15 @@ public:
 
     QString socketPath() const;
     QString errorLogPath() const;
+    QString temporaryFolder() const;
 
 private:
     Result initialize();
+    QString securedMarkerPath() const;
+    bool socketAnswers(int timeoutMs) const;
+    Result launch(const QString &server, bool network, qint64 &pid);
+    Result waitUntilAnswering(qint64 pid, bool network, const QDeadlineTimer &deadline);
+    bool stopProcess(qint64 pid, const QDeadlineTimer &deadline);
     Result secureAccounts(InstallationSettings &settings);
     QString lastLogLines() const;
 

@@ -71,8 +71,37 @@ int startupOnly(int argc, char *argv[])
     return program.start() ? 0 : 2;
 }
 
-// Peak resident memory, in MB, of the program's start on connection.
-std::optional<double> startupPeakMemory(const ConnectionSettings &connection, const QString &self)
+// The whole agenda through the table object, first row to last and back: what a grid scrolled
+// over it asks. Returns the rows passed.
+qlonglong scrollAgenda(TDmDados &dados)
+{
+    TableObject &agenda = dados.TblAgenda();
+    qlonglong rows = 0;
+    agenda.first();
+    for (; !agenda.eof(); agenda.next())
+        ++rows;
+    for (agenda.last(); !agenda.bof(); agenda.prior())
+        ++rows;
+    return rows;
+}
+
+// The program's own start, then the whole agenda scrolled through its data module (for the
+// peak memory of both, run under GNU time).
+int scrollOnly(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QtDialogService dialogs;
+    Program program(app, dialogs);
+    if (!program.start() || !program.dataModule())
+        return 2;
+    const qlonglong rows = scrollAgenda(*program.dataModule());
+    QTextStream(stdout) << "rows passed: " << rows << Qt::endl;
+    return rows > 0 ? 0 : 2;
+}
+
+// Peak resident memory, in MB, of the program's start on connection (mode "--startup-only"), or
+// of its start and the whole agenda scrolled (mode "--scroll-only").
+std::optional<double> peakMemory(const ConnectionSettings &connection, const QString &self, const QString &mode)
 {
     QTemporaryDir work;
     InstallationSettings settings = InstallationSettings::load(work.filePath(QStringLiteral("quelvara.conf")));
@@ -99,8 +128,8 @@ std::optional<double> startupPeakMemory(const ConnectionSettings &connection, co
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.filePath(QStringLiteral("runtime")));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(work.path());
-    p.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-v"), self, QStringLiteral("--startup-only")});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+    p.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-v"), self, mode});
+    if (!p.waitForFinished(3600000) || p.exitCode() != 0)
         return std::nullopt;
     const auto match = QRegularExpression(QStringLiteral("Maximum resident set size \\(kbytes\\): (\\d+)"))
                            .match(QString::fromUtf8(p.readAllStandardError()));
@@ -135,9 +164,12 @@ QString machineDescription(const QString &serverVersion)
 
 int main(int argc, char *argv[])
 {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--startup-only") == 0)
             return startupOnly(argc, argv);
+        if (qstrcmp(argv[i], "--scroll-only") == 0)
+            return scrollOnly(argc, argv);
+    }
 
     QCoreApplication app(argc, argv);
     AdminContext context;
@@ -365,6 +397,14 @@ int main(int argc, char *argv[])
                        },
                        false,
                        repetitions});
+    // Scrolling the whole agenda is long: measured once after the warm-up runs.
+    operations.append({QStringLiteral("rolar a agenda inteira"), size, [&] { dados.TblAgenda().clearFilter(); },
+                       [&](const auto *record) {
+                           recordOn(record);
+                           scrollAgenda(dados);
+                           recordOn(nullptr);
+                       },
+                       false, 1});
 
     QList<Measurement> results;
     context.out << QStringLiteral("%1 | %2 | %3 | %4 | %5")
@@ -387,13 +427,15 @@ int main(int argc, char *argv[])
     }
 
     const QString self = QCoreApplication::applicationFilePath();
-    const auto memoryEmpty = startupPeakMemory(empty, self);
-    const auto memoryLarge = startupPeakMemory(large, self);
+    const auto memoryEmpty = peakMemory(empty, self, QStringLiteral("--startup-only"));
+    const auto memoryLarge = peakMemory(large, self, QStringLiteral("--startup-only"));
+    const auto memoryScrolled = peakMemory(large, self, QStringLiteral("--scroll-only"));
     const auto memoryText = [](const std::optional<double> &mb) {
         return mb ? QString::number(*mb, 'f', 1) : QStringLiteral("?");
     };
     context.out << "memória de pico na abertura do programa (MB): vazio " << memoryText(memoryEmpty) << ", " << size << " "
-                << memoryText(memoryLarge) << Qt::endl;
+                << memoryText(memoryLarge) << "; " << size << " depois de rolar a agenda inteira " << memoryText(memoryScrolled)
+                << Qt::endl;
 
     SqlReplay probe(large);
     probe.connect();
@@ -433,9 +475,10 @@ int main(int argc, char *argv[])
                         .arg(m.sqlMs, 0, 'f', 2)
                         .arg(m.ratio(), 0, 'f', 2)
                         .arg(m.statements);
-        text += QStringLiteral(
-                    "\n| peak memory at start-up (login window) | MB |\n|---|---:|\n| empty database | %1 |\n| %2 | %3 |\n")
-                    .arg(memoryText(memoryEmpty), size, memoryText(memoryLarge));
+        text +=
+            QStringLiteral("\n| peak memory at start-up (login window) | MB |\n|---|---:|\n| empty database | %1 |\n| %2 | %3 |\n"
+                           "| %2, start-up and then \"rolar a agenda inteira\" | %4 |\n")
+                .arg(memoryText(memoryEmpty), size, memoryText(memoryLarge), memoryText(memoryScrolled));
         md.write(text.toUtf8());
     }
 

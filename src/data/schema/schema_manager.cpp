@@ -6,6 +6,8 @@
 #include "security/password_hash.h"
 
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -94,6 +96,29 @@ bool needsWidening(const ExistingColumn &existing, const DeclaredType &declared)
     return false;
 }
 
+// The column as the server defines it now (NOT NULL, default, character set, comment), with the
+// wider type: widening changes nothing else.
+QString widenedDefinition(QSqlDatabase &db, const Table &table, const Column &column)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SHOW CREATE TABLE %1").arg(quoteIdentifier(table.name))) && q.next()) {
+        const QString name = quoteIdentifier(column.name);
+        for (QString line : q.value(1).toString().split(QLatin1Char('\n'))) {
+            line = line.trimmed();
+            if (line.endsWith(QLatin1Char(',')))
+                line.chop(1);
+            if (!line.startsWith(name + QLatin1Char(' '), Qt::CaseInsensitive))
+                continue;
+            // `Name` type[(n)] [unsigned] ...: the type is replaced, the rest kept.
+            static const QRegularExpression type(QStringLiteral("^(`(?:[^`]|``)*`)\\s+\\w+(?:\\([^)]*\\))?"));
+            const QRegularExpressionMatch m = type.match(line);
+            if (m.hasMatch())
+                return name + QLatin1Char(' ') + column.type + line.mid(m.capturedEnd());
+        }
+    }
+    return columnDefinition(table, column);
+}
+
 bool reconcileTables(QSqlDatabase &db, Outcome &outcome)
 {
     const ExistingTables existing = readExistingTables(db);
@@ -116,7 +141,7 @@ bool reconcileTables(QSqlDatabase &db, Outcome &outcome)
             } else if (column.name != table.key && needsWidening(*have, parseType(column.type))) {
                 if (!run(db,
                          QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2")
-                             .arg(quoteIdentifier(table.name), columnDefinition(table, column)),
+                             .arg(quoteIdentifier(table.name), widenedDefinition(db, table, column)),
                          outcome, QStringLiteral("widened column %1.%2 to %3").arg(table.name, column.name, column.type)))
                     return false;
             }
@@ -125,7 +150,8 @@ bool reconcileTables(QSqlDatabase &db, Outcome &outcome)
     return true;
 }
 
-bool reconcileIndexes(QSqlDatabase &db, Outcome &outcome)
+// The declared indexes the database lacks (by name; those of missing tables are left out).
+QList<Index> missingIndexes(QSqlDatabase &db)
 {
     QHash<QString, QStringList> present; // table (lower) -> index names (lower)
     QSqlQuery q(db);
@@ -134,9 +160,21 @@ bool reconcileIndexes(QSqlDatabase &db, Outcome &outcome)
                           "WHERE TABLE_SCHEMA = DATABASE()"));
     while (q.next())
         present[q.value(0).toString().toLower()] << q.value(1).toString().toLower();
-    for (const Index &index : indexes()) {
-        if (present.value(index.table.toLower()).contains(index.name.toLower()))
-            continue;
+    QSet<QString> tables;
+    QSqlQuery t(db);
+    t.exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"));
+    while (t.next())
+        tables.insert(t.value(0).toString().toLower());
+    QList<Index> missing;
+    for (const Index &index : indexes())
+        if (tables.contains(index.table.toLower()) && !present.value(index.table.toLower()).contains(index.name.toLower()))
+            missing << index;
+    return missing;
+}
+
+bool reconcileIndexes(QSqlDatabase &db, Outcome &outcome)
+{
+    for (const Index &index : missingIndexes(db)) {
         QStringList columns;
         for (const QString &c : index.columns)
             columns << quoteIdentifier(c);
@@ -290,9 +328,21 @@ bool hasAdministrator(QSqlDatabase &db)
            q.value(0).toInt() > 0;
 }
 
-Outcome addAdministrator(QSqlDatabase &db, const QString &login, const QString &password)
+Outcome addAdministrator(QSqlDatabase &db, const QString &login, const QString &password, bool *added)
 {
     Outcome outcome;
+    if (added)
+        *added = false;
+    // Under the lock of the structure: several stations creating the database at once add one
+    // administrator, and only the one that added it tells its password.
+    ServerLock lock(db, QStringLiteral("quelvara.schema.") + db.databaseName());
+    if (!lock.held()) {
+        outcome.ok = false;
+        outcome.error = QStringLiteral("another station is changing the database structure; try again in a minute");
+        return outcome;
+    }
+    if (hasAdministrator(db))
+        return outcome;
     const QString hash = hashPassword(password);
     if (hash.isEmpty()) {
         outcome.ok = false;
@@ -311,6 +361,8 @@ Outcome addAdministrator(QSqlDatabase &db, const QString &login, const QString &
         outcome.error = q.lastError().text();
     } else {
         outcome.changes << QStringLiteral("added the administrator '%1' (level 10)").arg(login);
+        if (added)
+            *added = true;
     }
     return outcome;
 }
@@ -340,6 +392,9 @@ QStringList check(QSqlDatabase &db)
         if (q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoteIdentifier(name))) && q.next() && q.value(0).toInt() != 1)
             problems << QStringLiteral("table %1 holds %2 rows instead of one").arg(name).arg(q.value(0).toInt());
     }
+    for (const Index &index : missingIndexes(db))
+        problems << QStringLiteral("missing index %1 on %2 (%3)")
+                        .arg(index.name, index.table, index.columns.join(QStringLiteral(", ")));
     const int version = storedVersion(db);
     if (version < currentVersion())
         problems << QStringLiteral("structure version %1 is older than %2 (run: quelvara-admin db upgrade)")

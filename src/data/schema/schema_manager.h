@@ -22,13 +22,14 @@ struct Outcome {
 Outcome createDatabase(QSqlDatabase &server, const QString &name);
 
 // Brings the database of db to currentVersion(): missing tables and columns are created, too
-// narrow columns widened, missing indexes added, the one-row tables and the access-level rows
-// filled where they are missing, then the numbered migrations run. Safe to run any number of
-// times and from several stations at once (a named server lock serialises them).
+// narrow columns widened (keeping their NOT NULL, default and character set), missing indexes added, the one-row tables and the
+// access-level rows filled where they are missing, then the numbered migrations run. Safe to run any number of times and from
+// several stations at once (a named server lock serialises them).
 Outcome upgrade(QSqlDatabase &db);
 
-// What this database lacks: missing tables and columns, columns too narrow, one-row tables
-// without exactly one row, an older structure version. Empty when the database is complete.
+// What this database lacks: missing tables, columns and indexes, columns too narrow, one-row
+// tables without exactly one row, an older structure version. Empty when the database is
+// complete.
 QStringList check(QSqlDatabase &db);
 
 // The version recorded in the database, 0 when it has none (a database from before versions).
@@ -36,9 +37,11 @@ int storedVersion(QSqlDatabase &db);
 
 // True when especialistas holds a login of level 10.
 bool hasAdministrator(QSqlDatabase &db);
-// Adds the first administrator: a level-10 user (not a specialist) with this login and the
-// Argon2id hash of password.
-Outcome addAdministrator(QSqlDatabase &db, const QString &login, const QString &password);
+// Adds the first administrator — a level-10 user (not a specialist) with this login and the
+// Argon2id hash of password — unless the database has one: checked and written under the lock
+// of the structure, so that stations creating the database at once add one administrator.
+// added tells whether this call added it.
+Outcome addAdministrator(QSqlDatabase &db, const QString &login, const QString &password, bool *added = nullptr);
 
 // The statement that creates table t as this program declares it.
 QString createTableStatement(const QString &tableName);

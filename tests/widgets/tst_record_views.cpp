@@ -1,0 +1,144 @@
+// The shared pieces windows show rows with: the grid over a table object — a whole table
+// scrolled through, down and back up, with only a few pages held — and the record toolbar, which
+// tells the person when a save or delete found the record changed or deleted by another station.
+#include "data/dm_dados.h"
+#include "domain/clock.h"
+#include "scripted_dialogs.h"
+#include "test_database.h"
+#include "widgets/data_grid_model.h"
+#include "widgets/record_toolbar.h"
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+using namespace quelvara;
+using quelvara::test::ScriptedDialogs;
+using quelvara::test::TestDatabase;
+
+class TstRecordViews : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    ScriptedDialogs m_dialogs;
+    FixedClock m_clock{QDateTime(QDate(2015, 3, 3), QTime(9, 5))};
+    std::unique_ptr<TDmDados> m_dados;
+
+    std::unique_ptr<TDmDados> station()
+    {
+        auto dados = std::make_unique<TDmDados>(InstallationSettings::load(), m_dialogs, m_clock);
+        dados->openWith(m_db->settings());
+        dados->session().CurrentUserName = QStringLiteral("Recepção");
+        return dados;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>(QStringLiteral("recordviews"));
+        QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+        m_dados = station();
+        QString values;
+        for (int i = 0; i < 3000; ++i)
+            values += QStringLiteral("%1('2015-03-%2', '%3:%4:00', 1, 'P%5')")
+                          .arg(i ? QStringLiteral(",") : QString())
+                          .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                          .arg(8 + i % 10, 2, 10, QLatin1Char('0'))
+                          .arg(i % 4 * 15, 2, 10, QLatin1Char('0'))
+                          .arg(i);
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO agenda (Data, Hora, Especialista, Paciente) VALUES ") + values));
+    }
+    void cleanupTestCase()
+    {
+        m_dados.reset();
+        m_db.reset();
+    }
+
+    void aGridScrolledThroughAWholeTableHoldsAFewPages()
+    {
+        QList<qlonglong> order;
+        QSqlQuery q(m_db->connection());
+        QVERIFY(q.exec(QStringLiteral("SELECT Codigo FROM agenda ORDER BY Data, Hora, Codigo")));
+        while (q.next())
+            order << q.value(0).toLongLong();
+        TableObject &agenda = m_dados->TblAgenda();
+        QVERIFY(agenda.first());
+        QTableView view;
+        DataGridModel model(agenda, {{QStringLiteral("Codigo"), QStringLiteral("Código")},
+                                     {QStringLiteral("Data"), QStringLiteral("Data")},
+                                     {QStringLiteral("Hora"), QStringLiteral("Hora")}});
+        model.attach(&view);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto keyAt = [&](int y) { return model.rowValue(view.rowAt(y), QStringLiteral("Codigo")).toLongLong(); };
+        QScrollBar *bar = view.verticalScrollBar();
+        int most = 0;
+        int lastTop = 0;
+        // Down, ten rows at a time, as far as the grid goes.
+        for (int step = 0; step < 2000 && !(agenda.atEnd() && bar->value() == bar->maximum()); ++step) {
+            bar->setValue(bar->value() + 10);
+            QCoreApplication::processEvents();
+            most = qMax(most, model.rowCount());
+            const int top = int(order.indexOf(keyAt(0)));
+            QVERIFY2(top >= lastTop, "the grid never jumps back while scrolled down");
+            lastTop = top;
+        }
+        const QModelIndex lastRow = model.index(model.rowCount() - 1, 0);
+        QCOMPARE(model.rowValue(lastRow.row(), QStringLiteral("Codigo")).toLongLong(), order.last());
+        QVERIFY(view.viewport()->rect().intersects(view.visualRect(lastRow)));
+        // And back up to the first row.
+        for (int step = 0; step < 2000 && !(agenda.atStart() && bar->value() == 0); ++step) {
+            bar->setValue(bar->value() - 10);
+            QCoreApplication::processEvents();
+            most = qMax(most, model.rowCount());
+            const int top = int(order.indexOf(keyAt(0)));
+            QVERIFY2(top <= lastTop, "the grid never jumps forward while scrolled up");
+            lastTop = top;
+        }
+        QCOMPARE(keyAt(0), order.first());
+        QVERIFY2(most <= TableObject::MaxBufferedRows, qPrintable(QString::number(most)));
+        QCOMPARE(model.rowCount(), agenda.bufferedRowCount());
+    }
+
+    void theToolbarTellsOfARecordChangedOrDeletedElsewhere_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("changed") << false
+                                 << "Este registro foi alterado por outra estação. Os dados atuais foram carregados; repita a "
+                                    "alteração.";
+        QTest::newRow("deleted") << true << "Este registro foi excluído por outra estação.";
+    }
+    void theToolbarTellsOfARecordChangedOrDeletedElsewhere()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(QString, message);
+        const QString name = QStringLiteral("Contato %1").arg(QTest::currentDataTag());
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO agendatelefonica (Nome, Telefone1) VALUES ('%1', '1111')").arg(name)));
+        auto other = station();
+        TableObject &mine = m_dados->TblAgendaTelefonica();
+        TableObject &theirs = other->TblAgendaTelefonica();
+        QVERIFY(mine.locate(QStringLiteral("Nome"), name) && theirs.locate(QStringLiteral("Nome"), name));
+        QWidget window;
+        RecordToolbar toolbar(mine, m_dialogs, &window);
+        QVERIFY(mine.edit() && mine.setValue(QStringLiteral("Telefone1"), QStringLiteral("2222")));
+        if (deleted) {
+            QVERIFY(theirs.remove());
+        } else {
+            QVERIFY(theirs.edit() && theirs.setValue(QStringLiteral("Telefone1"), QStringLiteral("3333")) && theirs.post());
+        }
+        m_dialogs.clear();
+        toolbar.button(RecordToolbar::Salvar)->click();
+        QCOMPARE(m_dialogs.messages(), QStringList{message});
+        QVERIFY(m_dialogs.notices().isEmpty()); // never "Registro Salvo"
+        QCOMPARE(mine.state(), TableObject::State::Browse);
+        if (!deleted)
+            QCOMPARE(mine.text(QStringLiteral("Telefone1")), QStringLiteral("3333"));
+    }
+};
+
+QTEST_MAIN(TstRecordViews)
+#include "tst_record_views.moc"
