@@ -118,7 +118,9 @@ void TFrmCaixas::novo()
 
 void TFrmCaixas::salvar()
 {
-    m_dados.TblCaixas().post(); // a failed save is ignored
+    // A failed save is ignored, unless another station changed or deleted the register.
+    if (!m_dados.TblCaixas().post())
+        tellFailure(m_dados.TblCaixas(), m_dialogs);
     m_dados.TblCaixas().cancel();
     editing(false);
 }

@@ -316,8 +316,11 @@ void TFrmFinanceiro::showEvent(QShowEvent *event)
 void TFrmFinanceiro::hideEvent(QHideEvent *event)
 {
     TableObject &entries = m_dados.TblFinanceiro();
-    if (entries.isEditing() && !(checkTyped() && entries.post()))
+    // What was typed and not saved is saved on leaving, when it is sound.
+    if (entries.isEditing() && !(checkTyped() && entries.post())) {
+        tellFailure(entries, m_dialogs);
         entries.cancel();
+    }
     entries.clearFilter();
     QDialog::hideEvent(event);
 }
@@ -370,6 +373,8 @@ void TFrmFinanceiro::salvar()
         return;
     if (entries.post())
         m_dialogs.notice(QStringLiteral("Registro Salvo"));
+    else
+        tellFailure(entries, m_dialogs);
     calculaValores();
 }
 
@@ -404,7 +409,8 @@ void TFrmFinanceiro::excluir()
     if (!entries.hasCurrentRow() && !entries.isEditing())
         return;
     if (m_dialogs.question(QStringLiteral("posso excluir este registro?")))
-        entries.remove();
+        if (!entries.remove())
+            tellFailure(entries, m_dialogs);
     calculaValores();
 }
 

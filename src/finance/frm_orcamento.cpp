@@ -276,8 +276,11 @@ void TFrmOrcamento::showEvent(QShowEvent *event)
 void TFrmOrcamento::hideEvent(QHideEvent *event)
 {
     TableObject &budgets = m_dados.TblOrcamento();
-    if (budgets.isEditing() && !(checkTyped() && budgets.post()))
+    // What was typed and not saved is saved on leaving, when it is sound.
+    if (budgets.isEditing() && !(checkTyped() && budgets.post())) {
+        tellFailure(budgets, m_dialogs);
         budgets.cancel();
+    }
     QDialog::hideEvent(event);
 }
 
@@ -328,6 +331,8 @@ void TFrmOrcamento::salvar()
             return;
         if (budgets.post())
             m_dialogs.notice(QStringLiteral("Registro Salvo"));
+        else
+            tellFailure(budgets, m_dialogs);
     }
     calcula();
 }
@@ -349,7 +354,8 @@ void TFrmOrcamento::excluir()
     if (!budgets.hasCurrentRow())
         return;
     if (m_dialogs.question(QStringLiteral("posso excluir este registro?")))
-        budgets.remove();
+        if (!budgets.remove())
+            tellFailure(budgets, m_dialogs);
     calcula();
 }
 

@@ -160,8 +160,11 @@ void TFrmRecibo::showEvent(QShowEvent *event)
 void TFrmRecibo::hideEvent(QHideEvent *event)
 {
     TableObject &receipts = m_dados.TblRecibo();
-    if (receipts.isEditing() && !(checkTyped() && receipts.post()))
+    // What was typed and not saved is saved on leaving, when it is sound.
+    if (receipts.isEditing() && !(checkTyped() && receipts.post())) {
+        tellFailure(receipts, m_dialogs);
         receipts.cancel();
+    }
     QDialog::hideEvent(event);
 }
 
@@ -195,8 +198,10 @@ void TFrmRecibo::salvar()
     TableObject &receipts = m_dados.TblRecibo();
     if (!receipts.isEditing() || !checkTyped())
         return;
-    if (receipts.post()) // failures are ignored
+    if (receipts.post())
         m_dialogs.notice(QStringLiteral("Registro Salvo"));
+    else
+        tellFailure(receipts, m_dialogs); // other failures are ignored
 }
 
 void TFrmRecibo::editar()
@@ -214,7 +219,8 @@ void TFrmRecibo::excluir()
 {
     TableObject &receipts = m_dados.TblRecibo();
     if (receipts.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este registro ?")))
-        receipts.remove();
+        if (!receipts.remove())
+            tellFailure(receipts, m_dialogs);
 }
 
 void TFrmRecibo::atualizar()

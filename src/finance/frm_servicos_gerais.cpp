@@ -129,8 +129,10 @@ void TFrmServicosGerais::salvar()
         m_dialogs.message(invalidAmountMessage());
         return;
     }
-    if (services.post()) // a failed save is dropped without a message
+    if (services.post())
         m_dialogs.notice(QStringLiteral("Registro Salvo"));
+    else
+        tellFailure(services, m_dialogs); // other failures are dropped without a message
 }
 
 void TFrmServicosGerais::excluir()
@@ -139,7 +141,8 @@ void TFrmServicosGerais::excluir()
     if (!services.hasCurrentRow())
         return;
     if (m_dialogs.question(QStringLiteral("posso excluir este registro?")))
-        services.remove(); // a failed delete is dropped without a message
+        if (!services.remove())
+            tellFailure(services, m_dialogs); // other failures are dropped without a message
 }
 
 void TFrmServicosGerais::atualizar()

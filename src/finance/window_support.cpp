@@ -27,6 +27,15 @@ void noButtonOnEnter(QWidget *window)
             button->setAutoDefault(false);
 }
 
+void tellFailure(TableObject &table, DialogService &dialogs)
+{
+    if (!table.failureConcernsUser())
+        return;
+    const QString message = table.lastError();
+    table.clearFailure();
+    dialogs.message(message);
+}
+
 void sayNotYetAvailable(DialogService &dialogs)
 {
     dialogs.information(QString::fromUtf8(ApplicationTitle),
@@ -192,14 +201,16 @@ RecordNavigator::RecordNavigator(TableObject &table, DialogService &dialogs, QWi
                 m_table.insert();
                 break;
             case Excluir:
-                if (m_table.hasCurrentRow() && dialogs.question(QStringLiteral("posso excluir este registro?")))
-                    m_table.remove();
+                if (m_table.hasCurrentRow() && dialogs.question(QStringLiteral("posso excluir este registro?")) &&
+                    !m_table.remove())
+                    tellFailure(m_table, dialogs);
                 break;
             case Editar:
                 m_table.edit();
                 break;
             case Salvar:
-                m_table.post();
+                if (!m_table.post())
+                    tellFailure(m_table, dialogs);
                 break;
             case Cancelar:
                 m_table.cancel();

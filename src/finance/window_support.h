@@ -34,6 +34,10 @@ struct Choice;
 // made the default stops being pressed by Enter.
 void noButtonOnEnter(QWidget *window);
 
+// Tells the person why the table's last save or delete failed when it concerns them (the row was
+// changed or deleted at another station, the connection broke); other failures stay silent.
+void tellFailure(TableObject &table, DialogService &dialogs);
+
 // The message shown where a window of a later version would open.
 void sayNotYetAvailable(DialogService &dialogs);
 

@@ -195,6 +195,25 @@ private Q_SLOTS:
                  QStringLiteral("13 10:20:30 Carla Recepção"));
     }
 
+    // Another station changed the entry meanwhile: the save says so and writes nothing over it.
+    void savingOverAnotherStationsChange()
+    {
+        const qlonglong entry = m_clinic.addEntry(m_clinic.bank, Today, true, QStringLiteral("100"));
+        TFrmFinanceiro window(dados(), m_clinic.dialogs);
+        window.show();
+        window.editar();
+        QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE financeiro SET Valor = 120 WHERE Codigo = %1").arg(entry)));
+        auto *value = child<CurrencyEdit>(window, "EdValor");
+        value->setFocus();
+        value->selectAll();
+        QTest::keyClicks(value, QStringLiteral("90"));
+        window.salvar();
+        QCOMPARE(m_clinic.dialogs.notices(), QStringList());
+        QCOMPARE(m_clinic.dialogs.messages().size(), 1);
+        QCOMPARE(m_clinic.scalar(QStringLiteral("SELECT Valor FROM financeiro")).toDouble(), 120.0);
+        QCOMPARE(window.amountText(QStringLiteral("LbEntradasDia")), QStringLiteral("R$ 120,00"));
+    }
+
     void aNegativeOrAbsurdAmountIsNotSaved_data()
     {
         QTest::addColumn<QString>("typed");
