@@ -10,6 +10,7 @@
 #include "finance/frm_servicos_gerais.h"
 #include "finance/lookup_edit.h"
 #include "finance/window_support.h"
+#include "window_checks.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -97,6 +98,7 @@ private Q_SLOTS:
         QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO servicos (Servico) VALUES ('Cárie')")));
         TFrmServicos window(dados(), m_clinic.dialogs);
         window.show();
+        QCOMPARE(test::layoutFaults(&window), QStringList());
         QTableView *grid = window.grid();
         QVERIFY(!editable(grid, 0, 1));
         QCOMPARE(window.navigator()->button(RecordNavigator::Inserir)->toolTip(), QStringLiteral("Inserir"));
@@ -135,6 +137,7 @@ private Q_SLOTS:
     {
         TFrmSelecaoCaixa dialog(dados());
         QTimer::singleShot(0, &dialog, [&dialog] {
+            QCOMPARE(test::layoutFaults(&dialog), QStringList());
             QCOMPARE(dialog.list()->count(), 2);
             QCOMPARE(dialog.list()->item(0)->text(), QStringLiteral("Banco"));
             dialog.list()->setCurrentRow(1);
