@@ -119,7 +119,7 @@ TFrmOrcamento::TFrmOrcamento(TDmDados &dados, DialogService &dialogs, QWidget *p
         box->setObjectName(QStringLiteral("Ed") + field);
         bindAmount(*m_binding, box, field);
         // Leaving a box of "Valores" works out the instalment value again.
-        connect(box, &CurrencyEdit::valueEdited, this, [this] { m_budget.recomputeInstalmentValue(); });
+        connect(box, &QLineEdit::editingFinished, this, [this] { m_budget.recomputeInstalmentValue(); });
         m_amounts << box;
         gated << box;
         valuesLayout->addWidget(new QLabel(caption, values), (i / 3) * 2, i % 3);

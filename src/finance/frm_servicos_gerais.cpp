@@ -3,6 +3,7 @@
 #include "data/dm_dados.h"
 #include "finance/amounts.h"
 #include "finance/window_support.h"
+#include "widgets/currency_edit.h"
 #include "widgets/dialog_service.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ TFrmServicosGerais::TFrmServicosGerais(TDmDados &dados, DialogService &dialogs, 
                                           true, this);
     model->attach(m_grid);
     m_grid->setObjectName(QStringLiteral("GrServicos"));
-    m_grid->setItemDelegateForColumn(2, new AmountDelegate(this));
+    m_grid->setItemDelegateForColumn(2, new CurrencyDelegate(this));
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -45,22 +45,15 @@ void sayNotYetAvailable(DialogService &dialogs)
 void bindAmount(FieldBinding &binding, CurrencyEdit *box, const QString &field)
 {
     const auto write = binding.bindCustom(box, field, [box](const QVariant &v) {
-        const bool empty = v.isNull() || !v.isValid();
-        // The text being typed stays as typed while it still says the field's value ("12," for 12).
-        const auto typed = Money::fromText(box->text());
-        if (!box->text().isEmpty() && typed && !empty && *typed == Money::fromDouble(v.toDouble()))
+        if (!v.isValid() || v.isNull()) {
+            if (!box->text().isEmpty())
+                box->setText(QString());
             return;
-        if (empty)
-            box->setText(QString());
-        else
+        }
+        // Text being typed that already says the field's value stays as typed ("12," for 12).
+        const auto typed = Money::fromText(box->text());
+        if (!typed || *typed != Money::fromDouble(v.toDouble()))
             box->setValue(Money::fromDouble(v.toDouble()));
-    });
-    // Each key typed writes what the text says so far; leaving the box writes the value shown.
-    QObject::connect(box, &QLineEdit::textEdited, box, [write](const QString &text) {
-        if (text.trimmed().isEmpty())
-            write(QVariant(QMetaType(QMetaType::Double)));
-        else if (const auto typed = Money::fromText(text))
-            write(typed->toDouble());
     });
     QObject::connect(box, &CurrencyEdit::valueEdited, box, [write](Money value) { write(value.toDouble()); });
 }
@@ -256,29 +249,6 @@ Qt::ItemFlags EditingRowGridModel::flags(const QModelIndex &index) const
     if (!open || index.row() != m_rows.currentIndex())
         f &= ~Qt::ItemIsEditable;
     return f;
-}
-
-QWidget *AmountDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
-{
-    return new CurrencyEdit(parent);
-}
-
-void AmountDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
-{
-    const QVariant v = index.data(Qt::EditRole);
-    auto *box = static_cast<CurrencyEdit *>(editor);
-    if (v.isNull())
-        box->setText(QString());
-    else
-        box->setValue(Money::fromDouble(v.toDouble()));
-}
-
-void AmountDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
-{
-    auto *box = static_cast<CurrencyEdit *>(editor);
-    box->commit();
-    model->setData(index, box->text().isEmpty() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(box->value().toDouble()),
-                   Qt::EditRole);
 }
 
 std::optional<QString> invalidDateMessage(const QList<QLineEdit *> &boxes)

@@ -41,8 +41,8 @@ void tellFailure(TableObject &table, DialogService &dialogs);
 // The message shown where a window of a later version would open.
 void sayNotYetAvailable(DialogService &dialogs);
 
-// Amount boxes show the field as a fixed-point amount (empty for NULL) and write it back when
-// the box is left after typing.
+// An amount box bound to a money field as bindCurrency() binds it, except that an empty field
+// (NULL) shows an empty box rather than 0, so what is typed into a new record starts from nothing.
 void bindAmount(FieldBinding &binding, CurrencyEdit *box, const QString &field);
 // A list of codes (item data) bound to a code field; the first item may stand for "none" (code 0).
 void bindCode(FieldBinding &binding, QComboBox *list, const QString &field);
@@ -97,16 +97,6 @@ public:
 private:
     TableObject &m_rows;
     bool m_insertOnly;
-};
-
-// Amount cells of a grid: edited in an amount box, stored as the fixed-point value's double.
-class AmountDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 };
 
 // The message for the first date box whose text is neither blank nor a date that exists

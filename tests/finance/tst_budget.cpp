@@ -324,11 +324,12 @@ private Q_SLOTS:
         window.salvar();
         QCOMPARE(m_clinic.dialogs.messages(), QStringList{QStringLiteral("valor informado é inválido")});
         discount->selectAll();
-        QTest::keyClicks(discount, QStringLiteral("5"));
+        QTest::keyClicks(discount, QStringLiteral("12,5")); // each key is written; the text stays as typed
+        QCOMPARE(discount->text(), QStringLiteral("12,5"));
         window.salvar();
         QCOMPARE(m_clinic.dialogs.notices(), QStringList{QStringLiteral("Registro Salvo")});
         QCOMPARE(scalar(QStringLiteral("SELECT CONCAT_WS(' ', Desconto, Total, Aprovado, Data) FROM orcamentos")).toString(),
-                 QStringLiteral("5 -5 0 2024-03-15"));
+                 QStringLiteral("12.5 -12.5 0 2024-03-15"));
     }
 
     void approvingIntoATreatmentAndAContract()
