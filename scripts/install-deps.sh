@@ -9,6 +9,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   # Qt 6: widgets, SQL with the MySQL/MariaDB driver, printing, charts, camera, network
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql qt6-charts-dev qt6-multimedia-dev
+  # the camera of the webcam photo: capture, preview and the AVI recording through GStreamer
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # Qt's own dialogs, buttons and context menus in Brazilian Portuguese (qtbase_pt_BR.qm)
   qt6-translations-l10n
   libqt6opengl6-dev libgl-dev libvulkan-dev libxkbcommon-dev

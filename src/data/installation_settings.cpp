@@ -42,6 +42,7 @@ InstallationSettings InstallationSettings::load(const QString &path)
     s.databasePort = file.value(QStringLiteral("database/port"), s.databasePort).toInt();
     s.databaseName = file.value(QStringLiteral("database/name"), s.databaseName).toString();
     s.installationFolder = file.value(QStringLiteral("installation/folder"), s.installationFolder).toString();
+    s.attachmentsFolder = file.value(QStringLiteral("installation/attachments_folder"), s.attachmentsFolder).toString();
     s.makerAddress = file.value(QStringLiteral("installation/maker_address"), s.makerAddress).toString();
     s.makerPhone = file.value(QStringLiteral("installation/maker_phone"), s.makerPhone).toString();
     s.makerEmail = file.value(QStringLiteral("installation/maker_email"), s.makerEmail).toString();
@@ -66,6 +67,7 @@ bool InstallationSettings::save() const
     file.setValue(QStringLiteral("database/port"), databasePort);
     file.setValue(QStringLiteral("database/name"), databaseName);
     file.setValue(QStringLiteral("installation/folder"), installationFolder);
+    file.setValue(QStringLiteral("installation/attachments_folder"), attachmentsFolder);
     file.setValue(QStringLiteral("installation/maker_address"), makerAddress);
     file.setValue(QStringLiteral("installation/maker_phone"), makerPhone);
     file.setValue(QStringLiteral("installation/maker_email"), makerEmail);

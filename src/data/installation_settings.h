@@ -28,6 +28,9 @@ public:
     // Where the installation keeps its files (campos.properties, the remembered login, the
     // manual, backup.sh, downloads); default: the user's data folder.
     QString installationFolder;
+    // Where the attachment volumes are kept ("anexos" and "AnexosRecuperados" under it); empty:
+    // the installation folder. A folder shared by the stations lets each open the others' files.
+    QString attachmentsFolder;
     // The maker's web address (start-up error summary, "Sobre"), support phone and e-mail.
     QString makerAddress = QStringLiteral("https://www.tormalin.com.br");
     QString makerPhone = QStringLiteral("(11) 4002-8922");
