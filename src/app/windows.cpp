@@ -1,12 +1,19 @@
 #include "app/windows.h"
 
+#include "agenda/agenda_book.h"
+#include "agenda/frm_agenda_diaria.h"
+#include "agenda/frm_agenda_semanal.h"
 #include "agenda/frm_configuracoes.h"
+#include "data/dm_dados.h"
 #include "finance/frm_caixas.h"
 #include "finance/frm_financeiro.h"
 #include "finance/frm_orcamento.h"
 #include "finance/frm_plano_contas.h"
 #include "finance/frm_recibo.h"
 #include "finance/frm_servicos_gerais.h"
+#include "patients/frm_convenios.h"
+#include "patients/frm_pacientes.h"
+#include "patients/patient_record_windows.h"
 #include "system/frm_backup.h"
 #include "system/frm_config_administrativa.h"
 #include "system/frm_dados.h"
@@ -18,8 +25,10 @@
 #include "system/frm_principal.h"
 #include "widgets/access_control.h"
 #include "widgets/dm_dialogos.h"
+#include "widgets/relabelling.h"
 
 #include <QDialog>
+#include <QTimer>
 
 namespace quelvara {
 
@@ -35,7 +44,8 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::CadastroDeUsuarios, byModule(TFrmEspecialistas::Module), new TFrmEspecialistas(dados, dialogs, &principal));
     add(E::NiveisDeAcesso, byLevel(TFrmNiveis::RequiredLevel), new TFrmNiveis(dados, &principal));
     add(E::DadosDaClinica, byModule(TFrmDados::Module), new TFrmDados(dados, dialogs, &principal));
-    add(E::ParametrosAgendaDeConsultas, byModule(TFrmConfiguracoes::Module), new TFrmConfiguracoes(dados, dialogs, &principal));
+    auto *configuracoes = add(E::ParametrosAgendaDeConsultas, byModule(TFrmConfiguracoes::Module),
+                              new TFrmConfiguracoes(dados, dialogs, &principal));
     add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
         new TFrmConfigAdministrativa(dados, dialogs, &principal));
     // Money. The windows a budget's approval and the cash book open (treatments, contracts, the
@@ -71,9 +81,33 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
             principal.close();
     };
 
-    // The patient window, created here once like the others, is relabelled too (campos.properties
-    // renames its labels and, when it gives "cpf" a value, lifts the CPF mask):
-    //     installRelabelling(m_pacientes, Relabelling::forInstallation(dados.settings()));
+    add(E::TabelaConvenios, byModule(TFrmConvenios::Module), new TFrmConvenios(dados, dialogs, &principal));
+
+    // The patient window: each of its three entries chooses its list first; the window gives the
+    // patients back unfiltered when it closes. It is relabelled too: campos.properties renames its
+    // labels and, when it gives "cpf" a value, lifts the CPF mask. Its buttons to the clinical
+    // record, sessions, barcode card, prescriptions, certificates and camera open their windows
+    // through pacientes->openers() as those windows come.
+    auto *pacientes = new TFrmPacientes(dados, dialogos, dialogs, &principal);
+    applyGuard(pacientes, byModule(TFrmPacientes::Module));
+    open(E::PacientesAtivos, pacientes, [pacientes] { pacientes->chooseList(PatientList::Active); });
+    open(E::PacientesInativos, pacientes, [pacientes] { pacientes->chooseList(PatientList::Inactive); });
+    open(E::PacientesPendentes, pacientes, [pacientes] { pacientes->chooseList(PatientList::Pending); });
+    installRelabelling(pacientes, Relabelling::forInstallation(dados.settings()));
+    auto *records = new PatientRecordWindows(dados, dialogs, &principal);
+    pacientes->openers().codigoBarras = [records](qlonglong patient) { records->codigoBarras(patient); };
+    pacientes->openers().webcam = [records](qlonglong patient) { records->webcam(patient); };
+
+    // The agenda windows come a second after their entry (or F3) is chosen, from their timers.
+    m_agendaBook = std::make_unique<AgendaBook>(dados, dialogs);
+    auto *diaria = addByTimer(E::AgendaDiaria, byModule(TFrmAgendaDiaria::Module),
+                              new TFrmAgendaDiaria(*m_agendaBook, dialogos, &principal), dialogos.AbreAgenda);
+    auto *semanal = addByTimer(E::AgendaSemanal, byModule(TFrmAgendaSemanal::Module),
+                               new TFrmAgendaSemanal(*m_agendaBook, dialogos, &principal), dialogos.AbreAgendaSemanal);
+    for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal}) {
+        agenda->setSettingsOpener([configuracoes] { configuracoes->exec(); });
+        agenda->setPatientWindowOpener([pacientes](const QString &name) { pacientes->execOnPatient(name); });
+    }
 
     for (MenuEntry entry : notYetAvailable())
         principal.setNotYetAvailable(entry);
@@ -94,11 +128,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
 {
     // Adding a window above takes its entry off this list (an entry on both is refused at start).
     static const QList<MenuEntry> entries{
-        E::PacientesAtivos,
-        E::PacientesInativos,
-        E::PacientesPendentes,
-        E::AgendaDiaria,
-        E::AgendaSemanal,
         E::Receitas,
         E::Atestados,
         E::DeclaracaoDeComparecimento,
@@ -116,7 +145,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::MalaDiretaEmail,
         E::MalaDiretaEnvelopes,
         E::TabelaCid,
-        E::TabelaConvenios,
         E::ParametrosEmail,
         E::ModelosContratos,
         E::ModelosResultadosDeExames,
@@ -131,6 +159,16 @@ void Windows::open(MenuEntry entry, QDialog *window, std::function<void()> prepa
         if (prepare)
             prepare();
         window->exec(); // modal: back to the menu when it closes
+    });
+}
+
+void Windows::openByTimer(MenuEntry entry, QDialog *window, QTimer &timer)
+{
+    m_windows.insert(entry, window);
+    m_principal.setOpener(entry, [&timer] { timer.start(); });
+    QObject::connect(&timer, &QTimer::timeout, window, [window, &timer] {
+        timer.stop();
+        window->exec();
     });
 }
 
