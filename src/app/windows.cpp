@@ -5,6 +5,12 @@
 #include "agenda/frm_agenda_semanal.h"
 #include "agenda/frm_configuracoes.h"
 #include "data/dm_dados.h"
+#include "finance/frm_caixas.h"
+#include "finance/frm_financeiro.h"
+#include "finance/frm_orcamento.h"
+#include "finance/frm_plano_contas.h"
+#include "finance/frm_recibo.h"
+#include "finance/frm_servicos_gerais.h"
 #include "patients/frm_convenios.h"
 #include "patients/frm_pacientes.h"
 #include "patients/patient_record_windows.h"
@@ -42,6 +48,18 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
                               new TFrmConfiguracoes(dados, dialogs, &principal));
     add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
         new TFrmConfigAdministrativa(dados, dialogs, &principal));
+    // Money. The windows a budget's approval and the cash book open (treatments, contracts, the
+    // period and commission reports) are set in their openers as they come; until then those
+    // say that the feature is not yet available.
+    add(E::Financeiro, byModule(finance::TFrmFinanceiro::Module), new finance::TFrmFinanceiro(dados, dialogs, &principal));
+    add(E::Recibo, byModule(finance::TFrmRecibo::Module), new finance::TFrmRecibo(dados, dialogs, &principal));
+    add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
+    add(E::TabelaCaixas, unguarded(), new finance::TFrmCaixas(dados, dialogs, &principal));
+    add(E::TabelaServicos, byModule(finance::TFrmServicosGerais::Module),
+        new finance::TFrmServicosGerais(dados, dialogs, &principal));
+    add(E::TabelaPlanoDeContas, byModule(finance::TFrmPlanoContas::Module),
+        new finance::TFrmPlanoContas(dados, dialogs, &principal));
+
     add(E::ImportacaoExportacao, byModule(TFrmImportacao::Module), new TFrmImportacao(dados, dialogs, &principal));
 
     // Backup and restore: the backup runs in its console while the program goes on; a restore
@@ -113,11 +131,8 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::Receitas,
         E::Atestados,
         E::DeclaracaoDeComparecimento,
-        E::Financeiro,
-        E::Recibo,
         E::Bulario,
         E::Contratos,
-        E::Orcamentos,
         E::Tratamentos,
         E::Compromissos,
         E::AgendaTelefonica,
@@ -129,9 +144,7 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::MalaDiretaCartas,
         E::MalaDiretaEmail,
         E::MalaDiretaEnvelopes,
-        E::TabelaCaixas,
         E::TabelaCid,
-        E::TabelaServicos,
         E::ParametrosEmail,
         E::ModelosContratos,
         E::ModelosResultadosDeExames,
