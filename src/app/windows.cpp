@@ -5,6 +5,12 @@
 #include "agenda/frm_agenda_semanal.h"
 #include "agenda/frm_configuracoes.h"
 #include "data/dm_dados.h"
+#include "finance/frm_caixas.h"
+#include "finance/frm_financeiro.h"
+#include "finance/frm_orcamento.h"
+#include "finance/frm_plano_contas.h"
+#include "finance/frm_recibo.h"
+#include "finance/frm_servicos_gerais.h"
 #include "mailing/appointment_reminders.h"
 #include "mailing/frm_aniversariantes.h"
 #include "mailing/frm_cartas.h"
@@ -57,6 +63,19 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::MalaDiretaEnvelopes, byModule(TFrmEnvelopes::Module), new TFrmEnvelopes(dados, dialogs, &principal));
     add(E::Graficos, byModule(TFrmGraficos::Module), new TFrmGraficos(dados, dialogs, &principal));
     add(E::ParametrosEmail, byModule(TFrmConfigemail::Module), new TFrmConfigemail(dados, dialogs, &principal));
+
+    // Money. The windows a budget's approval and the cash book open (treatments, contracts, the
+    // period and commission reports) are set in their openers as they come; until then those
+    // say that the feature is not yet available.
+    add(E::Financeiro, byModule(finance::TFrmFinanceiro::Module), new finance::TFrmFinanceiro(dados, dialogs, &principal));
+    add(E::Recibo, byModule(finance::TFrmRecibo::Module), new finance::TFrmRecibo(dados, dialogs, &principal));
+    add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
+    add(E::TabelaCaixas, unguarded(), new finance::TFrmCaixas(dados, dialogs, &principal));
+    add(E::TabelaServicos, byModule(finance::TFrmServicosGerais::Module),
+        new finance::TFrmServicosGerais(dados, dialogs, &principal));
+    add(E::TabelaPlanoDeContas, byModule(finance::TFrmPlanoContas::Module),
+        new finance::TFrmPlanoContas(dados, dialogs, &principal));
+
     add(E::ImportacaoExportacao, byModule(TFrmImportacao::Module), new TFrmImportacao(dados, dialogs, &principal));
 
     // Reminders of tomorrow's appointments by e-mail, when the clinic has switched them on.
@@ -131,20 +150,15 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::Receitas,
         E::Atestados,
         E::DeclaracaoDeComparecimento,
-        E::Financeiro,
-        E::Recibo,
         E::Bulario,
         E::Contratos,
-        E::Orcamentos,
         E::Tratamentos,
         E::Compromissos,
         E::AgendaTelefonica,
         E::RelatorioAgendaDeConsultas,
         E::RelatorioFinanceiro,
         E::Prontuarios,
-        E::TabelaCaixas,
         E::TabelaCid,
-        E::TabelaServicos,
         E::ModelosContratos,
         E::ModelosResultadosDeExames,
     };

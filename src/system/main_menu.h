@@ -41,6 +41,7 @@ enum class MenuEntry {
     TabelaCid,
     TabelaConvenios,
     TabelaServicos,
+    TabelaPlanoDeContas,
     ParametrosAgendaDeConsultas,
     ParametrosEmail,
     ParametrosGerais,

@@ -242,6 +242,17 @@ int main(int argc, char *argv[])
         charts->hide();
     }
 
+    // The cash book and a budget of the demonstration clinic.
+    for (const auto &[entry, file] : {std::pair{MenuEntry::Financeiro, QStringLiteral("cash-book.png")},
+                                      std::pair{MenuEntry::Orcamentos, QStringLiteral("budget.png")}}) {
+        QDialog *window = windows.window(entry);
+        window->show();
+        window->move(screen.center() - window->rect().center());
+        settle();
+        ok &= grab(out.filePath(file), window->frameGeometry());
+        window->hide();
+    }
+
     QTimer::singleShot(300, &app, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
