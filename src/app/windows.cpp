@@ -1,6 +1,16 @@
 #include "app/windows.h"
 
 #include "agenda/frm_configuracoes.h"
+#include "data/dm_dados.h"
+#include "patients/frm_atestado.h"
+#include "patients/frm_bulario.h"
+#include "patients/frm_cid.h"
+#include "patients/frm_comparecimento.h"
+#include "patients/frm_contrato.h"
+#include "patients/frm_modelos.h"
+#include "patients/frm_receita.h"
+#include "patients/frm_relatorio_prontuario.h"
+#include "patients/frm_resultados_modelos.h"
 #include "system/frm_config_administrativa.h"
 #include "system/frm_dados.h"
 #include "system/frm_especialistas.h"
@@ -28,6 +38,19 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::ParametrosAgendaDeConsultas, byModule(TFrmConfiguracoes::Module), new TFrmConfiguracoes(dados, dialogs, &principal));
     add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
         new TFrmConfigAdministrativa(dados, dialogs, &principal));
+    // The clinic's documents: prescriptions (with the drug reference), certificates and disease
+    // codes, attendance declarations, contracts and their templates, the clinical record's report
+    // and the exam result templates.
+    auto *receitas = add(E::Receitas, byModule(TFrmReceita::Module), new TFrmReceita(dados, dialogs, &principal));
+    auto *bulario = add(E::Bulario, unguarded(), new TFrmBulario(dados.settings(), &principal));
+    receitas->openDrugReference = [bulario] { bulario->exec(); };
+    add(E::Atestados, byModule(TFrmAtestado::Module), new TFrmAtestado(dados, dialogs, &principal));
+    add(E::DeclaracaoDeComparecimento, unguarded(), new TFrmComparecimento(dados, dialogs, &principal));
+    add(E::Contratos, byModule(TFrmContrato::Module), new TFrmContrato(dados, dialogs, &principal));
+    add(E::Prontuarios, byModule(TFrmRelatorioProntuario::Module), new TFrmRelatorioProntuario(dados, dialogs, &principal));
+    add(E::TabelaCid, byModule(TFrmCid::Module), new TFrmCid(dados, dialogs, &principal));
+    add(E::ModelosContratos, byModule(TFrmModelos::Module), new TFrmModelos(dados, dialogs, &principal));
+    add(E::ModelosResultadosDeExames, unguarded(), new TFrmResultadosModelos(dados, dialogs, &principal));
 
     // The patient window, created here once like the others, is relabelled too (campos.properties
     // renames its labels and, when it gives "cpf" a value, lifts the CPF mask):
@@ -49,13 +72,8 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::PacientesPendentes,
         E::AgendaDiaria,
         E::AgendaSemanal,
-        E::Receitas,
-        E::Atestados,
-        E::DeclaracaoDeComparecimento,
         E::Financeiro,
         E::Recibo,
-        E::Bulario,
-        E::Contratos,
         E::Orcamentos,
         E::Tratamentos,
         E::Compromissos,
@@ -64,17 +82,13 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::RelatorioFinanceiro,
         E::RelatorioPacientes,
         E::Aniversariantes,
-        E::Prontuarios,
         E::MalaDiretaCartas,
         E::MalaDiretaEmail,
         E::MalaDiretaEnvelopes,
         E::TabelaCaixas,
-        E::TabelaCid,
         E::TabelaConvenios,
         E::TabelaServicos,
         E::ParametrosEmail,
-        E::ModelosContratos,
-        E::ModelosResultadosDeExames,
         E::GerarBackup,
         E::RestaurarBackup,
         E::ImportacaoExportacao,
