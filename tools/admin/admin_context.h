@@ -42,5 +42,6 @@ int serverCommand(AdminContext &context, const QString &action);
 int databaseCommand(AdminContext &context, const QString &action);
 int setupCommand(AdminContext &context);
 int seedCommand(AdminContext &context, const QString &firstArgument);
+int importCidCommand(AdminContext &context, const QString &file);
 
 } // namespace quelvara::admin

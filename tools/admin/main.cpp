@@ -31,6 +31,8 @@ const char *usage = "usage: quelvara-admin [options] <command>\n"
                     "      [--users-password-file FILE]            password of the generated logins (default: one\n"
                     "                                              random password, shown once)\n"
                     "      [--force]                               also into a database that already holds patients\n"
+                    "  import-cid FILE                             the national table of disease codes (CID-10) from a\n"
+                    "                                              CSV file into cid, all of it or nothing\n"
                     "\n"
                     "options (every command):\n"
                     "  --host HOST            database server (default: first line of Server.dat, else localhost)\n"
@@ -110,13 +112,14 @@ int main(int argc, char *argv[])
         return UsageOrConnection;
     }
     const QString command = words[0];
-    if (!QStringList{"setup", "server", "db", "seed"}.contains(command))
+    if (!QStringList{"setup", "server", "db", "seed", "import-cid"}.contains(command))
         return refuse(QStringLiteral("unknown command %1").arg(command));
     const QStringList actions = actionsOf(command);
     const QString action = words.value(1);
     if (!actions.isEmpty() && !actions.contains(action))
         return refuse(QStringLiteral("%1 needs %2").arg(command, actions.join(QStringLiteral(", "))));
-    if (words.size() > (actions.isEmpty() ? 1 : 2))
+    const int fileWords = command == QLatin1String("import-cid") ? 1 : 0; // the file it reads
+    if (words.size() > (actions.isEmpty() ? 1 : 2) + fileWords)
         return refuse(QStringLiteral("unexpected %1").arg(words.mid(actions.isEmpty() ? 1 : 2).join(QLatin1Char(' '))));
     const QString commandLine = actions.isEmpty() ? command : command + QLatin1Char(' ') + action;
     for (const OptionSpec &spec : optionSpecs()) {
@@ -138,6 +141,8 @@ int main(int argc, char *argv[])
         result = serverCommand(context, action);
     else if (command == QLatin1String("db"))
         result = databaseCommand(context, action);
+    else if (command == QLatin1String("import-cid"))
+        result = importCidCommand(context, words.value(1));
     else
         result = seedCommand(context, QString());
     return result;
