@@ -11,13 +11,17 @@
 #include "patients/frm_receita.h"
 #include "patients/frm_relatorio_prontuario.h"
 #include "patients/frm_resultados_modelos.h"
+#include "system/frm_backup.h"
 #include "system/frm_config_administrativa.h"
 #include "system/frm_dados.h"
+#include "system/frm_download.h"
 #include "system/frm_especialistas.h"
+#include "system/frm_importacao.h"
 #include "system/frm_log.h"
 #include "system/frm_niveis.h"
 #include "system/frm_principal.h"
 #include "widgets/access_control.h"
+#include "widgets/dm_dialogos.h"
 
 #include <QDialog>
 
@@ -38,6 +42,27 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::ParametrosAgendaDeConsultas, byModule(TFrmConfiguracoes::Module), new TFrmConfiguracoes(dados, dialogs, &principal));
     add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
         new TFrmConfigAdministrativa(dados, dialogs, &principal));
+    add(E::ImportacaoExportacao, byModule(TFrmImportacao::Module), new TFrmImportacao(dados, dialogs, &principal));
+
+    // Backup and restore: the backup runs in its console while the program goes on; a restore
+    // that succeeds ends the program.
+    m_backup = new TFrmBackup(dados, dialogs, &principal);
+    m_restore = std::make_unique<RestauraBackup>(dados, dialogs, principal.processingLabel(), &principal,
+                                                 [&principal] { principal.close(); });
+    principal.setOpener(E::GerarBackup, [this] { m_backup->gerarBackup(); });
+    principal.setOpener(E::RestaurarBackup, [this] { m_restore->restaurarBackup(); });
+
+    // The update check: silently from the start-of-day routine and from TmControla, on demand
+    // from "Atualizações"; an update that starts ends the program.
+    m_updater = new Updater(dados, dialogs, principal, &principal);
+    m_updater->endProgram = [&principal] { principal.close(); };
+    principal.setOpener(E::Atualizacoes, [this] { m_updater->atualizacoes(); });
+    principal.silentUpdateCheck = [this] { return m_updater->update(); };
+    dialogos.silentUpdateCheck = [this, &principal] {
+        if (m_updater->update())
+            principal.close();
+    };
+
     // The clinic's documents: prescriptions (with the drug reference), certificates and disease
     // codes, attendance declarations, contracts and their templates, the clinical record's report
     // and the exam result templates.
@@ -61,6 +86,14 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     // Every entry opens something: a window above, the main window's own action, or the notice.
     for (MenuEntry entry : principal.unwiredEntries())
         principal.wiringError(QStringLiteral("\"%1\" has no window and is not listed as not yet available").arg(menuPath(entry)));
+}
+
+Windows::~Windows() = default;
+
+const QList<MenuEntry> &Windows::actions()
+{
+    static const QList<MenuEntry> entries{E::GerarBackup, E::RestaurarBackup, E::Atualizacoes};
+    return entries;
 }
 
 const QList<MenuEntry> &Windows::notYetAvailable()
@@ -89,10 +122,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::TabelaConvenios,
         E::TabelaServicos,
         E::ParametrosEmail,
-        E::GerarBackup,
-        E::RestaurarBackup,
-        E::ImportacaoExportacao,
-        E::Atualizacoes,
     };
     return entries;
 }

@@ -42,6 +42,10 @@ int serverCommand(AdminContext &context, const QString &action);
 int databaseCommand(AdminContext &context, const QString &action);
 int setupCommand(AdminContext &context);
 int seedCommand(AdminContext &context, const QString &firstArgument);
+int backupCommand(AdminContext &context, const QString &firstArgument);
+int restoreCommand(AdminContext &context, const QString &firstArgument);
+int exportCommand(AdminContext &context, const QString &firstArgument);
+int importCommand(AdminContext &context, const QString &firstArgument);
 int importCidCommand(AdminContext &context, const QString &file);
 
 } // namespace quelvara::admin
