@@ -7,6 +7,7 @@
 #include "clinic_operations.h"
 #include "harness.h"
 #include "program_runs.h"
+#include "patient_window_bench.h"
 
 #include "data/dm_dados.h"
 #include "data/schema/schema_manager.h"
@@ -100,7 +101,10 @@ int main(int argc, char *argv[])
             return scrollOnly(argc, argv);
     }
 
-    QCoreApplication app(argc, argv);
+    // The windows measured are real ones, drawn off screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     AdminContext context;
     context.arguments = app.arguments().mid(1);
     if (context.takeFlag(QStringLiteral("--help")) || context.takeFlag(QStringLiteral("-h"))) {
@@ -254,6 +258,8 @@ int main(int argc, char *argv[])
             return admin::Failed;
         }
         for (const Operation &op : clinicOperations(clinic, state, dialogs, repetitions))
+            record(op, clinic.connection);
+        for (const Operation &op : patientWindowOperations(*clinic.dados, dialogs, clinic.label, repetitions))
             record(op, clinic.connection);
         const ProgramRun atLogin = runProgram(clinic.connection, self, QStringLiteral("--startup-only"));
         loginWindowMb[clinic.label] = atLogin.peakMb;
