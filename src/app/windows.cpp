@@ -2,17 +2,23 @@
 
 #include "agenda/frm_configuracoes.h"
 #include "data/dm_dados.h"
+#include "finance/frm_caixas.h"
+#include "finance/frm_financeiro.h"
+#include "finance/frm_orcamento.h"
+#include "finance/frm_plano_contas.h"
+#include "finance/frm_recibo.h"
+#include "finance/frm_servicos_gerais.h"
 #include "patients/frm_atestado.h"
 #include "patients/frm_bulario.h"
 #include "patients/frm_cid.h"
 #include "patients/frm_comparecimento.h"
 #include "patients/frm_contrato.h"
+#include "patients/frm_convenios.h"
 #include "patients/frm_modelos.h"
+#include "patients/frm_pacientes.h"
 #include "patients/frm_receita.h"
 #include "patients/frm_relatorio_prontuario.h"
 #include "patients/frm_resultados_modelos.h"
-#include "patients/frm_convenios.h"
-#include "patients/frm_pacientes.h"
 #include "patients/patient_record_windows.h"
 #include "system/frm_backup.h"
 #include "system/frm_config_administrativa.h"
@@ -46,6 +52,18 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::ParametrosAgendaDeConsultas, byModule(TFrmConfiguracoes::Module), new TFrmConfiguracoes(dados, dialogs, &principal));
     add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
         new TFrmConfigAdministrativa(dados, dialogs, &principal));
+    // Money. The windows a budget's approval and the cash book open (treatments, contracts, the
+    // period and commission reports) are set in their openers as they come; until then those
+    // say that the feature is not yet available.
+    add(E::Financeiro, byModule(finance::TFrmFinanceiro::Module), new finance::TFrmFinanceiro(dados, dialogs, &principal));
+    add(E::Recibo, byModule(finance::TFrmRecibo::Module), new finance::TFrmRecibo(dados, dialogs, &principal));
+    add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
+    add(E::TabelaCaixas, unguarded(), new finance::TFrmCaixas(dados, dialogs, &principal));
+    add(E::TabelaServicos, byModule(finance::TFrmServicosGerais::Module),
+        new finance::TFrmServicosGerais(dados, dialogs, &principal));
+    add(E::TabelaPlanoDeContas, byModule(finance::TFrmPlanoContas::Module),
+        new finance::TFrmPlanoContas(dados, dialogs, &principal));
+
     add(E::ImportacaoExportacao, byModule(TFrmImportacao::Module), new TFrmImportacao(dados, dialogs, &principal));
 
     // Backup and restore: the backup runs in its console while the program goes on; a restore
@@ -119,9 +137,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
     static const QList<MenuEntry> entries{
         E::AgendaDiaria,
         E::AgendaSemanal,
-        E::Financeiro,
-        E::Recibo,
-        E::Orcamentos,
         E::Tratamentos,
         E::Compromissos,
         E::AgendaTelefonica,
@@ -132,8 +147,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::MalaDiretaCartas,
         E::MalaDiretaEmail,
         E::MalaDiretaEnvelopes,
-        E::TabelaCaixas,
-        E::TabelaServicos,
         E::ParametrosEmail,
     };
     return entries;

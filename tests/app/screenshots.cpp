@@ -171,6 +171,18 @@ int main(int argc, char *argv[])
     ok &= grab(out.filePath(QStringLiteral("plans.png")), plans->frameGeometry());
     plans->hide();
 
+
+    // The cash book and a budget of the demonstration clinic.
+    for (const auto &[entry, file] : {std::pair{MenuEntry::Financeiro, QStringLiteral("cash-book.png")},
+                                      std::pair{MenuEntry::Orcamentos, QStringLiteral("budget.png")}}) {
+        QDialog *window = windows.window(entry);
+        window->show();
+        window->move(screen.center() - window->rect().center());
+        settle();
+        ok &= grab(out.filePath(file), window->frameGeometry());
+        window->hide();
+    }
+
     QTimer::singleShot(300, &app, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)

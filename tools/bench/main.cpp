@@ -7,6 +7,7 @@
 #include "clinic_operations.h"
 #include "harness.h"
 #include "program_runs.h"
+#include "finance_bench.h"
 #include "patient_window_bench.h"
 
 #include "data/dm_dados.h"
@@ -260,6 +261,8 @@ int main(int argc, char *argv[])
         for (const Operation &op : clinicOperations(clinic, state, dialogs, repetitions))
             record(op, clinic.connection);
         for (const Operation &op : patientWindowOperations(*clinic.dados, dialogs, clinic.label, repetitions))
+            record(op, clinic.connection);
+        for (const Operation &op : financeOperations(*clinic.dados, clinic.label, repetitions))
             record(op, clinic.connection);
         const ProgramRun atLogin = runProgram(clinic.connection, self, QStringLiteral("--startup-only"));
         loginWindowMb[clinic.label] = atLogin.peakMb;
