@@ -8,6 +8,7 @@
 #include "finance/frm_plano_contas.h"
 #include "finance/frm_recibo.h"
 #include "finance/frm_servicos_gerais.h"
+#include "patients/clinical_windows.h"
 #include "patients/frm_atestado.h"
 #include "patients/frm_bulario.h"
 #include "patients/frm_cid.h"
@@ -57,7 +58,12 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     // say that the feature is not yet available.
     add(E::Financeiro, byModule(finance::TFrmFinanceiro::Module), new finance::TFrmFinanceiro(dados, dialogs, &principal));
     add(E::Recibo, byModule(finance::TFrmRecibo::Module), new finance::TFrmRecibo(dados, dialogs, &principal));
-    add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
+    auto *orcamentos =
+        add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
+    // The contract a budget's approval makes opens in its own contract window.
+    orcamentos->openers().contract = [&dados, &dialogos, &dialogs, orcamentos](qlonglong contract) {
+        showContract(dados, dialogos, dialogs, contract, orcamentos);
+    };
     add(E::TabelaCaixas, unguarded(), new finance::TFrmCaixas(dados, dialogs, &principal));
     add(E::TabelaServicos, byModule(finance::TFrmServicosGerais::Module),
         new finance::TFrmServicosGerais(dados, dialogs, &principal));
@@ -91,7 +97,7 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     auto *receitas = add(E::Receitas, byModule(TFrmReceita::Module), new TFrmReceita(dados, dialogs, &principal));
     auto *bulario = add(E::Bulario, unguarded(), new TFrmBulario(dados.settings(), &principal));
     receitas->openDrugReference = [bulario] { bulario->exec(); };
-    add(E::Atestados, byModule(TFrmAtestado::Module), new TFrmAtestado(dados, dialogs, &principal));
+    auto *atestados = add(E::Atestados, byModule(TFrmAtestado::Module), new TFrmAtestado(dados, dialogs, &principal));
     add(E::DeclaracaoDeComparecimento, unguarded(), new TFrmComparecimento(dados, dialogs, &principal));
     add(E::Contratos, byModule(TFrmContrato::Module), new TFrmContrato(dados, dialogs, &principal));
     add(E::Prontuarios, byModule(TFrmRelatorioProntuario::Module), new TFrmRelatorioProntuario(dados, dialogs, &principal));
@@ -115,6 +121,11 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     auto *records = new PatientRecordWindows(dados, dialogs, &principal);
     pacientes->openers().codigoBarras = [records](qlonglong patient) { records->codigoBarras(patient); };
     pacientes->openers().webcam = [records](qlonglong patient) { records->webcam(patient); };
+    pacientes->openers().prontuario = [&dados, &dialogos, &dialogs, pacientes](qlonglong patient) {
+        showClinicalRecord(dados, dialogos, dialogs, patient, pacientes);
+    };
+    pacientes->openers().receita = [receitas](qlonglong patient) { receitas->execOnPatient(patient); };
+    pacientes->openers().atestado = [atestados](qlonglong patient) { atestados->execOnPatient(patient); };
 
     for (MenuEntry entry : notYetAvailable())
         principal.setNotYetAvailable(entry);

@@ -2,7 +2,6 @@
 
 #include "data/dm_dados.h"
 #include "domain/clock.h"
-#include "patients/amount_box.h"
 #include "patients/choosers.h"
 #include "patients/clinical_text.h"
 #include "patients/contract_report.h"
@@ -11,6 +10,7 @@
 #include "patients/patient_document_window.h"
 #include "patients/rich_text_box.h"
 #include "reports/report_preview.h"
+#include "widgets/currency_edit.h"
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
 #include "widgets/record_toolbar.h"
@@ -95,20 +95,19 @@ TFrmContrato::TFrmContrato(TDmDados &dados, DialogService &dialogs, QWidget *par
     m_binding->bind(start, QStringLiteral("Inicio"));
     QLineEdit *end = lineEdit(QStringLiteral("Termino"), 10, dateMask);
     m_binding->bind(end, QStringLiteral("Termino"));
-    QLineEdit *value = lineEdit(QStringLiteral("Valor"));
-    bindAmount(*m_binding, value, QStringLiteral("Valor"));
-    QLineEdit *discount = lineEdit(QStringLiteral("Desconto"));
-    bindAmount(*m_binding, discount, QStringLiteral("Desconto"));
-    QLineEdit *down = lineEdit(QStringLiteral("Entrada"));
-    bindAmount(*m_binding, down, QStringLiteral("Entrada"));
-    QLineEdit *total = lineEdit(QStringLiteral("Total"));
-    bindAmount(*m_binding, total, QStringLiteral("Total"));
-    QLineEdit *instalments = lineEdit(QStringLiteral("Parcelas"));
-    bindAmount(*m_binding, instalments, QStringLiteral("Parcelas"), 0);
-    QLineEdit *instalment = lineEdit(QStringLiteral("ValorParcela"));
-    bindAmount(*m_binding, instalment, QStringLiteral("ValorParcela"));
-    QLineEdit *due = lineEdit(QStringLiteral("Vencimento"));
-    bindAmount(*m_binding, due, QStringLiteral("Vencimento"), 0);
+    const auto amountBox = [this](const QString &field, int decimals = 2) {
+        auto *box = new CurrencyEdit(this, decimals);
+        box->setObjectName(QStringLiteral("Ed") + field);
+        bindCurrency(*m_binding, box, field);
+        return box;
+    };
+    QLineEdit *value = amountBox(QStringLiteral("Valor"));
+    QLineEdit *discount = amountBox(QStringLiteral("Desconto"));
+    QLineEdit *down = amountBox(QStringLiteral("Entrada"));
+    QLineEdit *total = amountBox(QStringLiteral("Total"));
+    QLineEdit *instalments = amountBox(QStringLiteral("Parcelas"), 0);
+    QLineEdit *instalment = amountBox(QStringLiteral("ValorParcela"));
+    QLineEdit *due = amountBox(QStringLiteral("Vencimento"), 0);
     auto *terms = new QGroupBox(QStringLiteral("Sobre o tratamento"), this);
     auto *termsLayout = new QGridLayout(terms);
     const QList<QPair<QString, QLineEdit *>> termBoxes{{QStringLiteral("Início"), start},

@@ -2,7 +2,6 @@
 
 #include "data/dm_dados.h"
 #include "domain/clock.h"
-#include "patients/amount_box.h"
 #include "patients/choosers.h"
 #include "patients/clinical_record.h"
 #include "patients/clinical_reports.h"
@@ -12,6 +11,7 @@
 #include "patients/patient_document_window.h"
 #include "patients/rich_text_box.h"
 #include "reports/report_preview.h"
+#include "widgets/currency_edit.h"
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
@@ -147,9 +147,9 @@ TFrmProntuario::TFrmProntuario(TDmDados &dados, DialogService &dialogs, qlonglon
     date->setInputMask(QStringLiteral("99/99/9999;_"));
     date->setMaxLength(10);
     m_examBinding->bind(date, QStringLiteral("Data"));
-    auto *price = new QLineEdit(this);
+    auto *price = new CurrencyEdit(this);
     price->setObjectName(QStringLiteral("EdValor"));
-    bindAmount(*m_examBinding, price, QStringLiteral("Valor"));
+    bindCurrency(*m_examBinding, price, QStringLiteral("Valor"));
     m_done = new QCheckBox(QStringLiteral("Realizado"), this);
     m_done->setObjectName(QStringLiteral("CkRealizado"));
     m_examBinding->bind(m_done, QStringLiteral("Realizado"));
