@@ -6,9 +6,9 @@
 #include "admin_context.h"
 #include "clinic_operations.h"
 #include "harness.h"
-#include "program_runs.h"
 #include "finance_bench.h"
 #include "patient_window_bench.h"
+#include "program_runs.h"
 
 #include "data/dm_dados.h"
 #include "data/schema/schema_manager.h"
@@ -102,10 +102,7 @@ int main(int argc, char *argv[])
             return scrollOnly(argc, argv);
     }
 
-    // The windows measured are real ones, drawn off screen.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     AdminContext context;
     context.arguments = app.arguments().mid(1);
     if (context.takeFlag(QStringLiteral("--help")) || context.takeFlag(QStringLiteral("-h"))) {
