@@ -146,18 +146,10 @@ const QList<MenuEntry> &Windows::notYetAvailable()
 {
     // Adding a window above takes its entry off this list (an entry on both is refused at start).
     static const QList<MenuEntry> entries{
-        E::AgendaDiaria,
-        E::AgendaSemanal,
-        E::Tratamentos,
-        E::Compromissos,
-        E::AgendaTelefonica,
-        E::RelatorioAgendaDeConsultas,
-        E::RelatorioFinanceiro,
-        E::RelatorioPacientes,
-        E::Aniversariantes,
-        E::MalaDiretaCartas,
-        E::MalaDiretaEmail,
-        E::MalaDiretaEnvelopes,
+        E::AgendaDiaria,        E::AgendaSemanal,      E::Tratamentos,
+        E::Compromissos,        E::AgendaTelefonica,   E::RelatorioAgendaDeConsultas,
+        E::RelatorioFinanceiro, E::RelatorioPacientes, E::Aniversariantes,
+        E::MalaDiretaCartas,    E::MalaDiretaEmail,    E::MalaDiretaEnvelopes,
         E::ParametrosEmail,
     };
     return entries;

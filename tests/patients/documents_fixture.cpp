@@ -21,8 +21,9 @@ bool DocumentsFixture::start(const QString &purpose)
     dados->openWith(db->settings());
     if (!dados->failedTables().isEmpty())
         return false;
-    specialist = insert(QStringLiteral("INSERT INTO especialistas (Nome, Usuario, Nivel, Saude, Conselho, Registro, UfConselho, Cpf) "
-                                       "VALUES ('DRA. ANA LIMA', 'ana', 10, 1, 'CRO', '12345', 'SP', '111.222.333-44')"));
+    specialist =
+        insert(QStringLiteral("INSERT INTO especialistas (Nome, Usuario, Nivel, Saude, Conselho, Registro, UfConselho, Cpf) "
+                              "VALUES ('DRA. ANA LIMA', 'ana', 10, 1, 'CRO', '12345', 'SP', '111.222.333-44')"));
     dados->session().CurrentUserCode = qint32(specialist);
     dados->session().CurrentUserName = QStringLiteral("DRA. ANA LIMA");
     dados->session().CurrentUserLevel = 10;
@@ -37,10 +38,13 @@ void DocumentsFixture::stop()
     db.reset();
 }
 
-qlonglong DocumentsFixture::insert(const QString &sql)
+qlonglong DocumentsFixture::insert(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(db->connection());
-    if (!q.exec(sql))
+    q.prepare(sql);
+    for (const QVariant &value : values)
+        q.addBindValue(value);
+    if (!q.exec())
         return 0;
     return q.lastInsertId().toLongLong();
 }

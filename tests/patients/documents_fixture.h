@@ -4,8 +4,8 @@
 // printed pages read back from PDF.
 #include "data/dm_dados.h"
 #include "domain/clock.h"
-#include "reports/report_layout.h"
 #include "report_test_support.h"
+#include "reports/report_layout.h"
 #include "scripted_dialogs.h"
 #include "test_database.h"
 
@@ -43,7 +43,7 @@ public:
     qlonglong specialist = 0;
 
     // Runs an INSERT and gives the new row's code.
-    qlonglong insert(const QString &sql);
+    qlonglong insert(const QString &sql, const QVariantList &values = {});
     qlonglong patient(const QString &name);
     // A statement's single value.
     QVariant scalar(const QString &sql) { return db->scalar(sql); }

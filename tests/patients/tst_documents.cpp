@@ -72,8 +72,11 @@ public:
                 const QByteArray lengthHeader = "content-length:";
                 const QByteArray lower = m_request.left(headerEnd).toLower();
                 const qsizetype at = lower.indexOf(lengthHeader);
-                const int length =
-                    at < 0 ? 0 : lower.mid(at + lengthHeader.size(), lower.indexOf("\r\n", at) - at - lengthHeader.size()).trimmed().toInt();
+                const int length = at < 0
+                                       ? 0
+                                       : lower.mid(at + lengthHeader.size(), lower.indexOf("\r\n", at) - at - lengthHeader.size())
+                                             .trimmed()
+                                             .toInt();
                 if (m_request.size() < headerEnd + 4 + length)
                     return;
                 socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=windows-1252\r\nConnection: close\r\n"
@@ -136,8 +139,8 @@ private Q_SLOTS:
         QTest::newRow("all zero: A4") << QList<double>{0, 0, 0, 0, 0, 0} << QSizeF(210, 297) << QMarginsF(10, 10, 10, 10);
         QTest::newRow("width only") << QList<double>{150, 0, 0, 0, 0, 0} << QSizeF(150, 297) << QMarginsF(10, 10, 10, 10);
         QTest::newRow("height and top") << QList<double>{0, 200, 35, 0, 0, 0} << QSizeF(210, 200) << QMarginsF(10, 35, 10, 10);
-        QTest::newRow("negative left kept as A4") << QList<double>{160, 220, 20, 15, 12, -5} << QSizeF(160, 220)
-                                                  << QMarginsF(10, 20, 12, 15);
+        QTest::newRow("negative left kept as A4")
+            << QList<double>{160, 220, 20, 15, 12, -5} << QSizeF(160, 220) << QMarginsF(10, 20, 12, 15);
     }
     void ownStationeryKeepsA4WhereASettingIsZero()
     {
@@ -167,7 +170,7 @@ private Q_SLOTS:
     {
         TFrmReceita window(*f.dados, f.dialogs);
         window.filterByPatient(m_patient);
-        window.show();
+        window.setVisible(true);
         window.toolbar()->button(RecordToolbar::Novo)->click();
         TableObject &prescriptions = f.dados->TblReceita();
         QVERIFY(prescriptions.isEditing());
@@ -176,7 +179,8 @@ private Q_SLOTS:
         QCOMPARE(prescriptions.value(QStringLiteral("Data")).toDate(), f.clock.today());
         QCOMPARE(prescriptions.value(QStringLiteral("Especialista")).toLongLong(), f.specialist);
         window.patientBox()->choose(m_patient);
-        QVERIFY(prescriptions.setValue(QStringLiteral("Prescricao"), rtfOf(QStringLiteral("Amoxicilina 500 mg, de 8 em 8 horas"))));
+        QVERIFY(
+            prescriptions.setValue(QStringLiteral("Prescricao"), rtfOf(QStringLiteral("Amoxicilina 500 mg, de 8 em 8 horas"))));
         window.toolbar()->button(RecordToolbar::Salvar)->click();
         QVERIFY(!prescriptions.isEditing());
         QCOMPARE(f.scalar(QStringLiteral("SELECT Paciente FROM receitas")).toLongLong(), m_patient);
@@ -188,7 +192,7 @@ private Q_SLOTS:
     {
         TFrmReceita window(*f.dados, f.dialogs);
         window.filterByPatient(m_patient);
-        window.show();
+        window.setVisible(true);
         QVERIFY(f.dados->TblReceita().hasCurrentRow());
         QList<ReportLayout> shown;
         window.preview = [&shown](const ReportLayout &layout) { shown << layout; };
@@ -253,7 +257,7 @@ private Q_SLOTS:
         OneShotHttpServer server("<html><body><p>AMOXICILINA TRI-HIDRATADA \xe9 um antibi\xf3tico</p></body></html>");
         TFrmBulario window(InstallationSettings{});
         window.setHost(server.address());
-        window.show();
+        window.setVisible(true);
         QSignalSpy shown(&window, &TFrmBulario::pageShown);
         window.drugBox()->setText(QStringLiteral("pão doce"));
         QTest::keyClick(window.drugBox(), Qt::Key_Return); // Enter acts as its "Localizar"
@@ -292,7 +296,7 @@ private Q_SLOTS:
                                       "('K02', 'Cárie dentária'), ('K02.9', 'Cárie dentária não especificada'), "
                                       "('A00', 'Cólera'), ('K08.1', 'Perda de dentes devida a acidente')")));
         TFrmCid window(*f.dados, f.dialogs);
-        window.show();
+        window.setVisible(true);
         CidSearchPanel *panel = window.searchPanel();
         QueryObject &codes = f.dados->SqlCid();
         QCOMPARE(codes.rowCount(), 5);
@@ -341,7 +345,7 @@ private Q_SLOTS:
         q.addBindValue(description);
         QVERIFY(q.exec());
         TFrmAtestado window(*f.dados, f.dialogs);
-        window.show();
+        window.setVisible(true);
         QueryObject &codes = f.dados->SqlCid();
         QCOMPARE(codes.rowCount(), 1);
         codes.setCurrentIndex(0);
@@ -386,8 +390,8 @@ private Q_SLOTS:
         QVERIFY(near(a4.word(QStringLiteral("K02.1")).left(), Margin + 12.7));
         QVERIFY(near(a4.word(QStringLiteral("CID")).top() - a4.word(QStringLiteral("Atesto")).top(), 44.5 - 14.8));
 
-        const PrintedPages own = printed(certificateOwnStationery(p, PageSetup::custom(160, 230, QMarginsF(12, 30, 12, 12))),
-                                         "atestado-proprio");
+        const PrintedPages own =
+            printed(certificateOwnStationery(p, PageSetup::custom(160, 230, QMarginsF(12, 30, 12, 12))), "atestado-proprio");
         QCOMPARE(own.count(QStringLiteral("Sorriso")), 0);
         QVERIFY(near(own.word(QStringLiteral("Atesto")).left(), 12 + 2.1));
         QVERIFY(own.text().contains(QStringLiteral("estou ciente e de acordo com a inserção da codificação (cid) no atestado.")));
@@ -397,7 +401,7 @@ private Q_SLOTS:
     void declarationPrints()
     {
         TFrmComparecimento window(*f.dados, f.dialogs);
-        window.show();
+        window.setVisible(true);
         window.toolbar()->button(RecordToolbar::Novo)->click();
         window.patientBox()->choose(m_patient);
         TableObject &declarations = f.dados->TblComparecimento();
@@ -413,10 +417,10 @@ private Q_SLOTS:
         window.imprimir();
         QCOMPARE(shown.size(), 1);
         const PrintedPages a4 = printed(shown[0], "comparecimento-a4");
-        for (const QString &expected : {QStringLiteral("Declaro que o sr(a). CARLA DIAS"),
-                                        QStringLiteral("compareceu no dia 09/05/2016 Período da tarde"),
-                                        QStringLiteral("neste consultório para"), QStringLiteral("tratamento odontológico."),
-                                        QStringLiteral("DRA. ANA LIMA")})
+        for (const QString &expected :
+             {QStringLiteral("Declaro que o sr(a). CARLA DIAS"), QStringLiteral("compareceu no dia 09/05/2016 Período da tarde"),
+              QStringLiteral("neste consultório para"), QStringLiteral("tratamento odontológico."),
+              QStringLiteral("DRA. ANA LIMA")})
             QVERIFY2(a4.text().contains(expected), qPrintable(expected + QStringLiteral(" in ") + a4.text()));
         QVERIFY(near(a4.word(QStringLiteral("Declaro")).left(), Margin + 4.2));
         QVERIFY(near(a4.word(QStringLiteral("CARLA")).left(), Margin + 38.1));
@@ -472,7 +476,7 @@ private Q_SLOTS:
         QFETCH(double, instalment);
         QFETCH(QString, shown);
         TFrmContrato window(*f.dados, f.dialogs);
-        window.show();
+        window.setVisible(true);
         window.toolbar()->button(RecordToolbar::Novo)->click();
         TableObject &contracts = f.dados->TblContrato();
         QVERIFY(contracts.isEditing());
@@ -518,17 +522,20 @@ private Q_SLOTS:
               QStringLiteral("PROFISSIONAL RESPONSÁVEL"), QStringLiteral("DRA. ANA LIMA"), QStringLiteral("CONTRATANTE"),
               QStringLiteral("CARLA DIAS"), QStringLiteral("RESPONSÁVEL"), QStringLiteral("Valor das Parcelas 33,33"),
               QStringLiteral("Cláusula primeira: do objeto."), QStringLiteral("faça cumprir seus efeitos legais."),
-              QStringLiteral("Campinas , 09/05/2016")})
+              QStringLiteral("Campinas, 09/05/2016")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
         QCOMPARE(pdf.count(QStringLiteral("33,3333")), 0);
         QVERIFY(near(pdf.word(QStringLiteral("33,33")).left(), Margin + 84.7));
         // The guardian block holds nothing between its heading and the next one.
-        const QRectF guardian = pdf.word(QStringLiteral("RESPONSÁVEL"));
         const QRectF next = pdf.word(QStringLiteral("SOBRE"));
+        QRectF guardian; // the last "RESPONSÁVEL" above it (the first is the professional's)
+        for (const testing::PdfWord &w : pdf.words)
+            if (w.page == 0 && w.text == QStringLiteral("RESPONSÁVEL") && w.box.top() < next.top())
+                guardian = w.box;
+        QVERIFY(guardian.top() > pdf.word(QStringLiteral("CONTRATANTE")).top());
         QVERIFY(guardian.top() < next.top());
         for (const testing::PdfWord &w : pdf.words)
-            QVERIFY2(w.page != 0 || w.box.top() <= guardian.top() + 0.5 || w.box.top() >= next.top() - 0.5,
-                     qPrintable(w.text));
+            QVERIFY2(w.page != 0 || w.box.top() <= guardian.top() + 0.5 || w.box.top() >= next.top() - 0.5, qPrintable(w.text));
     }
 
     void templateReplacesTheClauses()
@@ -538,11 +545,11 @@ private Q_SLOTS:
         q.addBindValue(rtfOf(QStringLiteral("Cláusula única do modelo de ortodontia.")));
         QVERIFY(q.exec());
         const qlonglong model = q.lastInsertId().toLongLong();
-        const qlonglong contract = f.insert(QStringLiteral("INSERT INTO contrato (Paciente, Data, Clausulas) VALUES (%1, '2016-05-01', '%2')")
-                                                .arg(m_patient)
-                                                .arg(rtfOf(QStringLiteral("Cláusulas antigas que somem."))));
+        const qlonglong contract =
+            f.insert(QStringLiteral("INSERT INTO contrato (Paciente, Data, Clausulas) VALUES (?, '2016-05-01', ?)"),
+                     {m_patient, rtfOf(QStringLiteral("Cláusulas antigas que somem."))});
         TFrmContrato window(*f.dados, f.dialogs);
-        window.show();
+        window.setVisible(true);
         QVERIFY(f.dados->TblContrato().locate(QStringLiteral("Codigo"), contract));
         window.templateBox()->setCode(model);
         f.dialogs.answers << false << true;

@@ -57,7 +57,10 @@ class TstProntuario : public QObject {
     DocumentsFixture f;
     qlonglong m_patient = 0;
 
-    QString storedRecord() { return f.scalar(QStringLiteral("SELECT Prontuario FROM prontuario WHERE Paciente = %1").arg(m_patient)).toString(); }
+    QString storedRecord()
+    {
+        return f.scalar(QStringLiteral("SELECT Prontuario FROM prontuario WHERE Paciente = %1").arg(m_patient)).toString();
+    }
     void setStoredRecord(const QString &rtf)
     {
         QSqlQuery q(f.db->connection());
@@ -90,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(f.exec(QStringLiteral("UPDATE pacientes SET Mae = 'MARIA DIAS', Endereco = 'Rua Um, 5', Bairro = 'Centro', "
                                       "Telefone = '(19)3333-4444', DtNasc = '1980-05-10', Sexo = 'F', Cpf = '123.456.789-00', "
                                       "Cadastro = '2010-01-02', CartaoSus = '898001' WHERE Codigo = %1")
-                               .arg(m_patient)));
+                           .arg(m_patient)));
         QVERIFY(f.exec(QStringLiteral("INSERT INTO servicos_geral (Servico, Valor) VALUES ('raiz - tratamento de canal', 400), "
                                       "('Raio X Periapical', 35), ('Raio X Panorâmico', 90), ('Restauração', 120)")));
     }
@@ -153,6 +156,7 @@ private Q_SLOTS:
         RichTextBox *box = window->recordBox();
         QCOMPARE(box->toPlainText(), QStringLiteral("Primeira consulta"));
         QTest::keyClick(box, Qt::Key_F11);
+        QTRY_VERIFY(box->toPlainText().endsWith(QStringLiteral("DRA. ANA LIMA: "))); // the stamp comes a moment later
         f.clock.set(QDateTime(QDate(2016, 5, 9), QTime(14, 36, 5)));
         QTest::keyClick(box, Qt::Key_F11);
         const QString expected = QStringLiteral("Primeira consulta\n09/05/2016 - 14:35 - DRA. ANA LIMA: \n"
@@ -166,7 +170,8 @@ private Q_SLOTS:
         QVERIFY(first.charFormat().font().bold());
         f.dialogs.answers.enqueue(true);
         closeWindow(window);
-        QCOMPARE(f.dialogs.questions(), QStringList{QStringLiteral("deseja que eu salve as alterações no prontuário do paciente?")});
+        QCOMPARE(f.dialogs.questions(),
+                 QStringList{QStringLiteral("deseja que eu salve as alterações no prontuário do paciente?")});
         QCOMPARE(plainOf(storedRecord()), expected);
         f.clock.set(QDateTime(QDate(2016, 5, 9), QTime(14, 35, 20)));
     }
@@ -215,7 +220,7 @@ private Q_SLOTS:
         chosen.setItalic(true);
         f.dialogs.fonts.enqueue(chosen);
         window->button(QStringLiteral("BtPersonalizar"))->click();
-        QVERIFY(f.dialogs.messages().isEmpty());
+        QVERIFY(std::all_of(f.dialogs.shown.begin(), f.dialogs.shown.end(), [](const auto &s) { return s.kind == "font"; }));
         QTextCursor inWord(window->recordBox()->document());
         inWord.setPosition(2);
         QCOMPARE(inWord.charFormat().fontPointSize(), 14.0);
@@ -310,13 +315,14 @@ private Q_SLOTS:
     {
         const qlonglong model = f.insert(QStringLiteral("INSERT INTO resultados_modelos (Nome, Conteudo) "
                                                         "VALUES ('Hemograma', 'Hemácias: ____\nLeucócitos: ____')"));
-        f.insert(QStringLiteral("INSERT INTO exames (Paciente, Procedimento_Exame, Data, Resultado) VALUES (%1, 'Hemograma', "
-                                "'2016-05-02', '%2')")
-                     .arg(m_patient)
-                     .arg(rtfOf(QStringLiteral("resultado antigo que some"))));
+        QVERIFY(
+            f.insert(QStringLiteral("INSERT INTO exames (Paciente, Procedimento_Exame, Data, Resultado) VALUES (?, 'Hemograma', "
+                                    "'2016-05-02', ?)"),
+                     {m_patient, rtfOf(QStringLiteral("resultado antigo que some"))}));
         auto record = openWindow();
         QVERIFY(f.dados->TblExames().hasCurrentRow());
-        TFrmResultado result(*f.dados, f.dialogs, m_patient, record.get());
+        auto owned = std::make_unique<TFrmResultado>(*f.dados, f.dialogs, m_patient, record.get());
+        TFrmResultado &result = *owned;
         result.show();
         QCOMPARE(result.resultBox()->toPlainText(), QStringLiteral("resultado antigo que some"));
         result.carregarModelo(model);
@@ -327,6 +333,7 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("deseja que eu salve as alterações no resultado do exame do paciente?")});
         QCOMPARE(plainOf(f.scalar(QStringLiteral("SELECT Resultado FROM exames WHERE Paciente = %1").arg(m_patient))),
                  QStringLiteral("Hemácias: ____\nLeucócitos: ____"));
+        owned.reset();
         closeWindow(record);
         QVERIFY(f.exec(QStringLiteral("DELETE FROM exames")));
     }
@@ -335,10 +342,12 @@ private Q_SLOTS:
     {
         auto window = openWindow();
         QVERIFY2(layoutFaults(window.get()).isEmpty(), qPrintable(layoutFaults(window.get()).join(u'\n')));
-        TFrmResultado result(*f.dados, f.dialogs, m_patient, window.get());
-        result.show();
-        QVERIFY2(layoutFaults(&result).isEmpty(), qPrintable(layoutFaults(&result).join(u'\n')));
-        result.hide();
+        {
+            TFrmResultado result(*f.dados, f.dialogs, m_patient, window.get());
+            result.show();
+            QVERIFY2(layoutFaults(&result).isEmpty(), qPrintable(layoutFaults(&result).join(u'\n')));
+            result.hide();
+        }
         closeWindow(window);
     }
 
@@ -348,11 +357,14 @@ private Q_SLOTS:
     {
         QVERIFY(f.exec(QStringLiteral("DELETE FROM pac_conv")));
         const qlonglong plan = f.insert(QStringLiteral("INSERT INTO convenios (Nome) VALUES ('UNIMED')"));
-        f.insert(QStringLiteral("INSERT INTO pac_conv (Paciente, Convenio, Matricula) VALUES (%1, %2, '0042')").arg(m_patient).arg(plan));
+        f.insert(QStringLiteral("INSERT INTO pac_conv (Paciente, Convenio, Matricula) VALUES (%1, %2, '0042')")
+                     .arg(m_patient)
+                     .arg(plan));
         f.insert(QStringLiteral("INSERT INTO pac_esp (Paciente, Especialista) VALUES (%1, %2)").arg(m_patient).arg(f.specialist));
         const PatientPrintData patient = readPatientPrintData(*f.dados, m_patient);
-        const PrintedPages pdf = printed(
-            clinicalRecordReport(patient, rtfOf(QStringLiteral("Paciente relata dor ao mastigar.")), f.clock.today()), "prontuario");
+        const PrintedPages pdf =
+            printed(clinicalRecordReport(patient, rtfOf(QStringLiteral("Paciente relata dor ao mastigar.")), f.clock.today()),
+                    "prontuario");
         // Band at the page's margin: positions are 10 mm further.
         QVERIFY(qAbs(pdf.word(QStringLiteral("Paciente")).left() - (10 + 2.1)) < 0.6);
         QVERIFY(qAbs(pdf.word(QStringLiteral("Paciente")).top() - (10 + 6.3)) < 1.0);
@@ -369,8 +381,9 @@ private Q_SLOTS:
 
     void theResultReport()
     {
-        const PrintedPages pdf = printed(
-            examResultReport(readPatientPrintData(*f.dados, m_patient), rtfOf(QStringLiteral("Glicemia: 92 mg/dL"))), "resultado");
+        const PrintedPages pdf =
+            printed(examResultReport(readPatientPrintData(*f.dados, m_patient), rtfOf(QStringLiteral("Glicemia: 92 mg/dL"))),
+                    "resultado");
         QVERIFY(qAbs(pdf.word(QStringLiteral("Paciente")).top() - (10 + 2.1)) < 1.0);
         QVERIFY(pdf.text().contains(QStringLiteral("Glicemia: 92 mg/dL")));
         QCOMPARE(pdf.count(QStringLiteral("Idade:")), 0);
@@ -380,9 +393,8 @@ private Q_SLOTS:
     void theFullRecordOfAPatientWithoutDocuments()
     {
         const qlonglong patient = f.patient(QStringLiteral("JOAO SEM DOCUMENTOS"));
-        f.insert(QStringLiteral("INSERT INTO prontuario (Paciente, Prontuario) VALUES (%1, '%2')")
-                     .arg(patient)
-                     .arg(rtfOf(QStringLiteral("Primeira avaliação sem queixas."))));
+        QVERIFY(f.insert(QStringLiteral("INSERT INTO prontuario (Paciente, Prontuario) VALUES (?, ?)"),
+                         {patient, rtfOf(QStringLiteral("Primeira avaliação sem queixas."))}));
         TFrmRelatorioProntuario window(*f.dados, f.dialogs);
         ReportLayout shown;
         window.preview = [&shown](const ReportLayout &layout) { shown = layout; };
@@ -393,10 +405,10 @@ private Q_SLOTS:
         QVERIFY2(layoutFaults(&window).isEmpty(), qPrintable(layoutFaults(&window).join(u'\n')));
         const PrintedPages pdf = printed(shown, "prontuario-completo-vazio");
         const QString text = pdf.text();
-        for (const QString &expected : {QStringLiteral("Clínica Sorriso"), QStringLiteral("Código"), QStringLiteral("JOAO"),
-                                        QStringLiteral("Cartão SUS"), QStringLiteral("Convênio"), QStringLiteral("Atestado em"),
-                                        QStringLiteral("Receita em"), QStringLiteral("Exame em"), QStringLiteral("Prontuário"),
-                                        QStringLiteral("Primeira avaliação sem queixas.")})
+        for (const QString &expected :
+             {QStringLiteral("Clínica Sorriso"), QStringLiteral("Código"), QStringLiteral("JOAO"), QStringLiteral("Cartão SUS"),
+              QStringLiteral("Convênio"), QStringLiteral("Atestado em"), QStringLiteral("Receita em"), QStringLiteral("Exame em"),
+              QStringLiteral("Prontuário"), QStringLiteral("Primeira avaliação sem queixas.")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
         QVERIFY(pdf.word(QStringLiteral("Atestado")).top() < pdf.word(QStringLiteral("Receita")).top());
         QVERIFY(pdf.word(QStringLiteral("Receita")).top() < pdf.word(QStringLiteral("Exame")).top());
@@ -408,18 +420,20 @@ private Q_SLOTS:
         f.insert(QStringLiteral("INSERT INTO atestados (Paciente, Data, Dias, Cid, Prescricao) VALUES (%1, '2016-05-03', 2, "
                                 "'K02.1 (Cárie da dentina)', 'Repouso')")
                      .arg(m_patient));
-        f.insert(QStringLiteral("INSERT INTO receitas (Paciente, Data, Prescricao) VALUES (%1, '2016-05-04', 'Amoxicilina 500 mg')")
-                     .arg(m_patient));
+        f.insert(
+            QStringLiteral("INSERT INTO receitas (Paciente, Data, Prescricao) VALUES (%1, '2016-05-04', 'Amoxicilina 500 mg')")
+                .arg(m_patient));
         f.insert(QStringLiteral("INSERT INTO exames (Paciente, Data, Procedimento_Exame, Realizado, Resultado) VALUES (%1, "
                                 "'2016-05-05', 'Raio X Panorâmico', 1, 'Sem alterações')")
                      .arg(m_patient));
-        const PrintedPages pdf = printed(fullRecordReport(readFullRecord(*f.dados, m_patient), f.clock.today()), "prontuario-completo");
+        const PrintedPages pdf =
+            printed(fullRecordReport(readFullRecord(*f.dados, m_patient), f.clock.today()), "prontuario-completo");
         const QString text = pdf.text(0) + QLatin1Char(' ') + pdf.text(1);
         for (const QString &expected :
-             {QStringLiteral("Atestado em 03/05/2016"), QStringLiteral("Tempo (dias) 2"), QStringLiteral("K02.1 (Cárie da dentina)"),
-              QStringLiteral("Repouso"), QStringLiteral("Receita em 04/05/2016"), QStringLiteral("Amoxicilina 500 mg"),
-              QStringLiteral("Exame em 05/05/2016"), QStringLiteral("Raio X Panorâmico"), QStringLiteral("Realizado Sim"),
-              QStringLiteral("Sem alterações"), QStringLiteral("UNIMED")})
+             {QStringLiteral("Atestado em 03/05/2016"), QStringLiteral("Tempo (dias) 2"),
+              QStringLiteral("K02.1 (Cárie da dentina)"), QStringLiteral("Repouso"), QStringLiteral("Receita em 04/05/2016"),
+              QStringLiteral("Amoxicilina 500 mg"), QStringLiteral("Exame em 05/05/2016"), QStringLiteral("Raio X Panorâmico"),
+              QStringLiteral("Realizado Sim"), QStringLiteral("Sem alterações"), QStringLiteral("UNIMED")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
         QVERIFY(qAbs(pdf.word(QStringLiteral("Realizado")).left() - (10 + 146.1)) < 0.6);
         QVERIFY(f.exec(QStringLiteral("DELETE FROM exames")));

@@ -204,11 +204,12 @@ private Q_SLOTS:
         TestDatabase db(QStringLiteral("admin_cid"), TestDatabase::Contents::ClinicSchema);
         QVERIFY2(db.ok(), qPrintable(db.error()));
         QVERIFY(db.exec(QStringLiteral("INSERT INTO cid (Cid, Doenca) VALUES ('K02.1', 'antiga')")));
-        const QString good = writeFile(QStringLiteral("cid.csv"), "SUBCAT;DESCRICAO\n"
-                                                                 "A000;C\xf3lera devida a Vibrio cholerae 01, bi\xf3tipo cholerae\n"
-                                                                 "K021;\"C\xe1rie da dentina\"\n"
-                                                                 "\n"
-                                                                 "K08.1;\"Perda de dentes devida a acidente; extra\xe7\xe3o\"\n");
+        const QString good =
+            writeFile(QStringLiteral("cid.csv"), "SUBCAT;DESCRICAO\n"
+                                                 "A000;C\xf3lera devida a Vibrio cholerae 01, bi\xf3tipo cholerae\n"
+                                                 "K021;\"C\xe1rie da dentina\"\n"
+                                                 "\n"
+                                                 "K08.1;\"Perda de dentes devida a acidente; extra\xe7\xe3o\"\n");
         const QStringList base{QStringLiteral("--database"), db.name(), QStringLiteral("import-cid")};
         const Run run = admin(base + QStringList{good});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -222,8 +223,8 @@ private Q_SLOTS:
                  QStringLiteral("Perda de dentes devida a acidente; extração"));
 
         const QString bad = writeFile(QStringLiteral("bad.csv"), "SUBCAT;DESCRICAO\n"
-                                                                "B001;Eczema herp\xe9tico\n"
-                                                                "B002;Gengivoestomatite;herp\xe9tica\n");
+                                                                 "B001;Eczema herp\xe9tico\n"
+                                                                 "B002;Gengivoestomatite;herp\xe9tica\n");
         const Run refused = admin(base + QStringList{bad});
         QVERIFY(refused.exitCode != 0);
         QVERIFY2(refused.err.contains(QLatin1String("line 3")) && refused.err.contains(QLatin1String("nothing was imported")),

@@ -50,9 +50,7 @@ QList<Operation> financeOperations(TDmDados &dados, const QString &size, int rep
                        repetitions});
     // What opening the cash-book window asks: the registers, the day's entries of the first one
     // (as the grid shows them) and the balances.
-    operations.append({QStringLiteral("financeiro: abrir o livro-caixa"),
-                       size,
-                       [&dados] { dados.TblFinanceiro().clearFilter(); },
+    operations.append({QStringLiteral("financeiro: abrir o livro-caixa"), size, [&dados] { dados.TblFinanceiro().clearFilter(); },
                        [=, &dados](const auto *record) {
                            recordOn(record);
                            finance::registers(dados);
@@ -65,8 +63,7 @@ QList<Operation> financeOperations(TDmDados &dados, const QString &size, int rep
                            cashBook->balances(cashRegister, cashDay, dados.session());
                            recordOn(nullptr);
                        },
-                       false,
-                       repetitions});
+                       false, repetitions});
     return operations;
 }
 

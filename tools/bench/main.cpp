@@ -5,8 +5,8 @@
 // a table; --csv and --markdown write it to files.
 #include "admin_context.h"
 #include "clinic_operations.h"
-#include "harness.h"
 #include "finance_bench.h"
+#include "harness.h"
 #include "patient_window_bench.h"
 #include "program_runs.h"
 
