@@ -1,6 +1,8 @@
 // Pictures of the program as a receptionist sees it, for docs/screenshots: the splash, the login
 // window, the main window with a menu open, the users window, the log viewer, the patient window
-// in its three lists (and its name search open), the plan window, a Yes/No question and the file
+// in its three lists (and its name search open), the plan window, the cash book, a budget, the
+// clinic's documents (prescriptions, certificates, attendance, contracts, disease codes, drug
+// reference, full-record report), a Yes/No question and the file
 // dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb), against
 // a database filled with the demonstration clinic:
 //     screenshots DATABASE OUTPUT-FOLDER
@@ -171,10 +173,16 @@ int main(int argc, char *argv[])
     ok &= grab(out.filePath(QStringLiteral("plans.png")), plans->frameGeometry());
     plans->hide();
 
-
-    // The cash book and a budget of the demonstration clinic.
+    // The cash book and a budget of the demonstration clinic; the clinic's documents.
     for (const auto &[entry, file] : {std::pair{MenuEntry::Financeiro, QStringLiteral("cash-book.png")},
-                                      std::pair{MenuEntry::Orcamentos, QStringLiteral("budget.png")}}) {
+                                      std::pair{MenuEntry::Orcamentos, QStringLiteral("budget.png")},
+                                      std::pair{MenuEntry::Receitas, QStringLiteral("prescriptions.png")},
+                                      std::pair{MenuEntry::Atestados, QStringLiteral("certificates.png")},
+                                      std::pair{MenuEntry::DeclaracaoDeComparecimento, QStringLiteral("attendance.png")},
+                                      std::pair{MenuEntry::Contratos, QStringLiteral("contracts.png")},
+                                      std::pair{MenuEntry::TabelaCid, QStringLiteral("disease-codes.png")},
+                                      std::pair{MenuEntry::Bulario, QStringLiteral("drug-reference.png")},
+                                      std::pair{MenuEntry::Prontuarios, QStringLiteral("full-record-report.png")}}) {
         QDialog *window = windows.window(entry);
         window->show();
         window->move(screen.center() - window->rect().center());
