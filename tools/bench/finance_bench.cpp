@@ -4,8 +4,7 @@
 #include "finance/cash_book.h"
 #include "finance/lookups.h"
 
-#include <QDate>
-#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <memory>
 
@@ -13,10 +12,6 @@ namespace quelvara::bench {
 
 QList<Operation> financeOperations(TDmDados &dados, const QString &size, int repetitions)
 {
-    const auto recordOn = [&dados](const std::function<void(const QString &, const QVariantList &)> *record) {
-        dados.runner().setObserver(record ? *record : SqlRunner::Observer());
-    };
-    // The cash book: a register's busiest recent day.
     qlonglong cashRegister = 0;
     QDate cashDay;
     if (auto q = dados.runner().run(
@@ -27,6 +22,10 @@ QList<Operation> financeOperations(TDmDados &dados, const QString &size, int rep
         cashDay = q->value(1).toDate();
     }
     auto cashBook = std::make_shared<finance::CashBook>(dados);
+    const auto recordOn = [&dados](const std::function<void(const QString &, const QVariantList &)> *record) {
+        dados.runner().setObserver(record ? *record : SqlRunner::Observer());
+    };
+
     QList<Operation> operations;
     operations.append({QStringLiteral("financeiro: saldos do dia e do mês"),
                        size,
@@ -50,7 +49,9 @@ QList<Operation> financeOperations(TDmDados &dados, const QString &size, int rep
                        repetitions});
     // What opening the cash-book window asks: the registers, the day's entries of the first one
     // (as the grid shows them) and the balances.
-    operations.append({QStringLiteral("financeiro: abrir o livro-caixa"), size, [&dados] { dados.TblFinanceiro().clearFilter(); },
+    operations.append({QStringLiteral("financeiro: abrir o livro-caixa"),
+                       size,
+                       [&dados] { dados.TblFinanceiro().clearFilter(); },
                        [=, &dados](const auto *record) {
                            recordOn(record);
                            finance::registers(dados);
@@ -63,7 +64,8 @@ QList<Operation> financeOperations(TDmDados &dados, const QString &size, int rep
                            cashBook->balances(cashRegister, cashDay, dados.session());
                            recordOn(nullptr);
                        },
-                       false, repetitions});
+                       false,
+                       repetitions});
     return operations;
 }
 

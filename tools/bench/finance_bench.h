@@ -1,6 +1,6 @@
 #pragma once
-// The cash book's operations on the clinic database: the balances of a register's busiest recent
-// day and of the first day of its month, and what opening the cash-book window asks.
+// The cash book's operations on a register's busiest recent day: its balances (of a day and of
+// the first day of a month) and what opening the cash-book window asks.
 #include "harness.h"
 
 #include <QList>
