@@ -2,7 +2,7 @@
 // window, the main window with a menu open, the users window, the log viewer, the patient window
 // in its three lists (and its name search open), the plan window, the daily and the weekly agenda
 // on a booked day, the cash book, a budget, the clinic's documents (prescriptions, certificates,
-// attendance, contracts, disease codes, drug reference, full-record report), a Yes/No question and
+// attendance, contracts, disease codes, drug reference, full-record report, clinical record), a Yes/No question and
 // the file dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb), against a
 // database filled with the demonstration clinic:
 //     screenshots DATABASE OUTPUT-FOLDER [PRINTOUT-FOLDER]
@@ -15,6 +15,7 @@
 #include "domain/clock.h"
 #include "patients/frm_convenios.h"
 #include "patients/frm_pacientes.h"
+#include "patients/frm_prontuario.h"
 #include "reports/report_output.h"
 #include "security/secret_box.h"
 #include "system/frm_log.h"
@@ -229,6 +230,20 @@ int main(int argc, char *argv[])
         settle();
         ok &= grab(out.filePath(file), window->frameGeometry());
         window->hide();
+    }
+
+    // The clinical record of the current patient, as its button in the patient window opens it.
+    {
+        const qlonglong patient = dados.TblPacientes().value(QStringLiteral("Codigo")).toLongLong();
+        dados.TblExames().setFilter(Filter::equals(QStringLiteral("Paciente"), patient));
+        TFrmProntuario record(dados, dialogs, patient, &principal);
+        record.show();
+        record.move(screen.center() - record.rect().center());
+        settle();
+        ok &= grab(out.filePath(QStringLiteral("clinical-record.png")), record.frameGeometry());
+        record.hide();
+        dados.TblProntuario().cancel();
+        dados.TblExames().clearFilter();
     }
 
     QTimer::singleShot(300, &app, [&] {
