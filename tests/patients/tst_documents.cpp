@@ -6,6 +6,7 @@
 #include "documents_fixture.h"
 #include "patients/choosers.h"
 #include "patients/cid_search.h"
+#include "patients/clinical_windows.h"
 #include "patients/contract_report.h"
 #include "patients/document_lookups.h"
 #include "patients/document_reports.h"
@@ -14,12 +15,15 @@
 #include "patients/frm_cid.h"
 #include "patients/frm_comparecimento.h"
 #include "patients/frm_contrato.h"
+#include "patients/frm_prontuario.h"
 #include "patients/frm_receita.h"
 #include "patients/stationery.h"
 #include "reports/rich_text.h"
+#include "widgets/dm_dialogos.h"
 #include "widgets/record_toolbar.h"
 #include "window_checks.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -30,6 +34,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 
 using namespace quelvara;
 using namespace quelvara::test;
@@ -563,6 +568,45 @@ private Q_SLOTS:
                  QStringLiteral("Cláusula única do modelo de ortodontia."));
         QVERIFY2(layoutFaults(&window).isEmpty(), qPrintable(layoutFaults(&window).join(u'\n')));
         window.reject();
+    }
+    // What the patient window and a budget's approval open: the clinical record on the patient
+    // (its exams narrowed to the patient while it is open) and the contract window on the contract.
+    void onDemandWindowsOpenOnTheirRecord()
+    {
+        TDmDialogos dialogos(*f.dados, f.dialogs);
+        const qlonglong other = f.patient(QStringLiteral("OUTRO PACIENTE"));
+        QVERIFY(f.insert(QStringLiteral("INSERT INTO exames (Paciente, Procedimento_Exame) VALUES (?, 'Raio X'), (?, 'Outro')"),
+                         {m_patient, other}));
+        QString seen;
+        int examRows = -1;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *record = qobject_cast<TFrmProntuario *>(QApplication::activeModalWidget())) {
+                seen = record->windowTitle();
+                TableObject &exams = f.dados->TblExames();
+                examRows = 0;
+                for (exams.first(); !exams.eof(); exams.next())
+                    ++examRows;
+                record->reject();
+            }
+        });
+        showClinicalRecord(*f.dados, dialogos, f.dialogs, m_patient, nullptr);
+        QCOMPARE(seen, QStringLiteral("Prontuário de Paciente"));
+        QCOMPARE(examRows, 1);
+        QVERIFY(f.dados->TblExames().filter().isAll());
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM prontuario WHERE Paciente = %1").arg(m_patient)).toInt(), 1);
+
+        const qlonglong contract =
+            f.insert(QStringLiteral("INSERT INTO contrato (Paciente, Data, Valor) VALUES (?, '2016-05-09', 750)"), {m_patient});
+        QVariant shownCode;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *window = qobject_cast<TFrmContrato *>(QApplication::activeModalWidget())) {
+                shownCode = window->currentValues().value(QStringLiteral("Codigo"));
+                window->reject();
+            }
+        });
+        showContract(*f.dados, dialogos, f.dialogs, contract, nullptr);
+        QCOMPARE(shownCode.toLongLong(), contract);
+        QVERIFY(f.exec(QStringLiteral("DELETE FROM exames")));
     }
 };
 
