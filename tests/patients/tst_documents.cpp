@@ -17,6 +17,7 @@
 #include "patients/frm_contrato.h"
 #include "patients/frm_prontuario.h"
 #include "patients/frm_receita.h"
+#include "patients/rich_text_box.h"
 #include "patients/stationery.h"
 #include "reports/rich_text.h"
 #include "widgets/dm_dialogos.h"
@@ -568,7 +569,14 @@ private Q_SLOTS:
                  QStringLiteral("Cláusula única do modelo de ortodontia."));
         QVERIFY2(layoutFaults(&window).isEmpty(), qPrintable(layoutFaults(&window).join(u'\n')));
         window.reject();
+
+        // A template written elsewhere as plain RTF (the demonstration clinic's) reads whole.
+        const QString written = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Verdana;}}\\f0\\fs20 "
+                                               "CL\\'c1USULA PRIMEIRA\\par\nServi\\'e7os\\par\n}");
+        QVERIFY(storedTextIsReadable(written));
+        QCOMPARE(plainOf(written).trimmed(), QStringLiteral("CLÁUSULA PRIMEIRA\nServiços"));
     }
+
     // What the patient window and a budget's approval open: the clinical record on the patient
     // (its exams narrowed to the patient while it is open) and the contract window on the contract.
     void onDemandWindowsOpenOnTheirRecord()
