@@ -4,6 +4,7 @@
 #include "app/windows.h"
 #include "data/dm_dados.h"
 #include "domain/clock.h"
+#include "finance/frm_orcamento.h"
 #include "patients/frm_pacientes.h"
 #include "scripted_dialogs.h"
 #include "security/secret_box.h"
@@ -130,6 +131,12 @@ private Q_SLOTS:
         QVERIFY(pacientes);
         QVERIFY(pacientes->openers().codigoBarras);
         QVERIFY(pacientes->openers().webcam);
+        QVERIFY(pacientes->openers().prontuario);
+        QVERIFY(pacientes->openers().receita);
+        QVERIFY(pacientes->openers().atestado);
+        auto *orcamentos = qobject_cast<finance::TFrmOrcamento *>(m_windows->window(MenuEntry::Orcamentos));
+        QVERIFY(orcamentos);
+        QVERIFY(orcamentos->openers().contract);
     }
 
     void theOthersSayTheyAreNotYetAvailable()
