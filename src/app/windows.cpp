@@ -145,8 +145,8 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     auto *records = new PatientRecordWindows(dados, dialogs, &principal);
     pacientes->openers().codigoBarras = [records](qlonglong patient) { records->codigoBarras(patient); };
     pacientes->openers().webcam = [records](qlonglong patient) { records->webcam(patient); };
-    pacientes->openers().prontuario = [&dados, &dialogos, &dialogs, pacientes](qlonglong patient) {
-        showClinicalRecord(dados, dialogos, dialogs, patient, pacientes);
+    pacientes->openers().prontuario = [&dados, &dialogos, &dialogs, pacientes, records](qlonglong patient) {
+        showClinicalRecord(dados, dialogos, dialogs, patient, pacientes, [records](qlonglong p) { records->odontograma(p); });
     };
     pacientes->openers().receita = [receitas](qlonglong patient) { receitas->execOnPatient(patient); };
     pacientes->openers().atestado = [atestados](qlonglong patient) { atestados->execOnPatient(patient); };

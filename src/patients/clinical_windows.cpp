@@ -8,7 +8,8 @@
 
 namespace quelvara {
 
-void showClinicalRecord(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, qlonglong patient, QWidget *parent)
+void showClinicalRecord(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, qlonglong patient, QWidget *parent,
+                        const std::function<void(qlonglong patient)> &openChart)
 {
     TableObject &exams = dados.TblExames();
     exams.setFilter(Filter::equals(QStringLiteral("Paciente"), patient));
@@ -16,6 +17,7 @@ void showClinicalRecord(TDmDados &dados, TDmDialogos &dialogos, DialogService &d
         auto window =
             createOnDemand<TFrmProntuario>(Relabelling::forInstallation(dados.settings()), dados, dialogs, patient, parent);
         guardWindow(window.get(), QString::fromUtf8(TFrmProntuario::Module), dados, dialogos);
+        window->openChart = openChart;
         window->exec();
     }
     exams.clearFilter();

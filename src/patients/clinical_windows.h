@@ -4,6 +4,8 @@
 // the program to hand to the patient window and the budget window.
 #include <QtGlobal>
 
+#include <functional>
+
 class QWidget;
 
 namespace quelvara {
@@ -13,7 +15,8 @@ class TDmDados;
 class TDmDialogos;
 
 // The patient's clinical record, with the exams narrowed to the patient while it is open.
-void showClinicalRecord(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, qlonglong patient, QWidget *parent);
+void showClinicalRecord(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, qlonglong patient, QWidget *parent,
+                        const std::function<void(qlonglong patient)> &openChart = {});
 
 // The contract window on the contract with that code (made from an approved budget).
 void showContract(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, qlonglong contract, QWidget *parent);

@@ -15,6 +15,7 @@
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
+#include "widgets/not_yet_available.h"
 #include "widgets/on_demand_windows.h"
 #include "widgets/record_toolbar.h"
 #include "widgets/window_rules.h"
@@ -98,6 +99,7 @@ TFrmProntuario::TFrmProntuario(TDmDados &dados, DialogService &dialogs, qlonglon
     auto *clear = windowButton(QStringLiteral("Limpar Prontuário"), QStringLiteral("BtLimparProntuario"), this);
     auto *print = windowButton(QStringLiteral("Imprimir Prontuário"), QStringLiteral("BtImprimirProntuario"), this);
     auto *attachments = windowButton(QStringLiteral("Anexos"), QStringLiteral("BtAnexos"), this);
+    auto *chart = windowButton(QStringLiteral("Odontograma"), QStringLiteral("BtOdontograma"), this);
     connect(small, &QPushButton::clicked, this, [this] { fontSize(8); });
     connect(medium, &QPushButton::clicked, this, [this] { fontSize(10); });
     connect(large, &QPushButton::clicked, this, [this] { fontSize(12); });
@@ -105,10 +107,17 @@ TFrmProntuario::TFrmProntuario(TDmDados &dados, DialogService &dialogs, qlonglon
     connect(clear, &QPushButton::clicked, this, &TFrmProntuario::limparProntuario);
     connect(print, &QPushButton::clicked, this, &TFrmProntuario::imprimirProntuario);
     connect(attachments, &QPushButton::clicked, this, &TFrmProntuario::anexos);
-    auto *recordButtons = new QHBoxLayout;
-    for (QPushButton *b : {small, medium, large, custom, clear, print, attachments})
-        recordButtons->addWidget(b);
-    recordButtons->addStretch();
+    connect(chart, &QPushButton::clicked, this, &TFrmProntuario::odontograma);
+    // Two rows: the text's look, then what is done with the record.
+    auto *recordButtons = new QVBoxLayout;
+    for (const auto &row : {std::initializer_list<QPushButton *>{small, medium, large, custom},
+                            std::initializer_list<QPushButton *>{clear, print, attachments, chart}}) {
+        auto *line = new QHBoxLayout;
+        for (QPushButton *b : row)
+            line->addWidget(b);
+        line->addStretch();
+        recordButtons->addLayout(line);
+    }
     auto *recordLayout = new QVBoxLayout;
     recordLayout->addWidget(new QLabel(QStringLiteral("F11 - Adicionar data, hora e usuário"), this));
     recordLayout->addWidget(m_record, 1);
@@ -195,8 +204,8 @@ TFrmProntuario::TFrmProntuario(TDmDados &dados, DialogService &dialogs, qlonglon
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(recordLayout, 3);
     layout->addWidget(examGroup, 2);
-    setReadingOrder({m_record, small, medium, large, custom, clear, print, attachments, m_examGrid, m_examName, m_plan, form,
-                     date, price, m_done, m_examBar});
+    setReadingOrder({m_record, small, medium, large, custom, clear, print, attachments, chart, m_examGrid, m_examName, m_plan,
+                     form, date, price, m_done, m_examBar});
     resize(1300, 680);
 
     openAttachments = [this](qlonglong code) {
@@ -340,6 +349,14 @@ void TFrmProntuario::anexos()
 {
     if (openAttachments)
         openAttachments(m_patient);
+}
+
+void TFrmProntuario::odontograma()
+{
+    if (openChart)
+        openChart(m_patient);
+    else
+        showNotYetAvailable(m_dialogs);
 }
 
 void TFrmProntuario::resultado()

@@ -32,6 +32,8 @@ public:
     // How reports are shown and the attachments and result windows opened; tests put their own in.
     std::function<void(const ReportLayout &)> preview;
     std::function<void(qlonglong patient)> openAttachments;
+    // The patient's dental chart; without it the button says the feature is not available.
+    std::function<void(qlonglong patient)> openChart;
     std::function<void()> openResult;
     // How long after F11 the stamp is added, in milliseconds.
     int stampDelay = 500;
@@ -53,6 +55,7 @@ public Q_SLOTS:
     void limparProntuario();
     void imprimirProntuario();
     void anexos();
+    void odontograma();
     void resultado();
     // F11 released in the record: the stamp after the text, stampDelay later.
     void stamp();

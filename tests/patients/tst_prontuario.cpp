@@ -233,6 +233,20 @@ private Q_SLOTS:
         QVERIFY(!storedRecord().contains(QStringLiteral("\\i")));
     }
 
+    // The dental chart of the record's patient, from its button; without a chart to open, the
+    // button says so.
+    void theChartButtonOpensThePatientsChart()
+    {
+        auto window = openWindow();
+        window->button(QStringLiteral("BtOdontograma"))->click();
+        QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("Este recurso ainda não está disponível nesta versão.")});
+        QList<qlonglong> opened;
+        window->openChart = [&opened](qlonglong patient) { opened << patient; };
+        window->button(QStringLiteral("BtOdontograma"))->click();
+        QCOMPARE(opened, QList<qlonglong>{m_patient});
+        closeWindow(window);
+    }
+
     void clearingWaitsForTheClosingQuestion_data()
     {
         QTest::addColumn<bool>("save");
