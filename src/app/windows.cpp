@@ -1,6 +1,10 @@
 #include "app/windows.h"
 
+#include "agenda/commitments.h"
+#include "agenda/frm_agenda_telefonica.h"
+#include "agenda/frm_compromissos.h"
 #include "agenda/frm_configuracoes.h"
+#include "agenda/frm_imprimir_agenda.h"
 #include "system/frm_config_administrativa.h"
 #include "system/frm_dados.h"
 #include "system/frm_especialistas.h"
@@ -8,8 +12,10 @@
 #include "system/frm_niveis.h"
 #include "system/frm_principal.h"
 #include "widgets/access_control.h"
+#include "widgets/dm_dialogos.h"
 
 #include <QDialog>
+#include <QPointer>
 
 namespace quelvara {
 
@@ -28,6 +34,16 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::ParametrosAgendaDeConsultas, byModule(TFrmConfiguracoes::Module), new TFrmConfiguracoes(dados, dialogs, &principal));
     add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
         new TFrmConfigAdministrativa(dados, dialogs, &principal));
+    add(E::Compromissos, byModule(TFrmCompromissos::Module), new TFrmCompromissos(dados, dialogs, &principal));
+    add(E::AgendaTelefonica, unguarded(), new TFrmAgendaTelefonica(dados, dialogs, &principal));
+    add(E::RelatorioAgendaDeConsultas, unguarded(), new TFrmImprimirAgenda(dados, dialogs, &principal));
+
+    // The commitments' reminder, every minute from login (TmLembrete).
+    QPointer<CommitmentReminder> lembrete = new CommitmentReminder(dados, dialogs, &principal);
+    dialogos.reminderCheck = [lembrete] {
+        if (lembrete)
+            lembrete->check();
+    };
 
     // The patient window, created here once like the others, is relabelled too (campos.properties
     // renames its labels and, when it gives "cpf" a value, lifts the CPF mask):
@@ -58,9 +74,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::Contratos,
         E::Orcamentos,
         E::Tratamentos,
-        E::Compromissos,
-        E::AgendaTelefonica,
-        E::RelatorioAgendaDeConsultas,
         E::RelatorioFinanceiro,
         E::RelatorioPacientes,
         E::Aniversariantes,

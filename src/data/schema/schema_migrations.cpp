@@ -15,6 +15,7 @@ const QList<Migration> &migrations()
     static const QList<Migration> all{
         {1, QStringLiteral("tables, columns and indexes of the clinic database"), nullptr},
         {2, QStringLiteral("index of the audit log by module and record, for sorting the log viewer"), nullptr},
+        {3, QStringLiteral("index of the phone book by name, the order it is shown in"), nullptr},
     };
     return all;
 }
