@@ -103,6 +103,8 @@ TFrmCompromissos::TFrmCompromissos(TDmDados &dados, DialogService &dialogs, QWid
     m_grid->setPalette(yellow);
     m_grid->verticalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background-color: %1; }").arg(MoneyGreen.name()));
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->installEventFilter(this);
 
     m_binding = new FieldBinding(compromissos, this);
@@ -131,7 +133,7 @@ TFrmCompromissos::TFrmCompromissos(TDmDados &dados, DialogService &dialogs, QWid
 
     // A new line takes the shown day and the user; its check boxes start unticked (what the user
     // ticked before saving it is kept). A line left without a time and a text is not written.
-    compromissos.addBeforePost([this](TableObject &table) {
+    m_newLineHook = compromissos.addBeforePost([this](TableObject &table) {
         if (table.state() != TableObject::State::Insert || !isVisible())
             return true;
         if (table.value(QStringLiteral("Hora")).isNull() && table.value(QStringLiteral("Compromisso")).toString().isEmpty()) {
@@ -145,6 +147,11 @@ TFrmCompromissos::TFrmCompromissos(TDmDados &dados, DialogService &dialogs, QWid
                 table.setValue(flag, 0);
         return true;
     });
+}
+
+TFrmCompromissos::~TFrmCompromissos()
+{
+    m_dados.TblCompromissos().setHookEnabled(m_newLineHook, false);
 }
 
 void TFrmCompromissos::showEvent(QShowEvent *event)

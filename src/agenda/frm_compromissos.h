@@ -21,6 +21,7 @@ class TFrmCompromissos : public QDialog {
     Q_OBJECT
 public:
     TFrmCompromissos(TDmDados &dados, DialogService &dialogs, QWidget *parent = nullptr);
+    ~TFrmCompromissos() override;
     static constexpr auto Module = "agenda de compromissos";
 
     QCalendarWidget *calendar() const { return m_calendar; }
@@ -56,6 +57,7 @@ private:
     QCheckBox *m_alerta;
     QCheckBox *m_finalizado;
     QDate m_shownDay;
+    int m_newLineHook = 0;
 };
 
 } // namespace quelvara
