@@ -95,9 +95,11 @@ TFrmSessoes::TFrmSessoes(TDmDados &dados, DialogService &dialogs, QWidget *paren
     resize(291, 335);
 
     // Every move in the grid — a click, a column entered, a key — shows the session's state.
-    connect(m_grid, &QTableView::clicked, this, &TFrmSessoes::mostraFinalizada);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFrmSessoes::mostraFinalizada);
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionMoved, this, &TFrmSessoes::mostraFinalizada);
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &index) { mostraFinalizada(index.row()); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { mostraFinalizada(current.row()); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this] { mostraFinalizada(m_grid->currentIndex().row()); });
 }
 
 int TFrmSessoes::openFor(qlonglong paciente)
@@ -114,13 +116,12 @@ int TFrmSessoes::openFor(qlonglong paciente)
     return result;
 }
 
-void TFrmSessoes::mostraFinalizada()
+void TFrmSessoes::mostraFinalizada(int row)
 {
-    TableObject &sessoes = m_dados.TblSessoes();
-    if (!sessoes.hasCurrentRow())
+    if (row < 0 || row >= m_model->rowCount())
         return;
-    m_finalizada->setText(sessoes.value(QStringLiteral("Finalizada")).toInt() == 1 ? QStringLiteral("Sim")
-                                                                                   : QStringLiteral("Não"));
+    m_finalizada->setText(m_model->rowValue(row, QStringLiteral("Finalizada")).toInt() == 1 ? QStringLiteral("Sim")
+                                                                                            : QStringLiteral("Não"));
 }
 
 void TFrmSessoes::gerarSessoes()
@@ -168,7 +169,7 @@ void TFrmSessoes::excluir()
         sessoes.clearFailure();
         m_dialogs.message(message);
     }
-    mostraFinalizada();
+    mostraFinalizada(m_grid->currentIndex().row());
 }
 
 void abrirSessoes(TDmDados &dados, DialogService &dialogs, qlonglong paciente, QWidget *parent)

@@ -35,8 +35,8 @@ public Q_SLOTS:
     void excluir();
 
 private:
-    // "Sim" or "Não" for the current session.
-    void mostraFinalizada();
+    // "Sim" or "Não" for the session of a row of the grid.
+    void mostraFinalizada(int row);
 
     TDmDados &m_dados;
     DialogService &m_dialogs;
