@@ -5,9 +5,12 @@
 #include "agenda/frm_compromissos.h"
 #include "agenda/frm_configuracoes.h"
 #include "agenda/frm_imprimir_agenda.h"
+#include "system/frm_backup.h"
 #include "system/frm_config_administrativa.h"
 #include "system/frm_dados.h"
+#include "system/frm_download.h"
 #include "system/frm_especialistas.h"
+#include "system/frm_importacao.h"
 #include "system/frm_log.h"
 #include "system/frm_niveis.h"
 #include "system/frm_principal.h"
@@ -37,12 +40,32 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::Compromissos, byModule(TFrmCompromissos::Module), new TFrmCompromissos(dados, dialogs, &principal));
     add(E::AgendaTelefonica, unguarded(), new TFrmAgendaTelefonica(dados, dialogs, &principal));
     add(E::RelatorioAgendaDeConsultas, unguarded(), new TFrmImprimirAgenda(dados, dialogs, &principal));
+    add(E::ImportacaoExportacao, byModule(TFrmImportacao::Module), new TFrmImportacao(dados, dialogs, &principal));
 
     // The commitments' reminder, every minute from login (TmLembrete).
     QPointer<CommitmentReminder> lembrete = new CommitmentReminder(dados, dialogs, &principal);
     dialogos.reminderCheck = [lembrete] {
         if (lembrete)
             lembrete->check();
+    };
+
+    // Backup and restore: the backup runs in its console while the program goes on; a restore
+    // that succeeds ends the program.
+    m_backup = new TFrmBackup(dados, dialogs, &principal);
+    m_restore = std::make_unique<RestauraBackup>(dados, dialogs, principal.processingLabel(), &principal,
+                                                 [&principal] { principal.close(); });
+    principal.setOpener(E::GerarBackup, [this] { m_backup->gerarBackup(); });
+    principal.setOpener(E::RestaurarBackup, [this] { m_restore->restaurarBackup(); });
+
+    // The update check: silently from the start-of-day routine and from TmControla, on demand
+    // from "Atualizações"; an update that starts ends the program.
+    m_updater = new Updater(dados, dialogs, principal, &principal);
+    m_updater->endProgram = [&principal] { principal.close(); };
+    principal.setOpener(E::Atualizacoes, [this] { m_updater->atualizacoes(); });
+    principal.silentUpdateCheck = [this] { return m_updater->update(); };
+    dialogos.silentUpdateCheck = [this, &principal] {
+        if (m_updater->update())
+            principal.close();
     };
 
     // The patient window, created here once like the others, is relabelled too (campos.properties
@@ -54,6 +77,14 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     // Every entry opens something: a window above, the main window's own action, or the notice.
     for (MenuEntry entry : principal.unwiredEntries())
         principal.wiringError(QStringLiteral("\"%1\" has no window and is not listed as not yet available").arg(menuPath(entry)));
+}
+
+Windows::~Windows() = default;
+
+const QList<MenuEntry> &Windows::actions()
+{
+    static const QList<MenuEntry> entries{E::GerarBackup, E::RestaurarBackup, E::Atualizacoes};
+    return entries;
 }
 
 const QList<MenuEntry> &Windows::notYetAvailable()
@@ -88,10 +119,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::ParametrosEmail,
         E::ModelosContratos,
         E::ModelosResultadosDeExames,
-        E::GerarBackup,
-        E::RestaurarBackup,
-        E::ImportacaoExportacao,
-        E::Atualizacoes,
     };
     return entries;
 }

@@ -8,12 +8,16 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QDialog;
 
 namespace quelvara {
 
 class DialogService;
+class RestauraBackup;
+class TFrmBackup;
+class Updater;
 class TDmDados;
 class TDmDialogos;
 class TFrmPrincipal;
@@ -21,6 +25,7 @@ class TFrmPrincipal;
 class Windows {
 public:
     Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, TFrmPrincipal &principal);
+    ~Windows();
 
     // The window an entry opens; null for the main window's own entries ("Manual", "Sobre",
     // "Logoff", "Sair") and for those not yet available.
@@ -28,6 +33,14 @@ public:
     // Entries still without their window: they say "Este recurso ainda não está disponível nesta
     // versão.".
     static const QList<MenuEntry> &notYetAvailable();
+    // Entries that run an action of their own rather than open a window: the backup (its
+    // console opens beside the program), the restore and the update check.
+    static const QList<MenuEntry> &actions();
+
+    // The backup's console, the restore and the update check ("Gerar Backup", "Restaurar
+    // Backup", "Atualizações" and the silent checks of the start).
+    TFrmBackup &backup() { return *m_backup; }
+    Updater &updater() { return *m_updater; }
 
 private:
     // Who may open a window: a module of niveis, a minimum user level, or everybody.
@@ -55,6 +68,9 @@ private:
     TDmDialogos &m_dialogos;
     TFrmPrincipal &m_principal;
     QHash<MenuEntry, QDialog *> m_windows;
+    TFrmBackup *m_backup = nullptr;
+    Updater *m_updater = nullptr;
+    std::unique_ptr<RestauraBackup> m_restore;
 };
 
 } // namespace quelvara

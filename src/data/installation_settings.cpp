@@ -28,6 +28,16 @@ QString InstallationSettings::defaultInstallationFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quelvara");
 }
 
+QString InstallationSettings::builtInUpdateAddress()
+{
+    return QStringLiteral(QUELVARA_UPDATE_ADDRESS);
+}
+
+QString InstallationSettings::builtInUpdatePublicKey()
+{
+    return QStringLiteral(QUELVARA_UPDATE_PUBLIC_KEY);
+}
+
 InstallationSettings InstallationSettings::load(const QString &path)
 {
     InstallationSettings s;
@@ -49,6 +59,18 @@ InstallationSettings InstallationSettings::load(const QString &path)
     s.scrambler.start = quint16(file.value(QStringLiteral("passwords/scrambler_start"), s.scrambler.start).toUInt());
     s.scrambler.multiplier = file.value(QStringLiteral("passwords/scrambler_multiplier"), s.scrambler.multiplier).toUInt();
     s.scrambler.addend = file.value(QStringLiteral("passwords/scrambler_addend"), s.scrambler.addend).toUInt();
+    s.exchangeHost = file.value(QStringLiteral("exchange/host")).toString();
+    s.exchangePort = file.value(QStringLiteral("exchange/port"), 0).toInt();
+    s.exchangeDatabase = file.value(QStringLiteral("exchange/database")).toString();
+    s.exchangeUser = file.value(QStringLiteral("exchange/user")).toString();
+    s.exchangePassword = file.value(QStringLiteral("exchange/password")).toString();
+    s.updateAddress = file.value(QStringLiteral("update/address"), s.updateAddress).toString();
+    s.updatePublicKey = file.value(QStringLiteral("update/public_key"), s.updatePublicKey).toString();
+    s.updateTimeoutSeconds = file.value(QStringLiteral("update/timeout_seconds"), s.updateTimeoutSeconds).toInt();
+    if (s.updateTimeoutSeconds <= 0)
+        s.updateTimeoutSeconds = 5;
+    if (s.exchangePort < 0 || s.exchangePort > 65535)
+        s.exchangePort = 0;
     if (s.databasePort <= 0 || s.databasePort > 65535)
         s.databasePort = 3306;
     return s;
@@ -73,6 +95,14 @@ bool InstallationSettings::save() const
     file.setValue(QStringLiteral("passwords/scrambler_start"), scrambler.start);
     file.setValue(QStringLiteral("passwords/scrambler_multiplier"), scrambler.multiplier);
     file.setValue(QStringLiteral("passwords/scrambler_addend"), scrambler.addend);
+    file.setValue(QStringLiteral("exchange/host"), exchangeHost);
+    file.setValue(QStringLiteral("exchange/port"), exchangePort);
+    file.setValue(QStringLiteral("exchange/database"), exchangeDatabase);
+    file.setValue(QStringLiteral("exchange/user"), exchangeUser);
+    file.setValue(QStringLiteral("exchange/password"), exchangePassword);
+    file.setValue(QStringLiteral("update/address"), updateAddress);
+    file.setValue(QStringLiteral("update/public_key"), updatePublicKey);
+    file.setValue(QStringLiteral("update/timeout_seconds"), updateTimeoutSeconds);
     file.sync();
     ::umask(previousMask);
     return file.status() == QSettings::NoError && restrictToOwner(path);

@@ -37,6 +37,24 @@ public:
     QString makerEmail = QStringLiteral("suporte@tormalin.com.br");
     // The scrambler of passwords stored by earlier installations (the same on every station).
     ScramblerKey scrambler;
+    // The connection of the record import and export ("Importação / Exportação"), the station's
+    // own: an empty value (a port of 0) takes the data module's.
+    QString exchangeHost;
+    int exchangePort = 0;
+    QString exchangeDatabase;
+    QString exchangeUser;
+    QString exchangePassword;
+    // The maker's update server (its base address; the release lies under /quelvarix/mysql/; no
+    // address, no check) and the public key (Ed25519, base64) its releases are signed with. An
+    // empty key accepts a release whose published SHA-256 digest matches instead. Both default
+    // to the values the release was built with.
+    QString updateAddress = builtInUpdateAddress();
+    QString updatePublicKey = builtInUpdatePublicKey();
+    // The seconds the update check waits for the update server before it gives up.
+    int updateTimeoutSeconds = 5;
+
+    static QString builtInUpdateAddress();
+    static QString builtInUpdatePublicKey();
 
     static QString defaultInstallationFolder();
     // The key file of this user's secrets at rest, beside the settings file in use.

@@ -3,16 +3,21 @@
 namespace quelvara {
 
 namespace {
-bool onlyComments(const QString &statement)
+bool isSpace(char c)
 {
-    QString rest = statement.trimmed();
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool onlyComments(const QByteArray &statement)
+{
+    QByteArray rest = statement.trimmed();
     while (!rest.isEmpty()) {
-        if (rest.startsWith(QLatin1String("--")) || rest.startsWith(QLatin1Char('#'))) {
-            const qsizetype end = rest.indexOf(QLatin1Char('\n'));
-            rest = end < 0 ? QString() : rest.mid(end + 1).trimmed();
-        } else if (rest.startsWith(QLatin1String("/*")) && !rest.startsWith(QLatin1String("/*!"))) {
-            const qsizetype end = rest.indexOf(QLatin1String("*/"));
-            rest = end < 0 ? QString() : rest.mid(end + 2).trimmed();
+        if (rest.startsWith("--") || rest.startsWith('#')) {
+            const qsizetype end = rest.indexOf('\n');
+            rest = end < 0 ? QByteArray() : rest.mid(end + 1).trimmed();
+        } else if (rest.startsWith("/*") && !rest.startsWith("/*!")) {
+            const qsizetype end = rest.indexOf("*/", 2);
+            rest = end < 0 ? QByteArray() : rest.mid(end + 2).trimmed();
         } else {
             return false;
         }
@@ -21,75 +26,159 @@ bool onlyComments(const QString &statement)
 }
 } // namespace
 
-QStringList splitStatements(const QString &script)
+void StatementSplitter::feed(QByteArrayView bytes)
 {
-    QStringList statements;
-    QString current;
-    enum class In { Code, Single, Double, Backquote, LineComment, BlockComment } in = In::Code;
-    const qsizetype n = script.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = script[i];
-        const QChar nextChar = i + 1 < n ? script[i + 1] : QChar();
-        switch (in) {
-        case In::Code:
-            if (c == QLatin1Char(';')) {
-                if (!onlyComments(current))
-                    statements << current.trimmed();
-                current.clear();
+    m_buffer.append(bytes.data(), bytes.size());
+    scan();
+}
+
+void StatementSplitter::finish()
+{
+    m_finished = true;
+    scan();
+    if (!onlyComments(m_current)) {
+        m_ready.append({m_current.trimmed(), m_statementLine});
+        m_lastEnded = false;
+    }
+    m_current.clear();
+}
+
+bool StatementSplitter::next(SqlStatement &statement)
+{
+    if (m_ready.isEmpty())
+        return false;
+    statement = m_ready.takeFirst();
+    return true;
+}
+
+void StatementSplitter::endStatement(bool withSemicolon)
+{
+    if (!onlyComments(m_current)) {
+        m_ready.append({m_current.trimmed(), m_statementLine});
+        m_lastEnded = withSemicolon;
+    }
+    m_current.clear();
+    m_statementLine = 0;
+}
+
+void StatementSplitter::scan()
+{
+    const char *data = m_buffer.constData();
+    const qsizetype n = m_buffer.size();
+    qsizetype i = m_pos;
+    // True when the byte at i + ahead is there, or will never come.
+    const auto known = [&](qsizetype ahead) { return i + ahead < n || m_finished; };
+    const auto at = [&](qsizetype index) { return index < n ? data[index] : '\0'; };
+    while (i < n) {
+        const char c = data[i];
+        switch (m_state) {
+        case State::Code:
+            if (c == ';') {
+                m_current.append(data + m_segment, i - m_segment);
+                m_segment = i + 1;
+                endStatement(true);
+                ++i;
                 continue;
             }
-            if (c == QLatin1Char('\''))
-                in = In::Single;
-            else if (c == QLatin1Char('"'))
-                in = In::Double;
-            else if (c == QLatin1Char('`'))
-                in = In::Backquote;
-            else if (c == QLatin1Char('#') ||
-                     (c == QLatin1Char('-') && nextChar == QLatin1Char('-') && (i + 2 >= n || script[i + 2].isSpace()))) {
-                in = In::LineComment;
-                continue;
-            } else if (c == QLatin1Char('/') && nextChar == QLatin1Char('*'))
-                in = In::BlockComment;
-            break;
-        case In::Single:
-        case In::Double:
-            if (c == QLatin1Char('\\') && i + 1 < n) {
-                current += c;
-                current += script[++i];
-                continue;
-            }
-            if ((in == In::Single && c == QLatin1Char('\'')) || (in == In::Double && c == QLatin1Char('"'))) {
-                if (nextChar == c) { // doubled quote inside the text
-                    current += c;
-                    current += script[++i];
+            if (c == '-') {
+                if (!known(1) || (at(i + 1) == '-' && !known(2)))
+                    goto wait;
+                if (at(i + 1) == '-' && (i + 2 >= n || isSpace(data[i + 2]))) {
+                    m_current.append(data + m_segment, i - m_segment);
+                    m_state = State::LineComment;
+                    ++i;
                     continue;
                 }
-                in = In::Code;
+            } else if (c == '#') {
+                m_current.append(data + m_segment, i - m_segment);
+                m_state = State::LineComment;
+                ++i;
+                continue;
+            } else if (c == '/') {
+                if (!known(1))
+                    goto wait;
+                if (at(i + 1) == '*') {
+                    if (m_statementLine == 0)
+                        m_statementLine = m_line;
+                    m_state = State::BlockComment;
+                    i += 2;
+                    continue;
+                }
+            } else if (c == '\'') {
+                m_state = State::Single;
+            } else if (c == '"') {
+                m_state = State::Double;
+            } else if (c == '`') {
+                m_state = State::Backquote;
             }
+            if (m_statementLine == 0 && !isSpace(c))
+                m_statementLine = m_line;
             break;
-        case In::Backquote:
-            if (c == QLatin1Char('`'))
-                in = In::Code;
-            break;
-        case In::LineComment: // dropped: it ends at the line's end
-            if (c == QLatin1Char('\n'))
-                in = In::Code;
-            else
+        case State::Single:
+        case State::Double: {
+            const char quote = m_state == State::Single ? '\'' : '"';
+            if (c == '\\') {
+                if (!known(1))
+                    goto wait;
+                if (at(i + 1) == '\n')
+                    ++m_line;
+                i += i + 1 < n ? 2 : 1;
                 continue;
-            break;
-        case In::BlockComment:
-            if (c == QLatin1Char('*') && nextChar == QLatin1Char('/')) {
-                current += c;
-                current += script[++i];
-                in = In::Code;
-                continue;
+            }
+            if (c == quote) {
+                if (!known(1))
+                    goto wait;
+                if (at(i + 1) == quote) { // a doubled quote inside the text
+                    i += 2;
+                    continue;
+                }
+                m_state = State::Code;
             }
             break;
         }
-        current += c;
+        case State::Backquote:
+            if (c == '`')
+                m_state = State::Code;
+            break;
+        case State::LineComment: // dropped up to the line's end
+            if (c == '\n') {
+                m_state = State::Code;
+                m_segment = i;
+            }
+            break;
+        case State::BlockComment:
+            if (c == '*') {
+                if (!known(1))
+                    goto wait;
+                if (at(i + 1) == '/') {
+                    m_state = State::Code;
+                    i += 2;
+                    continue;
+                }
+            }
+            break;
+        }
+        if (c == '\n')
+            ++m_line;
+        ++i;
     }
-    if (!onlyComments(current))
-        statements << current.trimmed();
+wait:
+    if (m_state != State::LineComment)
+        m_current.append(data + m_segment, i - m_segment);
+    m_buffer.remove(0, i);
+    m_pos = 0;
+    m_segment = 0;
+}
+
+QStringList splitStatements(const QString &script)
+{
+    StatementSplitter splitter;
+    splitter.feed(script.toUtf8());
+    splitter.finish();
+    QStringList statements;
+    SqlStatement statement;
+    while (splitter.next(statement))
+        statements << QString::fromUtf8(statement.text);
     return statements;
 }
 

@@ -117,7 +117,14 @@ TFrmPrincipal::TFrmPrincipal(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     big.setPointSize(big.pointSize() * 2);
     updatingText->setFont(big);
     updatingText->setAlignment(Qt::AlignCenter);
+    updatingLayout->addStretch();
     updatingLayout->addWidget(updatingText);
+    for (const char *text : {"Aguarde", "Atualizando"}) {
+        auto *line = new QLabel(QString::fromUtf8(text), m_updating);
+        line->setAlignment(Qt::AlignCenter);
+        updatingLayout->addWidget(line);
+    }
+    updatingLayout->addStretch();
     m_updating->hide();
 }
 
@@ -228,6 +235,19 @@ void TFrmPrincipal::runStartOfDay()
     m_dados.TblPacientes().clearFilter();
     if (m_endAfterStart)
         QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TFrmPrincipal::setUpdating(bool on)
+{
+    for (const char *top : {"Arquivo", "Relatório", "Configurações", "Ajuda", "Sair"})
+        if (QMenu *menu = m_menus.value(QString::fromUtf8(top)))
+            menu->menuAction()->setEnabled(!on);
+    if (on) {
+        m_updating->setGeometry(rect());
+        m_updating->raise();
+    }
+    m_updating->setVisible(on);
+    m_updating->repaint();
 }
 
 void TFrmPrincipal::paintEvent(QPaintEvent *event)

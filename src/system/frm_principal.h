@@ -58,6 +58,9 @@ public:
     const QPixmap &wallpaper() const { return m_wallpaper; }
 
     void runStartOfDay();
+    // While an update downloads: the five top menus disabled and the panel "Atualizando o
+    // Quelvara" over the window.
+    void setUpdating(bool on);
 
 public Q_SLOTS:
     void manual();

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +54,7 @@ private Q_SLOTS:
         QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
         InstallationSettings settings = InstallationSettings::load();
         settings.installationFolder = m_folder.path();
+        settings.updateAddress.clear(); // no update server: the check finds nothing new
         m_dados = std::make_unique<TDmDados>(settings, m_dialogs, m_clock);
         m_dados->openWith(m_db->settings());
         m_dialogos = std::make_unique<TDmDialogos>(*m_dados, m_dialogs);
@@ -72,14 +74,15 @@ private Q_SLOTS:
     }
     void init() { m_dialogs.clear(); }
 
-    // Each entry has exactly one of: its window, the main window's own action, a place on the
-    // "not yet available" list, or (only "Backup Remoto") no action at all.
+    // Each entry has exactly one of: its window, the main window's own action, an action of its
+    // own, a place on the "not yet available" list, or (only "Backup Remoto") no action at all.
     void everyEntryOpensSomething()
     {
         QCOMPARE(m_principal->wiringErrors(), QStringList());
         QVERIFY(m_principal->unwiredEntries().isEmpty());
         for (const MenuItem &item : mainMenu()) {
             const int ways = (m_windows->window(item.entry) ? 1 : 0) + (ownEntry(item.entry) ? 1 : 0) +
+                             (Windows::actions().contains(item.entry) ? 1 : 0) +
                              (Windows::notYetAvailable().contains(item.entry) ? 1 : 0) + (item.alwaysDisabled ? 1 : 0);
             QVERIFY2(ways == 1, qPrintable(menuPath(item.entry)));
             QCOMPARE(m_principal->isNotYetAvailable(item.entry), Windows::notYetAvailable().contains(item.entry));
@@ -120,6 +123,33 @@ private Q_SLOTS:
             m_principal->item(entry)->trigger();
             QCOMPARE(m_dialogs.messages(), QStringList{QStringLiteral("Este recurso ainda não está disponível nesta versão.")});
         }
+    }
+
+    // The backup asks for its file, the restore warns and asks, the update check (no update
+    // server set here) says there is nothing new; declined, none of them does anything more.
+    void theActionsAskFirst_data()
+    {
+        QTest::addColumn<MenuEntry>("entry");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("backup") << MenuEntry::GerarBackup << "save-file"
+                                << "save-file";
+        QTest::newRow("restore") << MenuEntry::RestaurarBackup << "warning"
+                                 << "question";
+        QTest::newRow("update") << MenuEntry::Atualizacoes << "message"
+                                << "message";
+    }
+    void theActionsAskFirst()
+    {
+        QFETCH(MenuEntry, entry);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QVERIFY(Windows::actions().contains(entry));
+        m_principal->item(entry)->trigger();
+        QVERIFY(!m_dialogs.shown.isEmpty());
+        QCOMPARE(m_dialogs.shown.first().kind, first);
+        QCOMPARE(m_dialogs.shown.last().kind, last);
+        QVERIFY(m_principal->processingLabel()->isHidden());
     }
 
     void theLoginWindowAndTheSplashKeepTheRules()

@@ -116,6 +116,31 @@ private Q_SLOTS:
         QFETCH(QString, script);
         QFETCH(QStringList, statements);
         QCOMPARE(splitStatements(script), statements);
+        // The same statements when the script arrives a byte at a time (a dump read in pieces).
+        StatementSplitter splitter;
+        const QByteArray bytes = script.toUtf8();
+        for (const char byte : bytes)
+            splitter.feed(QByteArrayView(&byte, 1));
+        splitter.finish();
+        QStringList pieces;
+        SqlStatement statement;
+        while (splitter.next(statement))
+            pieces << QString::fromUtf8(statement.text);
+        QCOMPARE(pieces, statements);
+    }
+
+    void statementsKnowTheirLine()
+    {
+        StatementSplitter splitter;
+        splitter.feed("-- header\n\nSELECT 1;\nINSERT INTO t VALUES ('a\nb'),\n('c');\n\n/*!40101 SET NAMES utf8mb4 */;\nSELECT");
+        splitter.finish();
+        QList<qint64> lines;
+        SqlStatement statement;
+        while (splitter.next(statement))
+            lines << statement.line;
+        QCOMPARE(lines, (QList<qint64>{3, 4, 8, 9}));
+        QVERIFY(splitter.endedInCode());
+        QVERIFY(!splitter.lastStatementEnded());
     }
 
     void theScriptRunnerStopsAtTheFirstFailure()

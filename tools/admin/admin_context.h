@@ -42,5 +42,9 @@ int serverCommand(AdminContext &context, const QString &action);
 int databaseCommand(AdminContext &context, const QString &action);
 int setupCommand(AdminContext &context);
 int seedCommand(AdminContext &context, const QString &firstArgument);
+int backupCommand(AdminContext &context, const QString &firstArgument);
+int restoreCommand(AdminContext &context, const QString &firstArgument);
+int exportCommand(AdminContext &context, const QString &firstArgument);
+int importCommand(AdminContext &context, const QString &firstArgument);
 
 } // namespace quelvara::admin

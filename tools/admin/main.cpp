@@ -31,6 +31,13 @@ const char *usage = "usage: quelvara-admin [options] <command>\n"
                     "      [--users-password-file FILE]            password of the generated logins (default: one\n"
                     "                                              random password, shown once)\n"
                     "      [--force]                               also into a database that already holds patients\n"
+                    "  backup FILE                                 the whole database into an SQL file (the backup of\n"
+                    "                                              \"Gerar Backup\")\n"
+                    "  restore FILE                                load a backup: the file is checked first, the data as it\n"
+                    "                                              was goes into a safety copy, a failure changes nothing\n"
+                    "  export [FOLDER] [--today yyyy-mm-dd]        the record exchange file of the day (.cli)\n"
+                    "  import FILE [--copy]                        a record exchange file; lines equal to this database's\n"
+                    "                                              own records are skipped unless --copy\n"
                     "\n"
                     "options (every command):\n"
                     "  --host HOST            database server (default: first line of Server.dat, else localhost)\n"
@@ -61,9 +68,10 @@ const QList<OptionSpec> &optionSpecs()
         {"demo", nullptr, {QStringLiteral("seed")}},
         {"size", "N", {QStringLiteral("seed")}},
         {"seed", "S", {QStringLiteral("seed")}},
-        {"today", "DATE", {QStringLiteral("seed")}},
+        {"today", "DATE", {QStringLiteral("seed"), QStringLiteral("export")}},
         {"users-password-file", "FILE", {QStringLiteral("seed")}},
         {"force", nullptr, {QStringLiteral("seed")}},
+        {"copy", nullptr, {QStringLiteral("import")}},
     };
     return specs;
 }
@@ -76,6 +84,16 @@ QStringList actionsOf(const QString &command)
     if (command == QLatin1String("db"))
         return {QStringLiteral("create"), QStringLiteral("upgrade"), QStringLiteral("check")};
     return {};
+}
+
+// How many operands (file or folder names) a command takes: at least, at most.
+QPair<int, int> operandsOf(const QString &command)
+{
+    if (command == QLatin1String("backup") || command == QLatin1String("restore") || command == QLatin1String("import"))
+        return {1, 1};
+    if (command == QLatin1String("export"))
+        return {0, 1};
+    return {0, 0};
 }
 
 } // namespace
@@ -110,14 +128,19 @@ int main(int argc, char *argv[])
         return UsageOrConnection;
     }
     const QString command = words[0];
-    if (!QStringList{"setup", "server", "db", "seed"}.contains(command))
+    if (!QStringList{"setup", "server", "db", "seed", "backup", "restore", "export", "import"}.contains(command))
         return refuse(QStringLiteral("unknown command %1").arg(command));
     const QStringList actions = actionsOf(command);
     const QString action = words.value(1);
     if (!actions.isEmpty() && !actions.contains(action))
         return refuse(QStringLiteral("%1 needs %2").arg(command, actions.join(QStringLiteral(", "))));
-    if (words.size() > (actions.isEmpty() ? 1 : 2))
-        return refuse(QStringLiteral("unexpected %1").arg(words.mid(actions.isEmpty() ? 1 : 2).join(QLatin1Char(' '))));
+    const QStringList operands = words.mid(actions.isEmpty() ? 1 : 2);
+    const auto [leastOperands, mostOperands] = operandsOf(command);
+    if (operands.size() > mostOperands)
+        return refuse(QStringLiteral("unexpected %1").arg(operands.mid(mostOperands).join(QLatin1Char(' '))));
+    if (operands.size() < leastOperands)
+        return refuse(QStringLiteral("%1 needs a FILE").arg(command));
+    const QString operand = operands.value(0);
     const QString commandLine = actions.isEmpty() ? command : command + QLatin1Char(' ') + action;
     for (const OptionSpec &spec : optionSpecs()) {
         const QString name = QString::fromLatin1(spec.name);
@@ -138,6 +161,14 @@ int main(int argc, char *argv[])
         result = serverCommand(context, action);
     else if (command == QLatin1String("db"))
         result = databaseCommand(context, action);
+    else if (command == QLatin1String("backup"))
+        result = backupCommand(context, operand);
+    else if (command == QLatin1String("restore"))
+        result = restoreCommand(context, operand);
+    else if (command == QLatin1String("export"))
+        result = exportCommand(context, operand);
+    else if (command == QLatin1String("import"))
+        result = importCommand(context, operand);
     else
         result = seedCommand(context, QString());
     return result;

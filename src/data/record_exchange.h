@@ -1,0 +1,66 @@
+#pragma once
+// Record exchange (".cli" files, see domain/record_line.h): the new records of thirteen core
+// tables carried between installations. The export writes every row of those tables, table by
+// table in file order, a page at a time. The import never runs a line as it stands: each line
+// is read back as one INSERT into a known table and known columns, and run as a prepared
+// statement with its values bound; a file holding anything else is refused, with the number of
+// its first bad line, before a single row is written.
+#include "data/connection.h"
+#include "domain/record_value.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <functional>
+
+class QIODevice;
+
+namespace quelvara {
+
+class InstallationSettings;
+
+// The connection of the import and export: the station's own, from the settings' [exchange]
+// values, each empty one taken from the data module's connection.
+ConnectionSettings exchangeConnection(const InstallationSettings &settings, const ConnectionSettings &main);
+
+// How a value of a column of the given MySQL type ("DOUBLE", "VARCHAR(200)") is bound.
+RecordValue::Column recordColumnKind(const QString &type);
+
+class RecordExchange {
+public:
+    // db: an open connection to the clinic database; it is used, not owned.
+    explicit RecordExchange(QSqlDatabase db);
+
+    // How far the work is, from 0 to 100.
+    using Progress = std::function<void(int percent)>;
+
+    // Every row of the thirteen tables as record lines (CR LF after each). False when a table
+    // could not be read to its end (its lines so far stay written; the next tables follow).
+    bool writeRecords(QIODevice &out, QString *error = nullptr, const Progress &progress = {});
+
+    struct ExportResult {
+        bool complete = false; // every table written completely
+        QString file;          // the file written (may hold part of the rows when not complete)
+        QString error;
+    };
+    // Writes "exportação dd.mm.yyyy.cli" of today into folder, replacing that day's earlier file.
+    ExportResult exportTo(const QString &folder, const QDate &today, const Progress &progress = {});
+
+    enum class Duplicates {
+        Skip, // "Pulo": lines equal to the same line of the database's own records are left out
+        Copy  // "Copio": every line is inserted
+    };
+    struct ImportResult {
+        bool ok = false;
+        qint64 inserted = 0;
+        qint64 failed = 0;      // "Pulo": statements the database refused, skipped silently
+        qint64 refusedLine = 0; // the first line that is not a record line (nothing was imported)
+        QString error;
+    };
+    // workFolder holds the working files original.cli and final.cli of "Pulo".
+    ImportResult importFile(const QString &path, Duplicates mode, const QString &workFolder, const Progress &progress = {});
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace quelvara

@@ -1,0 +1,177 @@
+#include "system/frm_importacao.h"
+
+#include "data/dm_dados.h"
+#include "domain/clock.h"
+#include "system/frm_backup.h"
+#include "widgets/dialog_service.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace quelvara {
+
+TFrmImportacao::TFrmImportacao(TDmDados &dados, DialogService &dialogs, QWidget *parent)
+    : QDialog(parent)
+    , m_dados(dados)
+    , m_dialogs(dialogs)
+    , m_folders(new QFileSystemModel(this))
+    , m_folderList(new QTreeView(this))
+    , m_exportar(new QPushButton(QStringLiteral("Exportar"), this))
+    , m_pulo(new QRadioButton(QStringLiteral("Pulo"), this))
+    , m_copio(new QRadioButton(QStringLiteral("Copio (Pode gerar duplicidade em seus dados)"), this))
+    , m_importar(new QPushButton(QStringLiteral("Importar"), this))
+    , m_progress(new QProgressBar(this))
+{
+    setObjectName(QStringLiteral("TFrmImportacao"));
+    setWindowTitle(QStringLiteral("Importação / Exportação"));
+
+    auto *warning = new QLabel(QStringLiteral("Este recurso é para a importação/exportação somente") + QLatin1Char('\n') +
+                                   QStringLiteral("de novos registros.  Não o utilize para registros alterados"),
+                               this);
+    QFont bold = warning->font();
+    bold.setBold(true);
+    warning->setFont(bold);
+    warning->setStyleSheet(QStringLiteral("color: maroon;"));
+
+    m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_folders->setRootPath(QDir::rootPath());
+    m_folderList->setModel(m_folders);
+    for (int column = 1; column < m_folders->columnCount(); ++column)
+        m_folderList->hideColumn(column);
+    m_folderList->header()->hide();
+    m_folderList->setSortingEnabled(true);
+    m_folderList->sortByColumn(0, Qt::AscendingOrder);
+    m_folderList->setMinimumHeight(180);
+    setExportFolder(QDir::homePath());
+
+    auto *exportGroup = new QGroupBox(QStringLiteral("Exportar Dados"), this);
+    auto *exportLayout = new QVBoxLayout(exportGroup);
+    auto *folderLabel = new QLabel(QStringLiteral("Caminho aonde vou exportar o arquivo"), exportGroup);
+    folderLabel->setBuddy(m_folderList);
+    exportLayout->addWidget(folderLabel);
+    exportLayout->addWidget(m_folderList, 1);
+    auto *exportButtons = new QHBoxLayout;
+    exportButtons->addStretch();
+    exportButtons->addWidget(m_exportar);
+    exportLayout->addLayout(exportButtons);
+
+    auto *importGroup = new QGroupBox(QStringLiteral("Importar Dados"), this);
+    auto *importLayout = new QVBoxLayout(importGroup);
+    auto *duplicates = new QGroupBox(QStringLiteral("O que faço com os registros duplicados"), importGroup);
+    auto *duplicatesLayout = new QVBoxLayout(duplicates);
+    duplicatesLayout->addWidget(m_pulo);
+    duplicatesLayout->addWidget(m_copio);
+    m_pulo->setChecked(true);
+    importLayout->addWidget(duplicates);
+    auto *importButtons = new QHBoxLayout;
+    importButtons->addStretch();
+    importButtons->addWidget(m_importar);
+    importLayout->addLayout(importButtons);
+
+    m_progress->setRange(0, 100);
+    m_progress->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(warning);
+    layout->addWidget(exportGroup, 1);
+    layout->addWidget(importGroup);
+    layout->addWidget(m_progress);
+    resize(520, 520);
+
+    setTabOrder(m_folderList, m_exportar);
+    setTabOrder(m_exportar, m_pulo);
+    setTabOrder(m_pulo, m_copio);
+    setTabOrder(m_copio, m_importar);
+    connect(m_exportar, &QPushButton::clicked, this, &TFrmImportacao::exportar);
+    connect(m_importar, &QPushButton::clicked, this, &TFrmImportacao::importar);
+}
+
+QString TFrmImportacao::exportFolder() const
+{
+    return m_folders->filePath(m_folderList->currentIndex());
+}
+
+void TFrmImportacao::setExportFolder(const QString &folder)
+{
+    const QModelIndex index = m_folders->index(QDir(folder).absolutePath());
+    m_folderList->setCurrentIndex(index);
+    m_folderList->scrollTo(index);
+}
+
+void TFrmImportacao::busy(bool on)
+{
+    m_exportar->setEnabled(!on);
+    m_importar->setEnabled(!on);
+    m_progress->setValue(0);
+    m_progress->setVisible(on);
+    if (on)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+template <typename Work>
+bool TFrmImportacao::withExchange(Work work)
+{
+    const ConnectionName name(QStringLiteral("importacao"));
+    const ConnectResult connected =
+        openConnection(name.name(), exchangeConnection(m_dados.settings(), m_dados.connectionSettings()));
+    if (!connected.ok()) {
+        m_dialogs.error(windowTitle(), connected.message);
+        return false;
+    }
+    RecordExchange exchange(QSqlDatabase::database(name.name()));
+    busy(true);
+    work(exchange, [this](int percent) {
+        m_progress->setValue(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    busy(false);
+    return true;
+}
+
+void TFrmImportacao::exportar()
+{
+    const QString folder = exportFolder();
+    if (folder.isEmpty())
+        return;
+    withExchange([&](RecordExchange &exchange, const RecordExchange::Progress &progress) {
+        const RecordExchange::ExportResult result = exchange.exportTo(folder, m_dados.clock().now().date(), progress);
+        busy(false);
+        if (result.complete)
+            m_dialogs.message(QStringLiteral("exportei com sucesso para ") + QDir::toNativeSeparators(folder));
+        else
+            m_dialogs.message(QStringLiteral("encontrei um erro ao exportar"));
+    });
+}
+
+void TFrmImportacao::importar()
+{
+    const QString file =
+        m_dialogs.openFileName(QStringLiteral("Importar"), QString(), fileDialogFilter(QStringLiteral("Quelvara|*.cli")));
+    if (file.trimmed().isEmpty())
+        return;
+    const auto mode = m_copio->isChecked() ? RecordExchange::Duplicates::Copy : RecordExchange::Duplicates::Skip;
+    const QString work = QDir(m_dados.settings().installationFolder).absoluteFilePath(QStringLiteral("temp"));
+    withExchange([&](RecordExchange &exchange, const RecordExchange::Progress &progress) {
+        const RecordExchange::ImportResult result = exchange.importFile(file, mode, work, progress);
+        busy(false);
+        if (result.ok)
+            m_dialogs.message(QStringLiteral("importei os dados com sucesso"));
+        else if (result.refusedLine > 0)
+            m_dialogs.error(windowTitle(),
+                            QStringLiteral("O arquivo não foi importado; nenhum registro foi gravado.\n%1").arg(result.error));
+        else
+            m_dialogs.error(windowTitle(), result.error);
+    });
+}
+
+} // namespace quelvara
