@@ -272,6 +272,8 @@ private Q_SLOTS:
             QVERIFY(window.statusBox()->itemText(0).isEmpty());
             const QStringList faults = quelvara::test::layoutFaults(&window);
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+            if (const QByteArray folder = qgetenv("QUELVARA_SCREENSHOTS"); !folder.isEmpty())
+                QVERIFY(window.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/imprimir-agenda-janela.png")));
             window.reject();
         });
         window.openFor(m_ana, QDate(2016, 3, 7));

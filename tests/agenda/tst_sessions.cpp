@@ -206,6 +206,8 @@ private Q_SLOTS:
             QCOMPARE(window.finalizadaLabel()->text(), QStringLiteral("Sim"));
             const QStringList faults = quelvara::test::layoutFaults(&window);
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+            if (const QByteArray folder = qgetenv("QUELVARA_SCREENSHOTS"); !folder.isEmpty())
+                QVERIFY(window.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/sessoes.png")));
             window.excluirButton()->click(); // No
             QCOMPARE(model->rowCount(), 2);
             window.excluirButton()->click(); // Yes

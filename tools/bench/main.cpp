@@ -4,10 +4,12 @@
 #include "admin_context.h"
 #include "harness.h"
 
+#include "agenda/agenda_print.h"
 #include "app/program.h"
 #include "data/dm_dados.h"
 #include "data/schema/schema_manager.h"
 #include "domain/clock.h"
+#include "domain/formats.h"
 #include "system/frm_log.h"
 #include "system/start_of_day.h"
 #include "widgets/dialog_service.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -169,7 +172,10 @@ int main(int argc, char *argv[])
             return scrollOnly(argc, argv);
     }
 
-    QCoreApplication app(argc, argv);
+    // Reports are laid out with the fonts of the GUI library: no screen is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     AdminContext context;
     context.arguments = app.arguments().mid(1);
     if (context.takeFlag(QStringLiteral("--help")) || context.takeFlag(QStringLiteral("-h"))) {
@@ -348,6 +354,36 @@ int main(int argc, char *argv[])
                        },
                        false,
                        repetitions});
+
+    // The agenda report of one specialist's month ("Imprimir Agenda"): the listing and the blocked
+    // days it reads, then the same with the report laid out page by page.
+    const QDate monthStart(day.year(), day.month(), 1);
+    const AgendaPrintRequest month{
+        specialist.toLongLong(), dateText(monthStart), dateText(monthStart.addMonths(1).addDays(-1)), {}, {}};
+    const auto monthReport = [&](bool laidOut) {
+        QueryObject &listing = dados.SqlAgenda();
+        listing.setCondition(*agendaPrintCondition(month));
+        listing.setOrder({QStringLiteral("Data"), QStringLiteral("Hora")});
+        listing.open();
+        const auto blocked = blockedDaysOf(dados.runner(), month.especialista, monthStart, monthStart.addMonths(1).addDays(-1));
+        if (laidOut)
+            agendaReport(clinicDataOf(dados.runner()), listing, blocked.value_or(QSet<QDate>()));
+        else
+            listing.rowCount();
+        resetAgendaListing(listing);
+    };
+    for (const bool laidOut : {false, true})
+        operations.append({laidOut ? QStringLiteral("relatório da agenda de um mês, com o leiaute")
+                                   : QStringLiteral("relatório da agenda de um mês: os dados"),
+                           size,
+                           {},
+                           [&, laidOut](const auto *record) {
+                               recordOn(record);
+                               monthReport(laidOut);
+                               recordOn(nullptr);
+                           },
+                           false,
+                           repetitions});
 
     // Scrolling the whole agenda is long: measured once after the warm-up runs.
     operations.append({QStringLiteral("rolar a agenda inteira"), size, [&] { dados.TblAgenda().clearFilter(); },
