@@ -1,6 +1,9 @@
 #include "app/windows.h"
 
+#include "agenda/agenda_book.h"
 #include "agenda/commitments.h"
+#include "agenda/frm_agenda_diaria.h"
+#include "agenda/frm_agenda_semanal.h"
 #include "agenda/frm_agenda_telefonica.h"
 #include "agenda/frm_compromissos.h"
 #include "agenda/frm_configuracoes.h"
@@ -19,6 +22,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 namespace quelvara {
 
@@ -34,7 +38,8 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::CadastroDeUsuarios, byModule(TFrmEspecialistas::Module), new TFrmEspecialistas(dados, dialogs, &principal));
     add(E::NiveisDeAcesso, byLevel(TFrmNiveis::RequiredLevel), new TFrmNiveis(dados, &principal));
     add(E::DadosDaClinica, byModule(TFrmDados::Module), new TFrmDados(dados, dialogs, &principal));
-    add(E::ParametrosAgendaDeConsultas, byModule(TFrmConfiguracoes::Module), new TFrmConfiguracoes(dados, dialogs, &principal));
+    auto *configuracoes = add(E::ParametrosAgendaDeConsultas, byModule(TFrmConfiguracoes::Module),
+                              new TFrmConfiguracoes(dados, dialogs, &principal));
     add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
         new TFrmConfigAdministrativa(dados, dialogs, &principal));
     add(E::Compromissos, byModule(TFrmCompromissos::Module), new TFrmCompromissos(dados, dialogs, &principal));
@@ -68,6 +73,15 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
             principal.close();
     };
 
+    // The agenda windows come a second after their entry (or F3) is chosen, from their timers.
+    m_agendaBook = std::make_unique<AgendaBook>(dados, dialogs);
+    auto *diaria = addByTimer(E::AgendaDiaria, byModule(TFrmAgendaDiaria::Module),
+                              new TFrmAgendaDiaria(*m_agendaBook, dialogos, &principal), dialogos.AbreAgenda);
+    auto *semanal = addByTimer(E::AgendaSemanal, byModule(TFrmAgendaSemanal::Module),
+                               new TFrmAgendaSemanal(*m_agendaBook, dialogos, &principal), dialogos.AbreAgendaSemanal);
+    for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal})
+        agenda->setSettingsOpener([configuracoes] { configuracoes->exec(); });
+
     // The patient window, created here once like the others, is relabelled too (campos.properties
     // renames its labels and, when it gives "cpf" a value, lifts the CPF mask):
     //     installRelabelling(m_pacientes, Relabelling::forInstallation(dados.settings()));
@@ -94,8 +108,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::PacientesAtivos,
         E::PacientesInativos,
         E::PacientesPendentes,
-        E::AgendaDiaria,
-        E::AgendaSemanal,
         E::Receitas,
         E::Atestados,
         E::DeclaracaoDeComparecimento,
@@ -130,6 +142,16 @@ void Windows::open(MenuEntry entry, QDialog *window, std::function<void()> prepa
         if (prepare)
             prepare();
         window->exec(); // modal: back to the menu when it closes
+    });
+}
+
+void Windows::openByTimer(MenuEntry entry, QDialog *window, QTimer &timer)
+{
+    m_windows.insert(entry, window);
+    m_principal.setOpener(entry, [&timer] { timer.start(); });
+    QObject::connect(&timer, &QTimer::timeout, window, [window, &timer] {
+        timer.stop();
+        window->exec();
     });
 }
 

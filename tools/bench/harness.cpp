@@ -36,10 +36,6 @@ Measurement measure(const Operation &operation, const ConnectionSettings &replay
 
     once(true); // warm-up, recording what is sent
     once(false);
-    QList<double> program;
-    for (int i = 0; i < operation.repetitions; ++i)
-        program << once(false);
-    m.programMs = median(program);
     m.statements = int(recorded.size());
 
     SqlReplay replay(replayConnection);
@@ -65,9 +61,14 @@ Measurement measure(const Operation &operation, const ConnectionSettings &replay
     };
     replayOnce();
     replayOnce();
-    QList<double> sql;
-    for (int i = 0; i < operation.repetitions; ++i)
+    // The program and the bare SQL take turns, so that a busy moment of a shared machine weighs
+    // on both alike.
+    QList<double> program, sql;
+    for (int i = 0; i < operation.repetitions; ++i) {
+        program << once(false);
         sql << replayOnce();
+    }
+    m.programMs = median(program);
     m.sqlMs = median(sql);
     return m;
 }

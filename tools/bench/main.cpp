@@ -4,6 +4,7 @@
 #include "admin_context.h"
 #include "harness.h"
 
+#include "agenda/agenda_book.h"
 #include "agenda/agenda_print.h"
 #include "app/program.h"
 #include "data/dm_dados.h"
@@ -33,6 +34,7 @@ namespace {
 
 const char *usage =
     "usage: quelvara-bench [connection options] [--csv FILE] [--markdown FILE] [--size-label TEXT] [--repetitions N]\n"
+    "                      [--only TEXT]\n"
     "  Measures the program's operations on the clinic database next to the bare SQL they send.\n"
     "  The connection options are those of quelvara-admin (--host, --port, --user, --password-file,\n"
     "  --database, --config). The database should hold a clinic (quelvara-admin seed --size N);\n"
@@ -188,6 +190,8 @@ int main(int argc, char *argv[])
     const QString markdownPath = context.takeOption(QStringLiteral("--markdown"));
     const QString sizeLabel = context.takeOption(QStringLiteral("--size-label"));
     const int repetitions = context.takeOption(QStringLiteral("--repetitions"), QStringLiteral("9")).toInt();
+    // Only the operations whose name contains this text (e.g. "agenda").
+    const QString only = context.takeOption(QStringLiteral("--only"));
     if (!context.arguments.isEmpty()) {
         context.err << "quelvara-bench: unknown arguments " << context.arguments.join(QLatin1Char(' ')) << "\n" << usage;
         return admin::UsageOrConnection;
@@ -354,6 +358,49 @@ int main(int argc, char *argv[])
                        },
                        false,
                        repetitions});
+    // The agenda windows' loaders, without the windows: what a day, a week and a month's bold
+    // days ask of the data module.
+    AgendaBook book(dados, dialogs);
+    const QString specialistName =
+        firstRow(dados, QStringLiteral("SELECT Nome FROM especialistas WHERE Codigo = %1").arg(specialist.toLongLong()))
+            .value(0)
+            .toString();
+    operations.append({QStringLiteral("agenda diária: carregar um dia"),
+                       size,
+                       {},
+                       [&](const auto *record) {
+                           recordOn(record);
+                           book.carregaDia(specialist.toLongLong(), day, dados.SqlAgenda());
+                           dados.SqlAgenda().rowCount();
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
+    operations.append({QStringLiteral("agenda semanal: carregar uma semana"),
+                       size,
+                       {},
+                       [&](const auto *record) {
+                           recordOn(record);
+                           const QList<QueryObject *> days{&dados.SqlAgenda(),  &dados.SqlAgenda1(), &dados.SqlAgenda2(),
+                                                           &dados.SqlAgenda3(), &dados.SqlAgenda4(), &dados.SqlAgenda5(),
+                                                           &dados.SqlAgenda6()};
+                           book.carregaSemana(specialist.toLongLong(), specialistName, day, days);
+                           for (QueryObject *listing : days)
+                               listing->rowCount();
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
+    operations.append({QStringLiteral("agenda: dias do mês em negrito"),
+                       size,
+                       {},
+                       [&](const auto *record) {
+                           recordOn(record);
+                           book.diasComAgenda(specialist.toLongLong(), day);
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
 
     // The agenda report of one specialist's month ("Imprimir Agenda"): the listing and the blocked
     // days it reads, then the same with the report laid out page by page.
@@ -403,6 +450,8 @@ int main(int argc, char *argv[])
                        .arg(QStringLiteral("razão"), 6)
                 << Qt::endl;
     for (const Operation &op : std::as_const(operations)) {
+        if (!only.isEmpty() && !op.name.contains(only))
+            continue;
         const Measurement m = measure(op, op.replayConnects ? (op.size == QLatin1String("vazio") ? empty : large) : large);
         results << m;
         context.out << QStringLiteral("%1 | %2 | %3 | %4 | %5")
