@@ -8,6 +8,10 @@
 #include "agenda/frm_compromissos.h"
 #include "agenda/frm_configuracoes.h"
 #include "agenda/frm_imprimir_agenda.h"
+#include "data/dm_dados.h"
+#include "patients/frm_convenios.h"
+#include "patients/frm_pacientes.h"
+#include "patients/patient_record_windows.h"
 #include "system/frm_backup.h"
 #include "system/frm_config_administrativa.h"
 #include "system/frm_dados.h"
@@ -19,6 +23,7 @@
 #include "system/frm_principal.h"
 #include "widgets/access_control.h"
 #include "widgets/dm_dialogos.h"
+#include "widgets/relabelling.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -82,9 +87,23 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal})
         agenda->setSettingsOpener([configuracoes] { configuracoes->exec(); });
 
-    // The patient window, created here once like the others, is relabelled too (campos.properties
-    // renames its labels and, when it gives "cpf" a value, lifts the CPF mask):
-    //     installRelabelling(m_pacientes, Relabelling::forInstallation(dados.settings()));
+
+    add(E::TabelaConvenios, byModule(TFrmConvenios::Module), new TFrmConvenios(dados, dialogs, &principal));
+
+    // The patient window: each of its three entries chooses its list first; the window gives the
+    // patients back unfiltered when it closes. It is relabelled too: campos.properties renames its
+    // labels and, when it gives "cpf" a value, lifts the CPF mask. Its buttons to the clinical
+    // record, sessions, barcode card, prescriptions, certificates and camera open their windows
+    // through pacientes->openers() as those windows come.
+    auto *pacientes = new TFrmPacientes(dados, dialogos, dialogs, &principal);
+    applyGuard(pacientes, byModule(TFrmPacientes::Module));
+    open(E::PacientesAtivos, pacientes, [pacientes] { pacientes->chooseList(PatientList::Active); });
+    open(E::PacientesInativos, pacientes, [pacientes] { pacientes->chooseList(PatientList::Inactive); });
+    open(E::PacientesPendentes, pacientes, [pacientes] { pacientes->chooseList(PatientList::Pending); });
+    installRelabelling(pacientes, Relabelling::forInstallation(dados.settings()));
+    auto *records = new PatientRecordWindows(dados, dialogs, &principal);
+    pacientes->openers().codigoBarras = [records](qlonglong patient) { records->codigoBarras(patient); };
+    pacientes->openers().webcam = [records](qlonglong patient) { records->webcam(patient); };
 
     for (MenuEntry entry : notYetAvailable())
         principal.setNotYetAvailable(entry);
@@ -105,9 +124,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
 {
     // Adding a window above takes its entry off this list (an entry on both is refused at start).
     static const QList<MenuEntry> entries{
-        E::PacientesAtivos,
-        E::PacientesInativos,
-        E::PacientesPendentes,
         E::Receitas,
         E::Atestados,
         E::DeclaracaoDeComparecimento,
@@ -126,7 +142,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::MalaDiretaEnvelopes,
         E::TabelaCaixas,
         E::TabelaCid,
-        E::TabelaConvenios,
         E::TabelaServicos,
         E::ParametrosEmail,
         E::ModelosContratos,

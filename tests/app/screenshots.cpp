@@ -1,8 +1,8 @@
 // Pictures of the program as a receptionist sees it, for docs/screenshots: the splash, the login
 // window, the main window with a menu open, the users window, the log viewer, the daily and the
-// weekly agenda on a booked day, a Yes/No question and the file dialog. Run by
-// scripts/screenshots.sh on an X server of 1366×768 (Xvfb), against a database filled with the
-// demonstration clinic:
+// weekly agenda on a booked day, the patient window in its three lists (and its name search
+// open), the plan window, a Yes/No question and the file dialog. Run by scripts/screenshots.sh on
+// an X server of 1366×768 (Xvfb), against a database filled with the demonstration clinic:
 //     screenshots DATABASE OUTPUT-FOLDER [PRINTOUT-FOLDER]
 // With a printout folder, the agenda's reminder and week printouts are written there as PDFs.
 #include "agenda/frm_agenda_diaria.h"
@@ -11,6 +11,8 @@
 #include "data/dm_dados.h"
 #include "domain/clinic_locale.h"
 #include "domain/clock.h"
+#include "patients/frm_convenios.h"
+#include "patients/frm_pacientes.h"
 #include "reports/report_output.h"
 #include "security/secret_box.h"
 #include "system/frm_log.h"
@@ -22,6 +24,7 @@
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
 #include "widgets/dm_dialogos.h"
+#include "widgets/lookup_box.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -171,6 +175,41 @@ int main(int argc, char *argv[])
     semanal->move(screen.center() - semanal->rect().center());
     ok &= grab(out.filePath(QStringLiteral("agenda-semanal.png")), semanal->frameGeometry());
     semanal->hide();
+
+    auto *pacientes = qobject_cast<TFrmPacientes *>(windows.window(MenuEntry::PacientesAtivos));
+    if (!pacientes)
+        return 1;
+    const std::pair<PatientList, const char *> lists[] = {{PatientList::Active, "patients-active.png"},
+                                                          {PatientList::Inactive, "patients-inactive.png"},
+                                                          {PatientList::Pending, "patients-pending.png"}};
+    for (const auto &[list, file] : lists) {
+        pacientes->setWindowTitle(QStringLiteral("Pacientes"));
+        pacientes->chooseList(list);
+        pacientes->show();
+        pacientes->move(screen.center() - pacientes->rect().center());
+        settle();
+        if (list == PatientList::Active) // a patient with plans and specialists
+            for (int moves = 0; moves < 5 && pacientes->planGrid()->model()->rowCount() < 2; ++moves) {
+                pacientes->registry().patients().next();
+                pacientes->seleciona();
+            }
+        ok &= grab(out.filePath(QString::fromLatin1(file)), pacientes->frameGeometry());
+        if (list == PatientList::Active) {
+            pacientes->activateWindow();
+            pacientes->nameSearch()->setFocus();
+            pacientes->nameSearch()->setText(QStringLiteral("MA"));
+            pacientes->nameSearch()->openList();
+            ok &= grab(out.filePath(QStringLiteral("patients-name-search.png")), pacientes->frameGeometry());
+            pacientes->nameSearch()->closeList();
+        }
+        pacientes->hide();
+    }
+
+    QDialog *plans = windows.window(MenuEntry::TabelaConvenios);
+    plans->show();
+    plans->move(screen.center() - plans->rect().center());
+    ok &= grab(out.filePath(QStringLiteral("plans.png")), plans->frameGeometry());
+    plans->hide();
 
     QTimer::singleShot(300, &app, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

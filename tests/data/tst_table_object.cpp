@@ -195,10 +195,54 @@ private Q_SLOTS:
         QCOMPARE(seen, expected);
         QCOMPARE(agenda.recordCount(), qlonglong(expected.size()));
         QVERIFY(!agenda.setFilter(Filter::equals(QStringLiteral("NoSuchColumn"), 1)));
+        // A sub-query names a table and columns of the catalog, or is refused.
+        QVERIFY(!agenda.setFilter(
+            Filter::inSubquery(QStringLiteral("Codigo"), QStringLiteral("nosuchtable"), QStringLiteral("Codigo"), Filter())));
+        QVERIFY(
+            !agenda.setFilter(Filter::inSubquery(QStringLiteral("Codigo"), QStringLiteral("agenda_ind"), QStringLiteral("Agenda"),
+                                                 Filter::equals(QStringLiteral("NoSuchColumn"), 1))));
+        QVERIFY(agenda.setFilter(Filter::inSubquery(QStringLiteral("Codigo"), QStringLiteral("agenda_ind"),
+                                                    QStringLiteral("Agenda"), Filter::equals(QStringLiteral("Indice"), -1))));
+        QVERIFY(agenda.isEmpty());
         QVERIFY(agenda.setFilter(Filter::in(QStringLiteral("Codigo"), {})));
         QVERIFY(agenda.isEmpty());
         agenda.clearFilter();
         QCOMPARE(agenda.recordCount(), 1000);
+    }
+
+    // A search inside the text reads each page's keys from the index that holds the agenda's
+    // order and the name, then the page: the same rows in the same order both ways, also on a
+    // database still without that index.
+    void aSearchInsideTheTextReadsThePageKeysFromAnIndex()
+    {
+        const QList<qlonglong> expected =
+            serverOrder(QStringLiteral("SELECT Codigo FROM agenda WHERE Paciente LIKE '%1%' ORDER BY Data, Hora, Codigo"));
+        QVERIFY(expected.size() > TableObject::PageSize);
+        const auto walk = [&](TDmDados &dados, QStringList *sent) {
+            TableObject &agenda = dados.TblAgenda();
+            dados.runner().setObserver([sent](const QString &sql, const QVariantList &) {
+                if (sent)
+                    *sent << sql;
+            });
+            agenda.setFilter(Filter::contains(QStringLiteral("Paciente"), QStringLiteral("1")));
+            QList<qlonglong> forward, backward;
+            for (agenda.first(); !agenda.eof(); agenda.next())
+                forward << agenda.key();
+            for (agenda.last(); !agenda.bof(); agenda.prior())
+                backward.prepend(agenda.key());
+            agenda.clearFilter();
+            dados.runner().setObserver({});
+            QCOMPARE(forward, expected);
+            QCOMPARE(backward, expected);
+        };
+        QStringList sent;
+        walk(*m_dados, &sent);
+        QVERIFY(sent.filter(QStringLiteral("FORCE INDEX (`ix_agenda_ordem_paciente`)")).size() >= 2);
+
+        QVERIFY(m_db->exec(QStringLiteral("DROP INDEX ix_agenda_ordem_paciente ON agenda")));
+        auto older = station();
+        walk(*older, nullptr);
+        QVERIFY(m_db->exec(QStringLiteral("CREATE INDEX ix_agenda_ordem_paciente ON agenda (Data, Hora, Codigo, Paciente)")));
     }
 
     void awkwardValuesAreStoredAndFoundVerbatim_data()

@@ -35,7 +35,8 @@ Measurement measure(const Operation &operation, const ConnectionSettings &replay
     };
 
     once(true); // warm-up, recording what is sent
-    once(false);
+    for (int i = 1; i < operation.warmUps; ++i)
+        once(false);
     m.statements = int(recorded.size());
 
     SqlReplay replay(replayConnection);
@@ -59,10 +60,10 @@ Measurement measure(const Operation &operation, const ConnectionSettings &replay
             m.error = replay.error();
         return ms;
     };
-    replayOnce();
-    replayOnce();
-    // The program and the bare SQL take turns, so that a busy moment of a shared machine weighs
-    // on both alike.
+    for (int i = 0; i < qMax(1, operation.warmUps); ++i)
+        replayOnce();
+    // The program's runs and the bare SQL's alternate, so that both meet the same load of the
+    // machine.
     QList<double> program, sql;
     for (int i = 0; i < operation.repetitions; ++i) {
         program << once(false);

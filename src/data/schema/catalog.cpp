@@ -2,6 +2,8 @@
 // Column types are MySQL types; every table is InnoDB with utf8mb4.
 #include "data/schema/catalog.h"
 
+#include <algorithm>
+
 namespace quelvara::schema {
 
 namespace {
@@ -817,6 +819,13 @@ const QList<Table> &tables()
     return all;
 }
 
+int Column::textLength() const
+{
+    if (!type.startsWith(QLatin1String("VARCHAR("), Qt::CaseInsensitive) || !type.endsWith(QLatin1Char(')')))
+        return 0;
+    return type.mid(8).chopped(1).toInt();
+}
+
 const Column *Table::column(const QString &columnName) const
 {
     for (const Column &c : columns)
@@ -853,6 +862,10 @@ const QList<Index> &indexes()
         {"agenda", "ix_agenda_especialista_data", {"Especialista", "Data", "Hora"}},
         {"agenda", "ix_agenda_data", {"Data", "Hora"}},
         {"agenda", "ix_agenda_paciente", {"Paciente"}},
+        // The agenda's own order with the patient's name beside it: a search for a name inside
+        // the agenda reads a page from this index alone, and the start-of-day routine the
+        // names of a period's appointments.
+        {"agenda", "ix_agenda_ordem_paciente", {"Data", "Hora", "Codigo", "Paciente"}},
         {"agenda_ind", "ix_agenda_ind_agenda", {"Agenda"}},
         {"agendatelefonica", "ix_agendatelefonica_nome", {"Nome"}}, // the phone book in name order
         {"anexos", "ix_anexos_paciente", {"Paciente"}},
@@ -891,13 +904,18 @@ const QList<Index> &indexes()
         {"orcamentos", "ix_orcamentos_paciente", {"Paciente"}},
         {"pac_conv", "ix_pac_conv_paciente", {"Paciente"}},
         {"pac_esp", "ix_pac_esp_paciente", {"Paciente"}},
-        {"pac_esp", "ix_pac_esp_especialista", {"Especialista"}},
+        // a restricted user's patients: the user's links, then each patient by its key
+        {"pac_esp", "ix_pac_esp_especialista_paciente", {"Especialista", "Paciente"}},
         {"pacientes", "ix_pacientes_nome", {"Nome"}},
-        {"pacientes", "ix_pacientes_ativo", {"Ativo"}},
+        // the patient lists, in name order: active and inactive, pending; the registration-date filter
+        {"pacientes", "ix_pacientes_ativo_nome", {"Ativo", "Nome"}},
+        {"pacientes", "ix_pacientes_pendente_nome", {"Pendente", "Nome"}},
+        {"pacientes", "ix_pacientes_cadastro", {"Cadastro"}},
         {"pacientes", "ix_pacientes_codigobarras", {"CodigoBarras"}},
         {"pacientes", "ix_pacientes_dtnasc", {"DtNasc"}},
         {"parcelas", "ix_parcelas_barras", {"Barras"}},
         {"parcelas", "ix_parcelas_tratamento", {"Tratamento"}},
+        {"parcelas", "ix_parcelas_tratamento_vencimento", {"Tratamento", "Vencimento"}}, // treatments with overdue instalments
         {"parcelas", "ix_parcelas_vencimento", {"Vencimento", "Pago"}},
         {"planocontas", "ix_planocontas_conta", {"Conta"}},
         {"promissoria", "ix_promissoria_vencimento", {"Vencimento"}},
@@ -911,6 +929,29 @@ const QList<Index> &indexes()
         {"tratamentos", "ix_tratamentos_paciente", {"Paciente"}},
     };
     return all;
+}
+
+const Index *orderedIndex(const QString &table, const QStringList &order, const QString &key, const QStringList &needed)
+{
+    const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    for (const Index &index : indexes()) {
+        if (!same(index.table, table) || index.columns.size() < order.size())
+            continue;
+        bool inOrder = true;
+        for (int i = 0; i < order.size() && inOrder; ++i)
+            inOrder = same(index.columns[i], order[i]);
+        // After the order columns comes the key: written there, or added by the server at the
+        // end of every secondary index.
+        if (!inOrder || (index.columns.size() > order.size() && !same(index.columns[order.size()], key)))
+            continue;
+        bool holds = true;
+        for (const QString &column : needed)
+            holds = holds && (same(column, key) || std::any_of(index.columns.begin(), index.columns.end(),
+                                                               [&](const QString &c) { return same(c, column); }));
+        if (holds)
+            return &index;
+    }
+    return nullptr;
 }
 
 } // namespace quelvara::schema

@@ -10,6 +10,8 @@ namespace quelvara::schema {
 struct Column {
     QString name;
     QString type; // MySQL column type, e.g. "VARCHAR(200)", "DOUBLE", "LONGBLOB"
+
+    int textLength() const; // n of VARCHAR(n): the characters the column holds; 0 for other types
 };
 
 struct Table {
@@ -36,6 +38,10 @@ const Table *findTable(const QString &name);
 const Table *findObject(const QString &objectName);
 // Secondary indexes on what the windows filter, join and order on.
 const QList<Index> &indexes();
+
+// An index of table whose entries come in the given order followed by the key (so a page in
+// that order can be read from it alone) and that holds every needed column; nullptr if none.
+const Index *orderedIndex(const QString &table, const QStringList &order, const QString &key, const QStringList &needed);
 
 // Tables that hold exactly one row, created with it.
 const QStringList &singleRowTables();

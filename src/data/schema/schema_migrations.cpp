@@ -15,7 +15,9 @@ const QList<Migration> &migrations()
     static const QList<Migration> all{
         {1, QStringLiteral("tables, columns and indexes of the clinic database"), nullptr},
         {2, QStringLiteral("index of the audit log by module and record, for sorting the log viewer"), nullptr},
-        {3, QStringLiteral("index of the phone book by name, the order it is shown in"), nullptr},
+        {3, QStringLiteral("indexes of the patient lists in name order, of the registration date and of a specialist's patients"),
+         nullptr},
+        {4, QStringLiteral("index of the phone book by name, the order it is shown in"), nullptr},
     };
     return all;
 }
