@@ -8,7 +8,9 @@
 #include "agenda/frm_compromissos.h"
 #include "agenda/frm_configuracoes.h"
 #include "agenda/frm_imprimir_agenda.h"
+#include "agenda/frm_sessoes.h"
 #include "data/dm_dados.h"
+#include "domain/clock.h"
 #include "patients/frm_convenios.h"
 #include "patients/frm_pacientes.h"
 #include "patients/patient_record_windows.h"
@@ -49,7 +51,7 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
         new TFrmConfigAdministrativa(dados, dialogs, &principal));
     add(E::Compromissos, byModule(TFrmCompromissos::Module), new TFrmCompromissos(dados, dialogs, &principal));
     add(E::AgendaTelefonica, unguarded(), new TFrmAgendaTelefonica(dados, dialogs, &principal));
-    add(E::RelatorioAgendaDeConsultas, unguarded(), new TFrmImprimirAgenda(dados, dialogs, &principal));
+    auto *imprimirAgenda = add(E::RelatorioAgendaDeConsultas, unguarded(), new TFrmImprimirAgenda(dados, dialogs, &principal));
     add(E::ImportacaoExportacao, byModule(TFrmImportacao::Module), new TFrmImportacao(dados, dialogs, &principal));
 
     // The commitments' reminder, every minute from login (TmLembrete).
@@ -84,9 +86,16 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
                               new TFrmAgendaDiaria(*m_agendaBook, dialogos, &principal), dialogos.AbreAgenda);
     auto *semanal = addByTimer(E::AgendaSemanal, byModule(TFrmAgendaSemanal::Module),
                                new TFrmAgendaSemanal(*m_agendaBook, dialogos, &principal), dialogos.AbreAgendaSemanal);
-    for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal})
+    for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal}) {
         agenda->setSettingsOpener([configuracoes] { configuracoes->exec(); });
-
+        // "Imprimir Período": the printing window on the agenda's specialist; the agenda reloads
+        // its listings when it closes, the daily one on today.
+        agenda->setPeriodPrintOpener([agenda, diaria, imprimirAgenda, &dados] {
+            imprimirAgenda->openFor(agenda->especialistaSelecionado());
+            if (agenda == diaria)
+                diaria->setDataCalendario(dados.clock().today());
+        });
+    }
 
     add(E::TabelaConvenios, byModule(TFrmConvenios::Module), new TFrmConvenios(dados, dialogs, &principal));
 
@@ -104,6 +113,12 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     auto *records = new PatientRecordWindows(dados, dialogs, &principal);
     pacientes->openers().codigoBarras = [records](qlonglong patient) { records->codigoBarras(patient); };
     pacientes->openers().webcam = [records](qlonglong patient) { records->webcam(patient); };
+    pacientes->openers().sessoes = [&dados, &dialogs, pacientes](qlonglong patient) {
+        abrirSessoes(dados, dialogs, patient, pacientes);
+    };
+    // A double click on an appointment in the agenda shows its patient.
+    for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal})
+        agenda->setPatientWindowOpener([pacientes](const QString &name) { pacientes->execOnPatient(name); });
 
     for (MenuEntry entry : notYetAvailable())
         principal.setNotYetAvailable(entry);
