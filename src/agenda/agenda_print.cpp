@@ -42,27 +42,6 @@ std::optional<Filter> agendaPrintCondition(const AgendaPrintRequest &request)
     return condition;
 }
 
-std::optional<QSet<QDate>> blockedDaysOf(const SqlRunner &runner, qlonglong especialista, const QDate &from, const QDate &to)
-{
-    QString sql = QStringLiteral("SELECT `Data` FROM `bloqueio_agenda` WHERE `Especialista` = ?");
-    QVariantList binds{especialista};
-    if (from.isValid()) {
-        sql += QStringLiteral(" AND `Data` >= ?");
-        binds << from;
-    }
-    if (to.isValid()) {
-        sql += QStringLiteral(" AND `Data` <= ?");
-        binds << to;
-    }
-    auto q = runner.run(sql, binds);
-    if (!q)
-        return std::nullopt;
-    QSet<QDate> days;
-    while (q->next())
-        days.insert(q->value(0).toDate());
-    return days;
-}
-
 ClinicData clinicDataOf(const SqlRunner &runner)
 {
     auto q = runner.run(QStringLiteral("SELECT * FROM `dados` LIMIT 1"));

@@ -1,7 +1,7 @@
 #pragma once
 // The agenda printed over a period ("Imprimir Agenda"): the conditions of the agenda listing for a
-// specialist, a period, part of a patient's name and a status, the days blocked in that period,
-// and the agenda report (A4 landscape: the clinic's data, then one line per appointment).
+// specialist, a period, part of a patient's name and a status, and the agenda report (A4 landscape: the clinic's data, then one
+// line per appointment).
 #include "data/filter.h"
 #include "reports/clinic_data.h"
 #include "reports/report_layout.h"
@@ -37,10 +37,6 @@ TypedDate typedDate(const QString &text);
 // the patient's name containing the text typed anywhere (any case); the status, exactly. Nothing
 // when a date typed is not a date.
 std::optional<Filter> agendaPrintCondition(const AgendaPrintRequest &request);
-
-// The days blocked for the specialist from..to (an invalid date leaves that end open), in one
-// query; nothing when the query fails.
-std::optional<QSet<QDate>> blockedDaysOf(const SqlRunner &runner, qlonglong especialista, const QDate &from, const QDate &to);
 
 // The clinic's own data, as its one row of `dados` holds it now (empty when it cannot be read).
 ClinicData clinicDataOf(const SqlRunner &runner);

@@ -1,6 +1,7 @@
 #include "agenda/frm_imprimir_agenda.h"
 
 #include "agenda/agenda_print.h"
+#include "agenda/blocked_days.h"
 #include "data/dm_dados.h"
 #include "domain/formats.h"
 #include "reports/report_preview.h"

@@ -5,6 +5,7 @@
 
 #include "agenda/agenda_book.h"
 #include "agenda/agenda_print.h"
+#include "agenda/blocked_days.h"
 #include "system/frm_log.h"
 #include "system/patient_upkeep.h"
 #include "system/start_of_day.h"
