@@ -1,14 +1,12 @@
 #include "agenda/agenda_print.h"
 
+#include "agenda/agenda_grid.h"
 #include "data/query_object.h"
-#include "data/sql_runner.h"
 #include "domain/formats.h"
 #include "reports/clinic_header.h"
 #include "reports/data_rows.h"
 #include "reports/report.h"
 #include "reports/units.h"
-
-#include <QSqlRecord>
 
 namespace quelvara {
 
@@ -40,14 +38,6 @@ std::optional<Filter> agendaPrintCondition(const AgendaPrintRequest &request)
     if (!request.status.isEmpty())
         condition = condition && Filter::equals(QStringLiteral("Status"), request.status);
     return condition;
-}
-
-ClinicData clinicDataOf(const SqlRunner &runner)
-{
-    auto q = runner.run(QStringLiteral("SELECT * FROM `dados` LIMIT 1"));
-    if (!q || !q->next())
-        return {};
-    return ClinicData::fromRecord(q->record());
 }
 
 ReportLayout agendaReport(const ClinicData &clinic, QueryObject &listing, const QSet<QDate> &blocked)
@@ -91,7 +81,7 @@ ReportLayout agendaReport(const ClinicData &clinic, QueryObject &listing, const 
     // The rows of a blocked day print in silver.
     detail.beforePrint = [blocked](Band &band, const BandContext &context) {
         if (context.row && blocked.contains(context.row->value(QStringLiteral("Data")).toDate()))
-            band.setTextColor(QColor(0xC0, 0xC0, 0xC0));
+            band.setTextColor(palette::Silver);
         return true;
     };
 

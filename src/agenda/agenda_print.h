@@ -14,7 +14,6 @@
 namespace quelvara {
 
 class QueryObject;
-class SqlRunner;
 
 // What the printing window asks for, as typed.
 struct AgendaPrintRequest {
@@ -37,9 +36,6 @@ TypedDate typedDate(const QString &text);
 // the patient's name containing the text typed anywhere (any case); the status, exactly. Nothing
 // when a date typed is not a date.
 std::optional<Filter> agendaPrintCondition(const AgendaPrintRequest &request);
-
-// The clinic's own data, as its one row of `dados` holds it now (empty when it cannot be read).
-ClinicData clinicDataOf(const SqlRunner &runner);
 
 // The agenda report of the rows of an open listing (walked from its first row): the clinic's data
 // on the first page, the column captions on every page, one line per row — in silver on the days

@@ -1,8 +1,9 @@
 #include "agenda/frm_agenda_telefonica.h"
 
-#include "agenda/agenda_print.h"
+#include "agenda/agenda_grid.h"
 #include "agenda/phone_book.h"
 #include "data/dm_dados.h"
+#include "reports/clinic_data.h"
 #include "reports/report_preview.h"
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
@@ -23,10 +24,6 @@
 
 namespace quelvara {
 
-namespace {
-const QColor SkyBlue(166, 202, 240);
-}
-
 TFrmAgendaTelefonica::TFrmAgendaTelefonica(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     : QDialog(parent)
     , m_dados(dados)
@@ -36,7 +33,7 @@ TFrmAgendaTelefonica::TFrmAgendaTelefonica(TDmDados &dados, DialogService &dialo
     setObjectName(QStringLiteral("TFrmAgendaTelefonica"));
     setWindowTitle(QStringLiteral("Agenda Telefônica"));
     QPalette sky = palette();
-    sky.setColor(QPalette::Window, SkyBlue);
+    sky.setColor(QPalette::Window, palette::SkyBlue);
     setPalette(sky);
     setAutoFillBackground(true);
     QFont tahoma = font();
@@ -217,7 +214,7 @@ void TFrmAgendaTelefonica::buscaCodigo()
 
 void TFrmAgendaTelefonica::imprimir()
 {
-    preview(phoneCardReport(clinicDataOf(m_dados.runner()), phoneCardOf(m_dados.TblAgendaTelefonica())));
+    preview(phoneCardReport(ClinicData::load(m_dados.runner()), phoneCardOf(m_dados.TblAgendaTelefonica())));
 }
 
 } // namespace quelvara

@@ -1,5 +1,6 @@
 #include "agenda/frm_compromissos.h"
 
+#include "agenda/agenda_grid.h"
 #include "agenda/commitments.h"
 #include "agenda/masked_cell_delegate.h"
 #include "data/dm_dados.h"
@@ -25,9 +26,7 @@ namespace quelvara {
 
 namespace {
 
-const QColor SkyBlue(166, 202, 240);
 const QColor GridYellow(0xFF, 0xFF, 0xD5);
-const QColor MoneyGreen(192, 220, 192);
 
 // The text column takes at most what the column holds.
 class CommitmentTextDelegate : public QStyledItemDelegate {
@@ -52,7 +51,7 @@ TFrmCompromissos::TFrmCompromissos(TDmDados &dados, DialogService &dialogs, QWid
     setObjectName(QStringLiteral("TFrmCompromissos"));
     setWindowTitle(QStringLiteral("Compromissos"));
     QPalette sky = palette();
-    sky.setColor(QPalette::Window, SkyBlue);
+    sky.setColor(QPalette::Window, palette::SkyBlue);
     setPalette(sky);
     setAutoFillBackground(true);
 
@@ -102,7 +101,7 @@ TFrmCompromissos::TFrmCompromissos(TDmDados &dados, DialogService &dialogs, QWid
     yellow.setColor(QPalette::Base, GridYellow);
     m_grid->setPalette(yellow);
     m_grid->verticalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: %1; }").arg(MoneyGreen.name()));
+        QStringLiteral("QHeaderView::section { background-color: %1; }").arg(palette::MoneyGreen.name()));
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->installEventFilter(this);

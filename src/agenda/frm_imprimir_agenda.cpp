@@ -1,5 +1,6 @@
 #include "agenda/frm_imprimir_agenda.h"
 
+#include "agenda/agenda_grid.h"
 #include "agenda/agenda_print.h"
 #include "agenda/blocked_days.h"
 #include "data/dm_dados.h"
@@ -42,6 +43,10 @@ TFrmImprimirAgenda::TFrmImprimirAgenda(TDmDados &dados, DialogService &dialogs, 
 {
     setObjectName(QStringLiteral("TFrmImprimirAgenda"));
     setWindowTitle(QStringLiteral("Imprimir Agenda"));
+    QPalette green = palette();
+    green.setColor(QPalette::Window, palette::MoneyGreen);
+    setPalette(green);
+    setAutoFillBackground(true);
     preview = [this](const ReportLayout &layout) { showPreview(layout, this); };
 
     m_personalizada = new QRadioButton(QStringLiteral("Agenda personalizada"), this);
@@ -172,7 +177,7 @@ void TFrmImprimirAgenda::imprimir()
         listing.open()) {
         if (const auto blocked =
                 blockedDaysOf(m_dados.runner(), especialista, typedDate(request.de).date, typedDate(request.ate).date))
-            report = agendaReport(clinicDataOf(m_dados.runner()), listing, *blocked);
+            report = agendaReport(ClinicData::load(m_dados.runner()), listing, *blocked);
     }
     if (report) {
         giveListingBack(); // the rows are in the report: the listing is not needed while it is shown

@@ -1,5 +1,6 @@
 #include "agenda/frm_sessoes.h"
 
+#include "agenda/agenda_grid.h"
 #include "agenda/masked_cell_delegate.h"
 #include "agenda/session_series.h"
 #include "data/dm_dados.h"
@@ -22,7 +23,6 @@ namespace quelvara {
 
 namespace {
 
-const QColor MoneyGreen(192, 220, 192);
 const QString Invalid = QStringLiteral("valor informado é inválido.  refaça a operação");
 const QString InputTitle = QStringLiteral("quelvarix");
 
@@ -49,7 +49,7 @@ TFrmSessoes::TFrmSessoes(TDmDados &dados, DialogService &dialogs, QWidget *paren
     setObjectName(QStringLiteral("TFrmSessoes"));
     setWindowTitle(QStringLiteral("Sessões"));
     QPalette green = palette();
-    green.setColor(QPalette::Window, MoneyGreen);
+    green.setColor(QPalette::Window, palette::MoneyGreen);
     setPalette(green);
     setAutoFillBackground(true);
 

@@ -300,7 +300,7 @@ QList<Operation> clinicOperations(Clinic &clinic, ClinicState &state, DialogServ
                         listing.open();
                         const auto blocked = blockedDaysOf(dados->runner(), month.especialista, monthStart, monthEnd);
                         if (laidOut)
-                            agendaReport(clinicDataOf(dados->runner()), listing, blocked.value_or(QSet<QDate>()));
+                            agendaReport(ClinicData::load(dados->runner()), listing, blocked.value_or(QSet<QDate>()));
                         else
                             listing.rowCount();
                         resetAgendaListing(listing);
