@@ -11,6 +11,12 @@
 #include "agenda/frm_sessoes.h"
 #include "data/dm_dados.h"
 #include "domain/clock.h"
+#include "finance/frm_caixas.h"
+#include "finance/frm_financeiro.h"
+#include "finance/frm_orcamento.h"
+#include "finance/frm_plano_contas.h"
+#include "finance/frm_recibo.h"
+#include "finance/frm_servicos_gerais.h"
 #include "patients/frm_convenios.h"
 #include "patients/frm_pacientes.h"
 #include "patients/patient_record_windows.h"
@@ -52,6 +58,18 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::Compromissos, byModule(TFrmCompromissos::Module), new TFrmCompromissos(dados, dialogs, &principal));
     add(E::AgendaTelefonica, unguarded(), new TFrmAgendaTelefonica(dados, dialogs, &principal));
     auto *imprimirAgenda = add(E::RelatorioAgendaDeConsultas, unguarded(), new TFrmImprimirAgenda(dados, dialogs, &principal));
+    // Money. The windows a budget's approval and the cash book open (treatments, contracts, the
+    // period and commission reports) are set in their openers as they come; until then those
+    // say that the feature is not yet available.
+    add(E::Financeiro, byModule(finance::TFrmFinanceiro::Module), new finance::TFrmFinanceiro(dados, dialogs, &principal));
+    add(E::Recibo, byModule(finance::TFrmRecibo::Module), new finance::TFrmRecibo(dados, dialogs, &principal));
+    add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
+    add(E::TabelaCaixas, unguarded(), new finance::TFrmCaixas(dados, dialogs, &principal));
+    add(E::TabelaServicos, byModule(finance::TFrmServicosGerais::Module),
+        new finance::TFrmServicosGerais(dados, dialogs, &principal));
+    add(E::TabelaPlanoDeContas, byModule(finance::TFrmPlanoContas::Module),
+        new finance::TFrmPlanoContas(dados, dialogs, &principal));
+
     add(E::ImportacaoExportacao, byModule(TFrmImportacao::Module), new TFrmImportacao(dados, dialogs, &principal));
 
     // The commitments' reminder, every minute from login (TmLembrete).
@@ -80,23 +98,6 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
             principal.close();
     };
 
-    // The agenda windows come a second after their entry (or F3) is chosen, from their timers.
-    m_agendaBook = std::make_unique<AgendaBook>(dados, dialogs);
-    auto *diaria = addByTimer(E::AgendaDiaria, byModule(TFrmAgendaDiaria::Module),
-                              new TFrmAgendaDiaria(*m_agendaBook, dialogos, &principal), dialogos.AbreAgenda);
-    auto *semanal = addByTimer(E::AgendaSemanal, byModule(TFrmAgendaSemanal::Module),
-                               new TFrmAgendaSemanal(*m_agendaBook, dialogos, &principal), dialogos.AbreAgendaSemanal);
-    for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal}) {
-        agenda->setSettingsOpener([configuracoes] { configuracoes->exec(); });
-        // "Imprimir Período": the printing window on the agenda's specialist; the agenda reloads
-        // its listings when it closes, the daily one on today.
-        agenda->setPeriodPrintOpener([agenda, diaria, imprimirAgenda, &dados] {
-            imprimirAgenda->openFor(agenda->especialistaSelecionado());
-            if (agenda == diaria)
-                diaria->setDataCalendario(dados.clock().today());
-        });
-    }
-
     add(E::TabelaConvenios, byModule(TFrmConvenios::Module), new TFrmConvenios(dados, dialogs, &principal));
 
     // The patient window: each of its three entries chooses its list first; the window gives the
@@ -116,9 +117,24 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     pacientes->openers().sessoes = [&dados, &dialogs, pacientes](qlonglong patient) {
         abrirSessoes(dados, dialogs, patient, pacientes);
     };
-    // A double click on an appointment in the agenda shows its patient.
-    for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal})
+
+    // The agenda windows come a second after their entry (or F3) is chosen, from their timers.
+    m_agendaBook = std::make_unique<AgendaBook>(dados, dialogs);
+    auto *diaria = addByTimer(E::AgendaDiaria, byModule(TFrmAgendaDiaria::Module),
+                              new TFrmAgendaDiaria(*m_agendaBook, dialogos, &principal), dialogos.AbreAgenda);
+    auto *semanal = addByTimer(E::AgendaSemanal, byModule(TFrmAgendaSemanal::Module),
+                               new TFrmAgendaSemanal(*m_agendaBook, dialogos, &principal), dialogos.AbreAgendaSemanal);
+    for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal}) {
+        agenda->setSettingsOpener([configuracoes] { configuracoes->exec(); });
         agenda->setPatientWindowOpener([pacientes](const QString &name) { pacientes->execOnPatient(name); });
+        // "Imprimir Período": the printing window on the agenda's specialist; the agenda reloads
+        // its listings when it closes, the daily one on today.
+        agenda->setPeriodPrintOpener([agenda, diaria, imprimirAgenda, &dados] {
+            imprimirAgenda->openFor(agenda->especialistaSelecionado());
+            if (agenda == diaria)
+                diaria->setDataCalendario(dados.clock().today());
+        });
+    }
 
     for (MenuEntry entry : notYetAvailable())
         principal.setNotYetAvailable(entry);
@@ -142,11 +158,8 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::Receitas,
         E::Atestados,
         E::DeclaracaoDeComparecimento,
-        E::Financeiro,
-        E::Recibo,
         E::Bulario,
         E::Contratos,
-        E::Orcamentos,
         E::Tratamentos,
         E::RelatorioFinanceiro,
         E::RelatorioPacientes,
@@ -155,9 +168,7 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::MalaDiretaCartas,
         E::MalaDiretaEmail,
         E::MalaDiretaEnvelopes,
-        E::TabelaCaixas,
         E::TabelaCid,
-        E::TabelaServicos,
         E::ParametrosEmail,
         E::ModelosContratos,
         E::ModelosResultadosDeExames,

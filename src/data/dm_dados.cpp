@@ -2,6 +2,9 @@
 
 #include "data/query_declarations.h"
 #include "data/server_file.h"
+#include "domain/clock.h"
+
+#include <QTime>
 
 namespace quelvara {
 
@@ -29,6 +32,23 @@ TDmDados::TDmDados(const InstallationSettings &settings, UserMessages &messages,
                 QStringLiteral("Ativando a opção de acesso exclusivo ao seu conteúdo o usuário/especialista terá acesso "
                                "somente aos dados que de algum modo lhe pertençam e nenhuma outra informação do "
                                "sistema.  Esteja certo ao ativá-la."));
+        return true;
+    });
+    // The cash book's save rule, whichever window books the entry: the time of booking and the
+    // user who booked it are set when the entry is first saved and never changed afterwards.
+    TblFinanceiro().addBeforePost([this](TableObject &entry) {
+        if (entry.state() == TableObject::State::Insert) {
+            const QTime now = m_clock.time();
+            entry.setValue(QStringLiteral("Hora"), QTime(now.hour(), now.minute(), now.second()));
+            entry.setValue(QStringLiteral("Usuario"), m_session.CurrentUserName);
+        }
+        return true;
+    });
+    // Account names are kept in capitals.
+    TblPlanoContas().addBeforePost([](TableObject &account) {
+        const QString name = account.value(QStringLiteral("Conta")).toString();
+        if (name != name.toUpper())
+            account.setValue(QStringLiteral("Conta"), name.toUpper());
         return true;
     });
 }

@@ -56,6 +56,7 @@ InstallationSettings InstallationSettings::load(const QString &path)
     s.makerAddress = file.value(QStringLiteral("installation/maker_address"), s.makerAddress).toString();
     s.makerPhone = file.value(QStringLiteral("installation/maker_phone"), s.makerPhone).toString();
     s.makerEmail = file.value(QStringLiteral("installation/maker_email"), s.makerEmail).toString();
+    s.receiptPrinterPort = file.value(QStringLiteral("printing/receipt_port"), s.receiptPrinterPort).toString();
     s.scrambler.start = quint16(file.value(QStringLiteral("passwords/scrambler_start"), s.scrambler.start).toUInt());
     s.scrambler.multiplier = file.value(QStringLiteral("passwords/scrambler_multiplier"), s.scrambler.multiplier).toUInt();
     s.scrambler.addend = file.value(QStringLiteral("passwords/scrambler_addend"), s.scrambler.addend).toUInt();
@@ -92,6 +93,7 @@ bool InstallationSettings::save() const
     file.setValue(QStringLiteral("installation/maker_address"), makerAddress);
     file.setValue(QStringLiteral("installation/maker_phone"), makerPhone);
     file.setValue(QStringLiteral("installation/maker_email"), makerEmail);
+    file.setValue(QStringLiteral("printing/receipt_port"), receiptPrinterPort);
     file.setValue(QStringLiteral("passwords/scrambler_start"), scrambler.start);
     file.setValue(QStringLiteral("passwords/scrambler_multiplier"), scrambler.multiplier);
     file.setValue(QStringLiteral("passwords/scrambler_addend"), scrambler.addend);

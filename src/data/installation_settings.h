@@ -35,6 +35,9 @@ public:
     QString makerAddress = QStringLiteral("https://www.tormalin.com.br");
     QString makerPhone = QStringLiteral("(11) 4002-8922");
     QString makerEmail = QStringLiteral("suporte@tormalin.com.br");
+    // The device or file the 40-column receipt is written to ("/dev/usb/lp0"); offered as the
+    // printer port of direct printing. Empty: the port is asked with "lpt1" as the suggestion.
+    QString receiptPrinterPort;
     // The scrambler of passwords stored by earlier installations (the same on every station).
     ScramblerKey scrambler;
     // The connection of the record import and export ("Importação / Exportação"), the station's

@@ -1171,15 +1171,18 @@ void TableObject::cancel()
 {
     if (m_state == State::Insert && m_insertedAt >= 0) {
         const int removed = m_insertedAt;
+        // The insert is given up before its row goes: whatever reacts to the removal (a grid
+        // moving its current row to a neighbour) must find nothing to save.
+        m_insertedAt = -1;
+        m_editRow.clear();
+        m_changed.clear();
+        m_state = State::Browse;
         Q_EMIT rowAboutToBeRemoved(removed);
         m_rows.removeAt(removed);
         m_states.removeAt(removed);
-        m_insertedAt = -1;
         Q_EMIT rowRemoved(removed);
         m_current = qMin(removed, int(m_rows.size()) - 1);
-        m_editRow.clear();
-        m_changed.clear();
-        setState(State::Browse);
+        Q_EMIT stateChanged(m_state);
         Q_EMIT currentChanged(m_current);
         return;
     }

@@ -40,6 +40,8 @@ const QList<MenuItem> &mainMenu()
         {E::TabelaCid, path("Configurações|Tabelas|CID"), {}},
         {E::TabelaConvenios, path("Configurações|Tabelas|Convênios"), {}},
         {E::TabelaServicos, path("Configurações|Tabelas|Serviços"), {}},
+        // The chart of accounts the cash book's description is completed from.
+        {E::TabelaPlanoDeContas, path("Configurações|Tabelas|Plano de Contas"), {}},
         {E::ParametrosAgendaDeConsultas, path("Configurações|Parâmetros|Agenda de Consultas"), {}},
         {E::ParametrosEmail, path("Configurações|Parâmetros|E-mail"), {}},
         {E::ParametrosGerais, path("Configurações|Parâmetros|Gerais"), {}},

@@ -40,6 +40,7 @@ enum class MenuEntry {
     TabelaCid,
     TabelaConvenios,
     TabelaServicos,
+    TabelaPlanoDeContas,
     ParametrosAgendaDeConsultas,
     ParametrosEmail,
     ParametrosGerais,

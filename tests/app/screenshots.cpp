@@ -1,9 +1,9 @@
 // Pictures of the program as a receptionist sees it, for docs/screenshots: the splash, the login
-// window, the main window with a menu open, the users window, the log viewer, the daily and the
-// weekly agenda on a booked day, the patient window in its three lists (and its name search
-// open), the plan window, the agenda printing window, the commitments, the phone book, a Yes/No
-// question and the file dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb),
-// against a database filled with the demonstration clinic:
+// window, the main window with a menu open, the users window, the log viewer, the patient window
+// in its three lists (and its name search open), the plan window, the daily and the weekly agenda
+// on a booked day, the agenda printing window, the commitments, the phone book, a Yes/No question
+// and the file dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb), against a
+// database filled with the demonstration clinic:
 //     screenshots DATABASE OUTPUT-FOLDER [PRINTOUT-FOLDER]
 // With a printout folder, the agenda's reminder, week and period printouts and a phone card are
 // written there as PDFs.
@@ -144,6 +144,41 @@ int main(int argc, char *argv[])
     ok &= grab(out.filePath(QStringLiteral("log-viewer.png")), log->frameGeometry());
     log->hide();
 
+    auto *pacientes = qobject_cast<TFrmPacientes *>(windows.window(MenuEntry::PacientesAtivos));
+    if (!pacientes)
+        return 1;
+    const std::pair<PatientList, const char *> lists[] = {{PatientList::Active, "patients-active.png"},
+                                                          {PatientList::Inactive, "patients-inactive.png"},
+                                                          {PatientList::Pending, "patients-pending.png"}};
+    for (const auto &[list, file] : lists) {
+        pacientes->setWindowTitle(QStringLiteral("Pacientes"));
+        pacientes->chooseList(list);
+        pacientes->show();
+        pacientes->move(screen.center() - pacientes->rect().center());
+        settle();
+        if (list == PatientList::Active) // a patient with plans and specialists
+            for (int moves = 0; moves < 5 && pacientes->planGrid()->model()->rowCount() < 2; ++moves) {
+                pacientes->registry().patients().next();
+                pacientes->seleciona();
+            }
+        ok &= grab(out.filePath(QString::fromLatin1(file)), pacientes->frameGeometry());
+        if (list == PatientList::Active) {
+            pacientes->activateWindow();
+            pacientes->nameSearch()->setFocus();
+            pacientes->nameSearch()->setText(QStringLiteral("MA"));
+            pacientes->nameSearch()->openList();
+            ok &= grab(out.filePath(QStringLiteral("patients-name-search.png")), pacientes->frameGeometry());
+            pacientes->nameSearch()->closeList();
+        }
+        pacientes->hide();
+    }
+
+    QDialog *plans = windows.window(MenuEntry::TabelaConvenios);
+    plans->show();
+    plans->move(screen.center() - plans->rect().center());
+    ok &= grab(out.filePath(QStringLiteral("plans.png")), plans->frameGeometry());
+    plans->hide();
+
     // The agenda of the specialist with the most bookings today, on a booked row.
     if (auto busiest = dados.runner().run(QStringLiteral("SELECT Especialista FROM agenda WHERE Data = CURDATE() AND Paciente <> "
                                                          "'' GROUP BY Especialista ORDER BY COUNT(*) DESC "
@@ -180,40 +215,16 @@ int main(int argc, char *argv[])
     ok &= grab(out.filePath(QStringLiteral("agenda-semanal.png")), semanal->frameGeometry());
     semanal->hide();
 
-    auto *pacientes = qobject_cast<TFrmPacientes *>(windows.window(MenuEntry::PacientesAtivos));
-    if (!pacientes)
-        return 1;
-    const std::pair<PatientList, const char *> lists[] = {{PatientList::Active, "patients-active.png"},
-                                                          {PatientList::Inactive, "patients-inactive.png"},
-                                                          {PatientList::Pending, "patients-pending.png"}};
-    for (const auto &[list, file] : lists) {
-        pacientes->setWindowTitle(QStringLiteral("Pacientes"));
-        pacientes->chooseList(list);
-        pacientes->show();
-        pacientes->move(screen.center() - pacientes->rect().center());
+    // The cash book and a budget of the demonstration clinic.
+    for (const auto &[entry, file] : {std::pair{MenuEntry::Financeiro, QStringLiteral("cash-book.png")},
+                                      std::pair{MenuEntry::Orcamentos, QStringLiteral("budget.png")}}) {
+        QDialog *window = windows.window(entry);
+        window->show();
+        window->move(screen.center() - window->rect().center());
         settle();
-        if (list == PatientList::Active) // a patient with plans and specialists
-            for (int moves = 0; moves < 5 && pacientes->planGrid()->model()->rowCount() < 2; ++moves) {
-                pacientes->registry().patients().next();
-                pacientes->seleciona();
-            }
-        ok &= grab(out.filePath(QString::fromLatin1(file)), pacientes->frameGeometry());
-        if (list == PatientList::Active) {
-            pacientes->activateWindow();
-            pacientes->nameSearch()->setFocus();
-            pacientes->nameSearch()->setText(QStringLiteral("MA"));
-            pacientes->nameSearch()->openList();
-            ok &= grab(out.filePath(QStringLiteral("patients-name-search.png")), pacientes->frameGeometry());
-            pacientes->nameSearch()->closeList();
-        }
-        pacientes->hide();
+        ok &= grab(out.filePath(file), window->frameGeometry());
+        window->hide();
     }
-
-    QDialog *plans = windows.window(MenuEntry::TabelaConvenios);
-    plans->show();
-    plans->move(screen.center() - plans->rect().center());
-    ok &= grab(out.filePath(QStringLiteral("plans.png")), plans->frameGeometry());
-    plans->hide();
 
     // The agenda printed over this month for the specialist above, the commitments of the day and
     // the phone book on its first card (printed too).

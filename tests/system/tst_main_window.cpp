@@ -97,7 +97,7 @@ private Q_SLOTS:
         QAction *item = window.item(path);
         QVERIFY2(item, qPrintable(path));
         QCOMPARE(item->shortcut().toString(), key);
-        QCOMPARE(window.itemPaths().size(), 46);
+        QCOMPARE(window.itemPaths().size(), 47);
         QVERIFY(!window.item(QStringLiteral("Ajuda/Backup Remoto"))->isEnabled());
     }
 

@@ -3,9 +3,6 @@
 #include "previous_start_of_day.h"
 #include "program_runs.h"
 
-#include "agenda/agenda_book.h"
-#include "agenda/agenda_print.h"
-#include "agenda/blocked_days.h"
 #include "system/frm_log.h"
 #include "system/patient_upkeep.h"
 #include "system/start_of_day.h"
@@ -243,71 +240,6 @@ QList<Operation> clinicOperations(Clinic &clinic, ClinicState &state, DialogServ
                 }),
                 false,
                 repetitions});
-    // The agenda windows' loaders, without the windows: what a day, a week and a month's bold
-    // days ask of the data module.
-    auto book = std::make_shared<AgendaBook>(*dados, *silent);
-    const QString specialistName =
-        firstRow(*dados, QStringLiteral("SELECT Nome FROM especialistas WHERE Codigo = %1").arg(specialist.toLongLong()))
-            .value(0)
-            .toString();
-    ops.append({QStringLiteral("agenda diária: carregar um dia"),
-                size,
-                {},
-                recorded([dados, book, specialist, day] {
-                    book->carregaDia(specialist.toLongLong(), day, dados->SqlAgenda());
-                    dados->SqlAgenda().rowCount();
-                }),
-                false,
-                repetitions});
-    ops.append({QStringLiteral("agenda semanal: carregar uma semana"),
-                size,
-                {},
-                recorded([dados, book, specialist, specialistName, day] {
-                    const QList<QueryObject *> days{&dados->SqlAgenda(),  &dados->SqlAgenda1(), &dados->SqlAgenda2(),
-                                                    &dados->SqlAgenda3(), &dados->SqlAgenda4(), &dados->SqlAgenda5(),
-                                                    &dados->SqlAgenda6()};
-                    book->carregaSemana(specialist.toLongLong(), specialistName, day, days);
-                    for (QueryObject *listing : days)
-                        listing->rowCount();
-                }),
-                false,
-                repetitions});
-    ops.append({QStringLiteral("agenda: dias do mês em negrito"),
-                size,
-                {},
-                recorded([book, specialist, day] { book->diasComAgenda(specialist.toLongLong(), day); }),
-                false,
-                repetitions});
-
-    // The agenda report of one specialist's month ("Imprimir Agenda"), as the window prints it:
-    // the listing and the blocked days it reads, and the report laid out page by page.
-    const QDate monthStart(day.year(), day.month(), 1);
-    const QDate monthEnd = monthStart.addMonths(1).addDays(-1);
-    const AgendaPrintRequest month{specialist.toLongLong(),
-                                   monthStart.toString(QStringLiteral("dd/MM/yyyy")),
-                                   monthEnd.toString(QStringLiteral("dd/MM/yyyy")),
-                                   {},
-                                   {}};
-    for (const bool laidOut : {false, true})
-        ops.append({laidOut ? QStringLiteral("relatório da agenda de um mês")
-                            : QStringLiteral("relatório da agenda de um mês: só os dados"),
-                    size,
-                    {},
-                    recorded([dados, month, monthStart, monthEnd, laidOut] {
-                        QueryObject &listing = dados->SqlAgenda();
-                        listing.setCondition(*agendaPrintCondition(month));
-                        listing.setOrder({QStringLiteral("Data"), QStringLiteral("Hora")});
-                        listing.open();
-                        const auto blocked = blockedDaysOf(dados->runner(), month.especialista, monthStart, monthEnd);
-                        if (laidOut)
-                            agendaReport(ClinicData::load(dados->runner()), listing, blocked.value_or(QSet<QDate>()));
-                        else
-                            listing.rowCount();
-                        resetAgendaListing(listing);
-                    }),
-                    false,
-                    repetitions});
-
     // Scrolling the whole agenda is long: measured once after the warm-up runs.
     ops.append({QStringLiteral("rolar a agenda inteira"), size, [dados] { dados->TblAgenda().clearFilter(); },
                 recorded([dados] { scrollAgenda(*dados); }), false, 1});

@@ -4,7 +4,9 @@
 // (peak memory at the login window) and the time from "Acessar" to a usable main window. Prints
 // a table; --csv and --markdown write it to files.
 #include "admin_context.h"
+#include "agenda_window_bench.h"
 #include "clinic_operations.h"
+#include "finance_bench.h"
 #include "harness.h"
 #include "patient_window_bench.h"
 #include "program_runs.h"
@@ -261,6 +263,10 @@ int main(int argc, char *argv[])
         for (const Operation &op : clinicOperations(clinic, state, dialogs, repetitions))
             record(op, clinic.connection);
         for (const Operation &op : patientWindowOperations(*clinic.dados, dialogs, clinic.label, repetitions))
+            record(op, clinic.connection);
+        for (const Operation &op : agendaWindowOperations(*clinic.dados, dialogs, clinic.label, repetitions))
+            record(op, clinic.connection);
+        for (const Operation &op : financeOperations(*clinic.dados, clinic.label, repetitions))
             record(op, clinic.connection);
         const ProgramRun atLogin = runProgram(clinic.connection, self, QStringLiteral("--startup-only"));
         loginWindowMb[clinic.label] = atLogin.peakMb;

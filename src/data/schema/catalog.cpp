@@ -883,7 +883,9 @@ const QList<Index> &indexes()
         {"especialistas", "ix_especialistas_usuario", {"Usuario"}},
         {"estoque", "ix_estoque_material", {"Material", "Data"}},
         {"exames", "ix_exames_paciente", {"Paciente", "Data"}},
-        {"financeiro", "ix_financeiro_caixa_data", {"Caixa", "Data"}},
+        // The register, the day and every column the balances add up: the day, month and
+        // previous-period sums of the cash book are read from the index alone.
+        {"financeiro", "ix_financeiro_caixa_data_saldos", {"Caixa", "Data", "Entrada", "Especialista", "Valor"}},
         {"financeiro", "ix_financeiro_data", {"Data"}},
         {"financeiro", "ix_financeiro_especialista_data", {"Especialista", "Data"}},
         {"financeiro", "ix_financeiro_paciente", {"Paciente"}},
@@ -924,6 +926,7 @@ const QList<Index> &indexes()
         {"receitas", "ix_receitas_paciente", {"Paciente"}},
         {"recibos", "ix_recibos_paciente", {"Paciente"}},
         {"sessoes", "ix_sessoes_paciente", {"Paciente", "Data"}},
+        {"servicos_geral", "ix_servicos_geral_servico", {"Servico"}},
         {"status", "ix_status_usuario", {"Usuario"}},
         {"tratamento_servicos", "ix_tratamento_servicos_tratamento", {"Tratamento"}},
         {"tratamentos", "ix_tratamentos_paciente", {"Paciente"}},

@@ -10,6 +10,30 @@
 
 namespace quelvara::schema {
 
+namespace {
+
+// The cash book's (Caixa, Data) index is the start of the balances index that replaces it.
+bool dropIndexIfPresent(QSqlDatabase &db, QString &error)
+{
+    QSqlQuery present(db);
+    present.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                                   "AND TABLE_NAME = 'financeiro' AND INDEX_NAME = 'ix_financeiro_caixa_data'"));
+    if (!present.exec() || !present.next()) {
+        error = present.lastError().text();
+        return false;
+    }
+    if (present.value(0).toInt() == 0)
+        return true;
+    QSqlQuery drop(db);
+    if (!drop.exec(QStringLiteral("DROP INDEX `ix_financeiro_caixa_data` ON `financeiro`"))) {
+        error = drop.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 const QList<Migration> &migrations()
 {
     static const QList<Migration> all{
@@ -17,7 +41,8 @@ const QList<Migration> &migrations()
         {2, QStringLiteral("index of the audit log by module and record, for sorting the log viewer"), nullptr},
         {3, QStringLiteral("indexes of the patient lists in name order, of the registration date and of a specialist's patients"),
          nullptr},
-        {4, QStringLiteral("index of the phone book by name, the order it is shown in"), nullptr},
+        {4, QStringLiteral("cash-book balances read from one index; price list searched by name"), dropIndexIfPresent},
+        {5, QStringLiteral("index of the phone book by name, the order it is shown in"), nullptr},
     };
     return all;
 }

@@ -1,0 +1,87 @@
+#include "finance/amounts.h"
+
+#include "domain/formata.h"
+
+#include <QRegularExpression>
+
+namespace quelvara::finance {
+
+QString plainAmountText(Money amount)
+{
+    QString text = amount.toString(4);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u','))
+        text.chop(1);
+    return text == u"-0" ? QStringLiteral("0") : text;
+}
+
+QString dailyAmountText(Money amount)
+{
+    return QStringLiteral("R$ ") + Formata(plainAmountText(amount));
+}
+
+QString currencyText(Money amount)
+{
+    const QString digits = (amount.isNegative() ? -amount : amount).toGroupedString(2);
+    const bool negative = amount.isNegative() && amount.rounded(2) != Money();
+    return (negative ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + digits;
+}
+
+QString printedAmountText(Money amount)
+{
+    return QStringLiteral("r$ ") + Formata(plainAmountText(amount));
+}
+
+bool isAcceptableAmount(Money amount)
+{
+    return !amount.isNegative() && amount <= MaximumAmount;
+}
+
+std::optional<Money> amountFromPrompt(const QString &text)
+{
+    const auto amount = Money::fromText(text);
+    if (!amount || !isAcceptableAmount(*amount))
+        return std::nullopt;
+    return amount;
+}
+
+std::optional<qint64> wholeNumberFromPrompt(const QString &text, qint64 minimum, qint64 maximum)
+{
+    static const QRegularExpression whole(QStringLiteral("^\\s*[-+]?\\d{1,12}\\s*$"));
+    if (!whole.match(text).hasMatch())
+        return std::nullopt;
+    const qint64 number = text.trimmed().toLongLong();
+    if (number < minimum || number > maximum)
+        return std::nullopt;
+    return number;
+}
+
+std::optional<QList<Money>> splitAmount(Money amount, qint64 parts)
+{
+    if (parts < 1)
+        return std::nullopt;
+    const bool negative = amount.isNegative();
+    const qint64 units = negative ? -amount.units() : amount.units();
+    constexpr qint64 Cent = Money::UnitsPerOne / 100;
+    const qint64 cents = units / Cent;
+    const qint64 belowCent = units % Cent;
+    const qint64 each = cents / parts;
+    const qint64 extra = cents % parts; // the first `extra` parts get one cent more
+    QList<Money> out;
+    out.reserve(parts);
+    for (qint64 k = 0; k < parts; ++k) {
+        qint64 part = (each + (k < extra ? 1 : 0)) * Cent;
+        if (k == 0)
+            part += belowCent;
+        out << Money::fromUnits(negative ? -part : part);
+    }
+    return out;
+}
+
+std::optional<Money> commissionPercentage(Money commission, Money value)
+{
+    return (commission * 100).dividedBy(value);
+}
+
+} // namespace quelvara::finance

@@ -1,0 +1,41 @@
+#pragma once
+// How the money windows and reports show amounts, split them and check what is typed. Pure rules
+// on the fixed-point Money type (QtCore only).
+#include "domain/money.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace quelvara::finance {
+
+// The plain text of an amount as a column gives it: "1234,5", "12", "33,3333", "-70".
+QString plainAmountText(Money amount);
+// "R$ " + the plain text completed to two decimals by Formata: "R$ 1234,50" (the daily summary).
+QString dailyAmountText(Money amount);
+// The clinic's currency format: "R$ 1.234,56", "-R$ 70,00" (the month summary, printed totals).
+QString currencyText(Money amount);
+// "r$ " + the completed plain text: the amount columns of the printed budget.
+QString printedAmountText(Money amount);
+
+// The largest amount any money box or prompt accepts; beyond it a typed amount is absurd.
+inline constexpr Money MaximumAmount = Money::fromWhole(999999999);
+// True for 0 up to MaximumAmount.
+bool isAcceptableAmount(Money amount);
+
+// An amount typed into a prompt ("12", "12,5", "1.234,56"): an amount from 0 to MaximumAmount, or
+// nothing for letters, negative or absurd amounts.
+std::optional<Money> amountFromPrompt(const QString &text);
+// A whole number typed into a prompt (" 3 "), from `minimum` to `maximum`; nothing otherwise.
+std::optional<qint64> wholeNumberFromPrompt(const QString &text, qint64 minimum, qint64 maximum);
+
+// `parts` amounts that add up to `amount` exactly: whole cents, the cents that do not divide
+// evenly going one each to the first parts (100,00 in 3: 33,34 + 33,33 + 33,33), and a remainder
+// below a cent staying with the first part. Nothing for a count below 1.
+std::optional<QList<Money>> splitAmount(Money amount, qint64 parts);
+
+// "Comissão" from an amount: `commission` as a percentage of `value`, four decimals (50 of 200
+// gives 25). Nothing when value is 0.
+std::optional<Money> commissionPercentage(Money commission, Money value);
+
+} // namespace quelvara::finance

@@ -1,0 +1,36 @@
+#pragma once
+// TFrmPlanoContas, "Plano de Contas": the chart of accounts the cash book's description is
+// completed from — the account's number, its name (kept in capitals) and its kind.
+#include <QDialog>
+
+class QTableView;
+
+namespace quelvara {
+class DialogService;
+class TDmDados;
+} // namespace quelvara
+
+namespace quelvara::finance {
+
+class RecordNavigator;
+
+class TFrmPlanoContas : public QDialog {
+    Q_OBJECT
+public:
+    TFrmPlanoContas(TDmDados &dados, DialogService &dialogs, QWidget *parent = nullptr);
+    static constexpr auto Module = "plano de contas";
+
+    RecordNavigator *navigator() const { return m_navigator; }
+    QTableView *grid() const { return m_grid; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    TDmDados &m_dados;
+    QTableView *m_grid;
+    RecordNavigator *m_navigator;
+};
+
+} // namespace quelvara::finance
