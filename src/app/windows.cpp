@@ -1,10 +1,16 @@
 #include "app/windows.h"
 
 #include "agenda/agenda_book.h"
+#include "agenda/commitments.h"
 #include "agenda/frm_agenda_diaria.h"
 #include "agenda/frm_agenda_semanal.h"
+#include "agenda/frm_agenda_telefonica.h"
+#include "agenda/frm_compromissos.h"
 #include "agenda/frm_configuracoes.h"
+#include "agenda/frm_imprimir_agenda.h"
+#include "agenda/frm_sessoes.h"
 #include "data/dm_dados.h"
+#include "domain/clock.h"
 #include "finance/frm_caixas.h"
 #include "finance/frm_financeiro.h"
 #include "finance/frm_orcamento.h"
@@ -46,6 +52,7 @@
 #include "widgets/relabelling.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 namespace quelvara {
@@ -74,6 +81,9 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::Graficos, byModule(TFrmGraficos::Module), new TFrmGraficos(dados, dialogs, &principal));
     add(E::ParametrosEmail, byModule(TFrmConfigemail::Module), new TFrmConfigemail(dados, dialogs, &principal));
 
+    add(E::Compromissos, byModule(TFrmCompromissos::Module), new TFrmCompromissos(dados, dialogs, &principal));
+    add(E::AgendaTelefonica, unguarded(), new TFrmAgendaTelefonica(dados, dialogs, &principal));
+    auto *imprimirAgenda = add(E::RelatorioAgendaDeConsultas, unguarded(), new TFrmImprimirAgenda(dados, dialogs, &principal));
     // Money. The windows a budget's approval and the cash book open (treatments, contracts, the
     // period and commission reports) are set in their openers as they come; until then those
     // say that the feature is not yet available.
@@ -95,6 +105,13 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
 
     // Reminders of tomorrow's appointments by e-mail, when the clinic has switched them on.
     new AppointmentReminders(dados, &principal);
+
+    // The commitments' reminder, every minute from login (TmLembrete).
+    QPointer<CommitmentReminder> lembrete = new CommitmentReminder(dados, dialogs, &principal);
+    dialogos.reminderCheck = [lembrete] {
+        if (lembrete)
+            lembrete->check();
+    };
 
     // Backup and restore: the backup runs in its console while the program goes on; a restore
     // that succeeds ends the program.
@@ -150,6 +167,9 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     };
     pacientes->openers().receita = [receitas](qlonglong patient) { receitas->execOnPatient(patient); };
     pacientes->openers().atestado = [atestados](qlonglong patient) { atestados->execOnPatient(patient); };
+    pacientes->openers().sessoes = [&dados, &dialogs, pacientes](qlonglong patient) {
+        abrirSessoes(dados, dialogs, patient, pacientes);
+    };
 
     // The agenda windows come a second after their entry (or F3) is chosen, from their timers.
     m_agendaBook = std::make_unique<AgendaBook>(dados, dialogs);
@@ -160,6 +180,13 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal}) {
         agenda->setSettingsOpener([configuracoes] { configuracoes->exec(); });
         agenda->setPatientWindowOpener([pacientes](const QString &name) { pacientes->execOnPatient(name); });
+        // "Imprimir Período": the printing window on the agenda's specialist; the agenda reloads
+        // its listings when it closes, the daily one on today.
+        agenda->setPeriodPrintOpener([agenda, diaria, imprimirAgenda, &dados] {
+            imprimirAgenda->openFor(agenda->especialistaSelecionado());
+            if (agenda == diaria)
+                diaria->setDataCalendario(dados.clock().today());
+        });
     }
 
     for (MenuEntry entry : notYetAvailable())
@@ -181,7 +208,8 @@ const QList<MenuEntry> &Windows::notYetAvailable()
 {
     // Adding a window above takes its entry off this list (an entry on both is refused at start).
     static const QList<MenuEntry> entries{
-        E::Tratamentos, E::Compromissos, E::AgendaTelefonica, E::RelatorioAgendaDeConsultas, E::RelatorioFinanceiro,
+        E::Tratamentos,
+        E::RelatorioFinanceiro,
     };
     return entries;
 }

@@ -69,7 +69,8 @@ const QList<Migration> &migrations()
         {3, QStringLiteral("indexes of the patient lists in name order, of the registration date and of a specialist's patients"),
          nullptr},
         {4, QStringLiteral("cash-book balances read from one index; price list searched by name"), dropIndexIfPresent},
-        {5,
+        {5, QStringLiteral("index of the phone book by name, the order it is shown in"), nullptr},
+        {6,
          QStringLiteral("e-mail reminders of appointments (settings and the table of reminders sent); patients by return date"),
          createReminderTable},
     };
