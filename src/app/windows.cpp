@@ -17,6 +17,14 @@
 #include "finance/frm_plano_contas.h"
 #include "finance/frm_recibo.h"
 #include "finance/frm_servicos_gerais.h"
+#include "mailing/appointment_reminders.h"
+#include "mailing/frm_aniversariantes.h"
+#include "mailing/frm_cartas.h"
+#include "mailing/frm_configemail.h"
+#include "mailing/frm_emails.h"
+#include "mailing/frm_envelopes.h"
+#include "mailing/frm_graficos.h"
+#include "mailing/frm_imprimir_pacientes.h"
 #include "patients/clinical_windows.h"
 #include "patients/frm_atestado.h"
 #include "patients/frm_bulario.h"
@@ -65,6 +73,14 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
                               new TFrmConfiguracoes(dados, dialogs, &principal));
     add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
         new TFrmConfigAdministrativa(dados, dialogs, &principal));
+    add(E::RelatorioPacientes, unguarded(), new TFrmImprimirPacientes(dados, dialogs, &principal));
+    add(E::Aniversariantes, byModule(TFrmAniversariantes::Module), new TFrmAniversariantes(dados, dialogs, &principal));
+    add(E::MalaDiretaCartas, byModule(TFrmCartas::Module), new TFrmCartas(dados, dialogs, &principal));
+    add(E::MalaDiretaEmail, byModule(TFrmEmails::Module), new TFrmEmails(dados, dialogs, &principal));
+    add(E::MalaDiretaEnvelopes, byModule(TFrmEnvelopes::Module), new TFrmEnvelopes(dados, dialogs, &principal));
+    add(E::Graficos, byModule(TFrmGraficos::Module), new TFrmGraficos(dados, dialogs, &principal));
+    add(E::ParametrosEmail, byModule(TFrmConfigemail::Module), new TFrmConfigemail(dados, dialogs, &principal));
+
     add(E::Compromissos, byModule(TFrmCompromissos::Module), new TFrmCompromissos(dados, dialogs, &principal));
     add(E::AgendaTelefonica, unguarded(), new TFrmAgendaTelefonica(dados, dialogs, &principal));
     auto *imprimirAgenda = add(E::RelatorioAgendaDeConsultas, unguarded(), new TFrmImprimirAgenda(dados, dialogs, &principal));
@@ -86,6 +102,9 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
         new finance::TFrmPlanoContas(dados, dialogs, &principal));
 
     add(E::ImportacaoExportacao, byModule(TFrmImportacao::Module), new TFrmImportacao(dados, dialogs, &principal));
+
+    // Reminders of tomorrow's appointments by e-mail, when the clinic has switched them on.
+    new AppointmentReminders(dados, &principal);
 
     // The commitments' reminder, every minute from login (TmLembrete).
     QPointer<CommitmentReminder> lembrete = new CommitmentReminder(dados, dialogs, &principal);
@@ -189,8 +208,8 @@ const QList<MenuEntry> &Windows::notYetAvailable()
 {
     // Adding a window above takes its entry off this list (an entry on both is refused at start).
     static const QList<MenuEntry> entries{
-        E::Tratamentos,         E::RelatorioFinanceiro, E::RelatorioPacientes,  E::Aniversariantes,
-        E::MalaDiretaCartas,    E::MalaDiretaEmail,     E::MalaDiretaEnvelopes, E::ParametrosEmail,
+        E::Tratamentos,
+        E::RelatorioFinanceiro,
     };
     return entries;
 }

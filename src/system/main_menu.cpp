@@ -33,6 +33,7 @@ const QList<MenuItem> &mainMenu()
         {E::MalaDiretaCartas, path("Relatório|Mala Direta|Cartas"), {}},
         {E::MalaDiretaEmail, path("Relatório|Mala Direta|E-mail"), {}},
         {E::MalaDiretaEnvelopes, path("Relatório|Mala Direta|Envelopes"), {}},
+        {E::Graficos, path("Relatório|Gráficos e Análises"), {}},
         {E::DadosDaClinica, path("Configurações|Dados da Clínica"), {}},
         {E::CadastroDeUsuarios, path("Configurações|Usuários|Cadastro de Usuários e Especialistas (login)"), {}},
         {E::NiveisDeAcesso, path("Configurações|Usuários|Níveis de Acesso (Permissões)"), {}},

@@ -33,6 +33,7 @@ enum class MenuEntry {
     MalaDiretaCartas,
     MalaDiretaEmail,
     MalaDiretaEnvelopes,
+    Graficos,
     DadosDaClinica,
     CadastroDeUsuarios,
     NiveisDeAcesso,

@@ -3,9 +3,9 @@
 // in its three lists (and its name search open), the plan window, the daily and the weekly agenda
 // on a booked day, the agenda printing window, the commitments, the phone book, the cash book, a
 // budget, the clinic's documents (prescriptions, certificates, attendance, contracts, disease
-// codes, drug reference, full-record report, clinical record), a Yes/No question and the file
-// dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb), against a
-// database filled with the demonstration clinic:
+// codes, drug reference, full-record report, clinical record), the charts window, a Yes/No
+// question and the file dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb),
+// against a database filled with the demonstration clinic:
 //     screenshots DATABASE OUTPUT-FOLDER [PRINTOUT-FOLDER]
 // With a printout folder, the agenda's reminder, week and period printouts and a phone card are
 // written there as PDFs.
@@ -17,6 +17,7 @@
 #include "data/dm_dados.h"
 #include "domain/clinic_locale.h"
 #include "domain/clock.h"
+#include "mailing/frm_graficos.h"
 #include "patients/frm_convenios.h"
 #include "patients/frm_pacientes.h"
 #include "patients/frm_prontuario.h"
@@ -35,6 +36,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -217,6 +219,34 @@ int main(int argc, char *argv[])
     semanal->move(screen.center() - semanal->rect().center());
     ok &= grab(out.filePath(QStringLiteral("agenda-semanal.png")), semanal->frameGeometry());
     semanal->hide();
+
+    // The charts window: the demonstration clinic's appointments per specialist, as bars and a line.
+    {
+        auto *charts = static_cast<TFrmGraficos *>(windows.window(MenuEntry::Graficos));
+        charts->show();
+        charts->move(screen.center() - charts->rect().center());
+        settle();
+        // "o filtro foi aplicado!" and "deseja adicionar o gráfico atual?" answered as a user would.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, &app, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                qInfo("%s", qPrintable(box->text()));
+                QAbstractButton *yes = box->button(QMessageBox::Yes);
+                if (QAbstractButton *answer = yes ? yes : box->buttons().value(0))
+                    answer->click();
+            }
+        });
+        answer.start(200);
+        charts->visao()->setCurrentText(QStringLiteral("especialista"));
+        charts->tipo()->setCurrentText(QStringLiteral("Barras"));
+        charts->aplicar();
+        charts->tipo()->setCurrentText(QStringLiteral("Linhas"));
+        charts->adicionarGrafico();
+        answer.stop();
+        ok &= grab(out.filePath(QStringLiteral("mailing-graficos-demo.png")), charts->frameGeometry());
+        charts->limparGraficos();
+        charts->hide();
+    }
 
     // The cash book and a budget of the demonstration clinic; the clinic's documents.
     for (const auto &[entry, file] : {std::pair{MenuEntry::Financeiro, QStringLiteral("cash-book.png")},
