@@ -1,12 +1,20 @@
 #include "app/windows.h"
 
 #include "agenda/frm_configuracoes.h"
+#include "data/dm_dados.h"
 #include "finance/frm_caixas.h"
+#include "finance/frm_carne_config.h"
+#include "finance/frm_carnes.h"
 #include "finance/frm_financeiro.h"
 #include "finance/frm_orcamento.h"
 #include "finance/frm_plano_contas.h"
+#include "finance/frm_promissoria.h"
 #include "finance/frm_recibo.h"
 #include "finance/frm_servicos_gerais.h"
+#include "finance/frm_tratamentos.h"
+#include "patients/frm_convenios.h"
+#include "patients/frm_pacientes.h"
+#include "patients/patient_record_windows.h"
 #include "system/frm_backup.h"
 #include "system/frm_config_administrativa.h"
 #include "system/frm_dados.h"
@@ -18,6 +26,7 @@
 #include "system/frm_principal.h"
 #include "widgets/access_control.h"
 #include "widgets/dm_dialogos.h"
+#include "widgets/relabelling.h"
 
 #include <QDialog>
 
@@ -43,7 +52,19 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     // say that the feature is not yet available.
     add(E::Financeiro, byModule(finance::TFrmFinanceiro::Module), new finance::TFrmFinanceiro(dados, dialogs, &principal));
     add(E::Recibo, byModule(finance::TFrmRecibo::Module), new finance::TFrmRecibo(dados, dialogs, &principal));
-    add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
+    auto *orcamento =
+        add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
+    // Treatments, with their instalment window; a budget's approval opens the treatment it made.
+    auto *tratamentos = add(E::Tratamentos, byModule(finance::TFrmTratamentos::Module),
+                            new finance::TFrmTratamentos(dados, dialogs, &principal));
+    applyGuard(tratamentos->carnes(), byModule(finance::TFrmCarnes::Module));
+    orcamento->openers().treatment = [tratamentos](qlonglong treatment) {
+        tratamentos->showTreatment(treatment);
+        tratamentos->exec();
+    };
+    add(E::NotasPromissorias, byModule(finance::TFrmPromissoria::Module), new finance::TFrmPromissoria(dados, dialogs, &principal));
+    add(E::RelatorioParcelas, byModule(finance::TFrmRelCarnes::Module), new finance::TFrmRelCarnes(dados, dialogs, &principal));
+    add(E::ParametrosCarne, byModule(finance::TFrmCfgCarnes::Module), new finance::TFrmCfgCarnes(dados, dialogs, &principal));
     add(E::TabelaCaixas, unguarded(), new finance::TFrmCaixas(dados, dialogs, &principal));
     add(E::TabelaServicos, byModule(finance::TFrmServicosGerais::Module),
         new finance::TFrmServicosGerais(dados, dialogs, &principal));
@@ -71,9 +92,32 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
             principal.close();
     };
 
-    // The patient window, created here once like the others, is relabelled too (campos.properties
-    // renames its labels and, when it gives "cpf" a value, lifts the CPF mask):
-    //     installRelabelling(m_pacientes, Relabelling::forInstallation(dados.settings()));
+    add(E::TabelaConvenios, byModule(TFrmConvenios::Module), new TFrmConvenios(dados, dialogs, &principal));
+
+    // The patient window: each of its three entries chooses its list first; the window gives the
+    // patients back unfiltered when it closes. It is relabelled too: campos.properties renames its
+    // labels and, when it gives "cpf" a value, lifts the CPF mask. Its buttons to the clinical
+    // record, sessions, barcode card, prescriptions, certificates and camera open their windows
+    // through pacientes->openers() as those windows come.
+    auto *pacientes = new TFrmPacientes(dados, dialogos, dialogs, &principal);
+    applyGuard(pacientes, byModule(TFrmPacientes::Module));
+    open(E::PacientesAtivos, pacientes, [pacientes] { pacientes->chooseList(PatientList::Active); });
+    open(E::PacientesInativos, pacientes, [pacientes] { pacientes->chooseList(PatientList::Inactive); });
+    open(E::PacientesPendentes, pacientes, [pacientes] { pacientes->chooseList(PatientList::Pending); });
+    installRelabelling(pacientes, Relabelling::forInstallation(dados.settings()));
+    auto *records = new PatientRecordWindows(dados, dialogs, &principal);
+    pacientes->openers().codigoBarras = [records](qlonglong patient) { records->codigoBarras(patient); };
+    pacientes->openers().webcam = [records](qlonglong patient) { records->webcam(patient); };
+    pacientes->openers().tratamentos = [tratamentos](qlonglong patient) {
+        tratamentos->showPatient(patient);
+        tratamentos->exec();
+    };
+    pacientes->openers().carnes = [tratamentos](qlonglong patient) {
+        if (tratamentos->showPatient(patient))
+            tratamentos->controleDePagamentos();
+        else
+            tratamentos->exec();
+    };
 
     for (MenuEntry entry : notYetAvailable())
         principal.setNotYetAvailable(entry);
@@ -94,9 +138,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
 {
     // Adding a window above takes its entry off this list (an entry on both is refused at start).
     static const QList<MenuEntry> entries{
-        E::PacientesAtivos,
-        E::PacientesInativos,
-        E::PacientesPendentes,
         E::AgendaDiaria,
         E::AgendaSemanal,
         E::Receitas,
@@ -104,7 +145,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::DeclaracaoDeComparecimento,
         E::Bulario,
         E::Contratos,
-        E::Tratamentos,
         E::Compromissos,
         E::AgendaTelefonica,
         E::RelatorioAgendaDeConsultas,
@@ -116,7 +156,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
         E::MalaDiretaEmail,
         E::MalaDiretaEnvelopes,
         E::TabelaCid,
-        E::TabelaConvenios,
         E::ParametrosEmail,
         E::ModelosContratos,
         E::ModelosResultadosDeExames,

@@ -1,5 +1,8 @@
 #include "data/filter.h"
 
+#include "data/connection.h"
+#include "data/schema/catalog.h"
+
 #include <functional>
 
 namespace quelvara {
@@ -65,6 +68,13 @@ Filter Filter::contains(const QString &column, const QString &value)
     return {Op::Contains, column, value};
 }
 
+Filter Filter::inSubquery(const QString &column, const QString &table, const QString &selected, const Filter &where)
+{
+    Filter f(Op::InSubquery, column, QStringList{table, selected});
+    f.m_left = std::make_shared<const Filter>(where);
+    return f;
+}
+
 Filter Filter::operator&&(const Filter &other) const
 {
     if (isAll())
@@ -99,7 +109,7 @@ QStringList Filter::columns() const
     QStringList out;
     if (!m_column.isEmpty())
         out << m_column;
-    if (m_left)
+    if (m_left && m_op != Op::InSubquery) // the sub-query's columns are another table's
         out << m_left->columns();
     if (m_right)
         out << m_right->columns();
@@ -186,6 +196,22 @@ QString Filter::sqlWith(const std::function<QString(const QString &)> &resolve, 
             marks << QStringLiteral("?");
         }
         return column + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    case Op::InSubquery: {
+        const QStringList names = m_value.toStringList();
+        const schema::Table *table = names.size() == 2 ? schema::findTable(names[0]) : nullptr;
+        const schema::Column *selected = table ? table->column(names[1]) : nullptr;
+        if (!selected) {
+            ok = false;
+            return QStringLiteral("1=0");
+        }
+        const auto inner = [table](const QString &name) {
+            const schema::Column *c = table->column(name);
+            return c ? QStringLiteral("sq.") + quoteIdentifier(c->name) : QString();
+        };
+        const QString where = m_left->sqlWith(inner, binds, ok);
+        return QStringLiteral("%1 IN (SELECT sq.%2 FROM %3 sq WHERE %4)")
+            .arg(column, quoteIdentifier(selected->name), quoteIdentifier(table->name), where);
     }
     case Op::StartsWith:
     case Op::Contains:

@@ -29,6 +29,7 @@ public:
         In,
         StartsWith,
         Contains,
+        InSubquery,
         And,
         Or,
         Not
@@ -51,6 +52,12 @@ public:
     // Texts beginning with / containing the value, ignoring case.
     static Filter startsWith(const QString &column, const QString &value);
     static Filter contains(const QString &column, const QString &value);
+    // column is one of the values `selected` takes in the rows of `table` that match where: a
+    // sub-query the server evaluates, so the set is never read into the program. table and
+    // selected are names of the clinic's tables and columns (checked against the catalog);
+    // where names columns of that table.
+    //   Filter::inSubquery("Codigo", "pac_esp", "Paciente", Filter::equals("Especialista", 7))
+    static Filter inSubquery(const QString &column, const QString &table, const QString &selected, const Filter &where);
 
     Filter operator&&(const Filter &other) const;
     Filter operator||(const Filter &other) const;

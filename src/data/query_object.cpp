@@ -72,7 +72,10 @@ void QueryObject::setText(const QString &sql, const QVariantList &binds)
 
 void QueryObject::close()
 {
-    Q_EMIT rowsAboutToBeReset();
+    // Closing what is closed already changes nothing a grid shows: no reset is announced.
+    const bool shown = m_open || !m_rows.isEmpty();
+    if (shown)
+        Q_EMIT rowsAboutToBeReset();
     m_query.reset();
     m_rows.clear();
     m_open = false;
@@ -81,7 +84,8 @@ void QueryObject::close()
     m_current = -1;
     if (m_general)
         m_names.clear();
-    Q_EMIT rowsReset();
+    if (shown)
+        Q_EMIT rowsReset();
 }
 
 bool QueryObject::open()

@@ -1,5 +1,7 @@
 #include "reports/clinic_data.h"
 
+#include "data/sql_runner.h"
+
 #include <QSqlRecord>
 #include <QVariant>
 
@@ -31,6 +33,12 @@ ClinicData ClinicData::fromRecord(const QSqlRecord &record)
     if (const int logo = record.indexOf(QStringLiteral("Logo")); logo >= 0)
         clinic.logo = record.value(logo).toByteArray();
     return clinic;
+}
+
+ClinicData ClinicData::load(const SqlRunner &sql)
+{
+    auto row = sql.run(QStringLiteral("SELECT * FROM `dados` LIMIT 1"));
+    return row && row->next() ? fromRecord(row->record()) : ClinicData();
 }
 
 } // namespace quelvara

@@ -7,6 +7,8 @@ class QSqlRecord;
 
 namespace quelvara {
 
+class SqlRunner;
+
 // The clinic's own data (the one row of table `dados`) as printed documents show it.
 struct ClinicData {
     QString nome;
@@ -29,6 +31,8 @@ struct ClinicData {
 
     // From a row of `dados`; columns are found by name, missing ones stay empty.
     static ClinicData fromRecord(const QSqlRecord &record);
+    // The clinic's row as it is now; empty when it cannot be read.
+    static ClinicData load(const SqlRunner &sql);
 
     friend bool operator==(const ClinicData &, const ClinicData &) = default;
 };

@@ -6,6 +6,7 @@
 #include "system/start_of_day.h"
 #include "widgets/dialog_service.h"
 #include "widgets/dm_dialogos.h"
+#include "widgets/not_yet_available.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,14 +23,6 @@
 #include <QVBoxLayout>
 
 namespace quelvara {
-
-namespace {
-void sayNotYetAvailable(DialogService &dialogs)
-{
-    dialogs.information(QString::fromUtf8(ApplicationTitle),
-                        QStringLiteral("Este recurso ainda não está disponível nesta versão."));
-}
-} // namespace
 
 std::optional<QString> openManual(const QString &path, const std::function<bool(const QString &)> &open)
 {
@@ -181,7 +174,7 @@ void TFrmPrincipal::setOpener(MenuEntry entry, std::function<void()> open)
 
 void TFrmPrincipal::setNotYetAvailable(MenuEntry entry)
 {
-    setOpener(entry, [this] { sayNotYetAvailable(m_dialogs); });
+    setOpener(entry, [this] { showNotYetAvailable(m_dialogs); });
     m_notYetAvailable.insert(entry);
 }
 
@@ -201,7 +194,7 @@ void TFrmPrincipal::open(MenuEntry entry)
         return;
     }
     wiringError(QStringLiteral("\"%1\" opens nothing").arg(menuPath(entry)));
-    sayNotYetAvailable(m_dialogs);
+    showNotYetAvailable(m_dialogs);
 }
 
 void TFrmPrincipal::showEvent(QShowEvent *event)

@@ -1,5 +1,6 @@
 #include "widgets/field_binding.h"
 
+#include "data/schema/catalog.h"
 #include "data/table_object.h"
 #include "domain/formats.h"
 #include "widgets/window_rules.h"
@@ -64,18 +65,31 @@ bool FieldBinding::write(const QString &field, const QVariant &value)
     return written;
 }
 
+void FieldBinding::startEditing(const QString &field)
+{
+    if (m_showing || m_table.isEditing())
+        return;
+    m_writing = field; // the box keeps what is being typed
+    m_table.edit();
+    m_writing.clear();
+}
+
 void FieldBinding::bind(QLineEdit *edit, const QString &field)
 {
     // Display-only fields and the server-numbered key are shown, never typed.
     const int f = m_table.fieldIndex(field);
     if (f < 0 || m_table.isDisplayField(f) || field.compare(m_table.keyColumn(), Qt::CaseInsensitive) == 0)
         makeReadOnly(edit);
+    // A box takes no more characters than its column holds (unless the window set a shorter limit).
+    const schema::Column *column = m_table.declaration().table ? m_table.declaration().table->column(field) : nullptr;
+    if (const int length = column ? column->textLength() : 0; length > 0 && edit->inputMask().isEmpty())
+        edit->setMaxLength(qMin(edit->maxLength(), length));
     add(edit, field, [edit](const QVariant &v) {
         const QString text = plainText(v, TimeForm::HoursMinutes);
         if (edit->text() != text)
             edit->setText(text);
     });
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) {
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString &text) {
         const int type = m_table.fieldType(field);
         // Dates and times are written once the text is a whole date or time; a blank mask empties them.
         bool anyDigit = false;
@@ -86,6 +100,8 @@ void FieldBinding::bind(QLineEdit *edit, const QString &field)
                 write(field, QVariant(QMetaType(QMetaType::QDate)));
             else if (const QDate d = dateFromText(text); d.isValid())
                 write(field, d);
+            else
+                startEditing(field); // not a whole date yet: the row is being edited all the same
             return;
         }
         if (type == QMetaType::QTime) {
@@ -93,6 +109,8 @@ void FieldBinding::bind(QLineEdit *edit, const QString &field)
                 write(field, QVariant(QMetaType(QMetaType::QTime)));
             else if (const QTime t = timeFromText(text); t.isValid())
                 write(field, t);
+            else
+                startEditing(field);
             return;
         }
         if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong) {
@@ -104,6 +122,14 @@ void FieldBinding::bind(QLineEdit *edit, const QString &field)
             const double number = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
             if (ok)
                 write(field, number);
+            else
+                startEditing(field);
+            return;
+        }
+        // A masked box with nothing typed into it holds an empty text, not the mask's literals.
+        if (!edit->inputMask().isEmpty() &&
+            std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); })) {
+            write(field, QString());
             return;
         }
         write(field, text);

@@ -52,6 +52,8 @@ private:
         bool zeroWhenNew = false; // check boxes: a new row holds 0, not NULL
     };
     void add(QWidget *widget, const QString &field, Show show, bool zeroWhenNew = false);
+    // Typing that gives no value yet (half a date) still puts the row in edit.
+    void startEditing(const QString &field);
 
     TableObject &m_table;
     QList<Binding> m_bindings;

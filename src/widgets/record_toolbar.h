@@ -34,11 +34,12 @@ public:
     // The default actions, for windows that add steps around them.
     bool save();
     bool remove();
-
-private:
-    // Tells the person why the last save or delete did not happen, when they must know.
+    // Tells the person why the last save or delete of the bar's table did not happen, when they
+    // must know (the row was changed or deleted at another station, the connection broke): for
+    // windows whose own save path replaces the bar's.
     void tellFailure();
 
+private:
     TableObject &m_table;
     DialogService &m_dialogs;
     QWidget *m_window;

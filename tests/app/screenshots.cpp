@@ -1,12 +1,15 @@
 // Pictures of the program as a receptionist sees it, for docs/screenshots: the splash, the login
-// window, the main window with a menu open, the users window, the log viewer, a Yes/No question
-// and the file dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb), against
+// window, the main window with a menu open, the users window, the log viewer, the patient window
+// in its three lists (and its name search open), the plan window, a Yes/No question and the file
+// dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb), against
 // a database filled with the demonstration clinic:
 //     screenshots DATABASE OUTPUT-FOLDER
 #include "app/windows.h"
 #include "data/dm_dados.h"
 #include "domain/clinic_locale.h"
 #include "domain/clock.h"
+#include "patients/frm_convenios.h"
+#include "patients/frm_pacientes.h"
 #include "security/secret_box.h"
 #include "system/frm_log.h"
 #include "system/frm_login.h"
@@ -17,6 +20,7 @@
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
 #include "widgets/dm_dialogos.h"
+#include "widgets/lookup_box.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -141,6 +146,41 @@ int main(int argc, char *argv[])
         ok &= grab(out.filePath(file), window->frameGeometry());
         window->hide();
     }
+
+    auto *pacientes = qobject_cast<TFrmPacientes *>(windows.window(MenuEntry::PacientesAtivos));
+    if (!pacientes)
+        return 1;
+    const std::pair<PatientList, const char *> lists[] = {{PatientList::Active, "patients-active.png"},
+                                                          {PatientList::Inactive, "patients-inactive.png"},
+                                                          {PatientList::Pending, "patients-pending.png"}};
+    for (const auto &[list, file] : lists) {
+        pacientes->setWindowTitle(QStringLiteral("Pacientes"));
+        pacientes->chooseList(list);
+        pacientes->show();
+        pacientes->move(screen.center() - pacientes->rect().center());
+        settle();
+        if (list == PatientList::Active) // a patient with plans and specialists
+            for (int moves = 0; moves < 5 && pacientes->planGrid()->model()->rowCount() < 2; ++moves) {
+                pacientes->registry().patients().next();
+                pacientes->seleciona();
+            }
+        ok &= grab(out.filePath(QString::fromLatin1(file)), pacientes->frameGeometry());
+        if (list == PatientList::Active) {
+            pacientes->activateWindow();
+            pacientes->nameSearch()->setFocus();
+            pacientes->nameSearch()->setText(QStringLiteral("MA"));
+            pacientes->nameSearch()->openList();
+            ok &= grab(out.filePath(QStringLiteral("patients-name-search.png")), pacientes->frameGeometry());
+            pacientes->nameSearch()->closeList();
+        }
+        pacientes->hide();
+    }
+
+    QDialog *plans = windows.window(MenuEntry::TabelaConvenios);
+    plans->show();
+    plans->move(screen.center() - plans->rect().center());
+    ok &= grab(out.filePath(QStringLiteral("plans.png")), plans->frameGeometry());
+    plans->hide();
 
     QTimer::singleShot(300, &app, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

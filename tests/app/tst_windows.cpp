@@ -4,6 +4,7 @@
 #include "app/windows.h"
 #include "data/dm_dados.h"
 #include "domain/clock.h"
+#include "patients/frm_pacientes.h"
 #include "scripted_dialogs.h"
 #include "security/secret_box.h"
 #include "system/frm_login.h"
@@ -114,6 +115,15 @@ private Q_SLOTS:
         QVERIFY(!expected->isVisible());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         QVERIFY(m_dialogs.messages().isEmpty());
+    }
+
+    // The patient window's doors to windows of their own folders are plugged in here as they come.
+    void thePatientWindowOpensTheWindowsThatExist()
+    {
+        auto *pacientes = qobject_cast<TFrmPacientes *>(m_windows->window(MenuEntry::PacientesAtivos));
+        QVERIFY(pacientes);
+        QVERIFY(pacientes->openers().codigoBarras);
+        QVERIFY(pacientes->openers().webcam);
     }
 
     void theOthersSayTheyAreNotYetAvailable()

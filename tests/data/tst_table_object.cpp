@@ -195,6 +195,15 @@ private Q_SLOTS:
         QCOMPARE(seen, expected);
         QCOMPARE(agenda.recordCount(), qlonglong(expected.size()));
         QVERIFY(!agenda.setFilter(Filter::equals(QStringLiteral("NoSuchColumn"), 1)));
+        // A sub-query names a table and columns of the catalog, or is refused.
+        QVERIFY(!agenda.setFilter(
+            Filter::inSubquery(QStringLiteral("Codigo"), QStringLiteral("nosuchtable"), QStringLiteral("Codigo"), Filter())));
+        QVERIFY(
+            !agenda.setFilter(Filter::inSubquery(QStringLiteral("Codigo"), QStringLiteral("agenda_ind"), QStringLiteral("Agenda"),
+                                                 Filter::equals(QStringLiteral("NoSuchColumn"), 1))));
+        QVERIFY(agenda.setFilter(Filter::inSubquery(QStringLiteral("Codigo"), QStringLiteral("agenda_ind"),
+                                                    QStringLiteral("Agenda"), Filter::equals(QStringLiteral("Indice"), -1))));
+        QVERIFY(agenda.isEmpty());
         QVERIFY(agenda.setFilter(Filter::in(QStringLiteral("Codigo"), {})));
         QVERIFY(agenda.isEmpty());
         agenda.clearFilter();

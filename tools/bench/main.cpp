@@ -3,6 +3,7 @@
 // library. Prints a table; --csv and --markdown write it to files.
 #include "admin_context.h"
 #include "harness.h"
+#include "patient_window_bench.h"
 
 #include "app/program.h"
 #include "data/dm_dados.h"
@@ -32,10 +33,12 @@ namespace {
 
 const char *usage =
     "usage: quelvara-bench [connection options] [--csv FILE] [--markdown FILE] [--size-label TEXT] [--repetitions N]\n"
+    "                      [--only TEXT]\n"
     "  Measures the program's operations on the clinic database next to the bare SQL they send.\n"
     "  The connection options are those of quelvara-admin (--host, --port, --user, --password-file,\n"
     "  --database, --config). The database should hold a clinic (quelvara-admin seed --size N);\n"
-    "  an empty clinic database <name>_vazio is created for the comparison and dropped after.\n";
+    "  an empty clinic database <name>_vazio is created for the comparison and dropped after.\n"
+    "  --only TEXT measures only the operations whose name contains TEXT (and skips the memory figures).\n";
 
 // A dialog service that never blocks: the benchmark answers nothing and shows nothing.
 class SilentDialogs : public DialogService {
@@ -171,7 +174,10 @@ int main(int argc, char *argv[])
             return scrollOnly(argc, argv);
     }
 
-    QCoreApplication app(argc, argv);
+    // The windows measured are real ones, drawn off screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     AdminContext context;
     context.arguments = app.arguments().mid(1);
     if (context.takeFlag(QStringLiteral("--help")) || context.takeFlag(QStringLiteral("-h"))) {
@@ -184,6 +190,7 @@ int main(int argc, char *argv[])
     const QString markdownPath = context.takeOption(QStringLiteral("--markdown"));
     const QString sizeLabel = context.takeOption(QStringLiteral("--size-label"));
     const int repetitions = context.takeOption(QStringLiteral("--repetitions"), QStringLiteral("9")).toInt();
+    const QString only = context.takeOption(QStringLiteral("--only"));
     if (!context.arguments.isEmpty()) {
         context.err << "quelvara-bench: unknown arguments " << context.arguments.join(QLatin1Char(' ')) << "\n" << usage;
         return admin::UsageOrConnection;
@@ -405,6 +412,10 @@ int main(int argc, char *argv[])
                            recordOn(nullptr);
                        },
                        false, 1});
+    operations.append(patientWindowOperations(dados, dialogs, size, repetitions));
+
+    if (!only.isEmpty())
+        operations.removeIf([&only](const Operation &op) { return !op.name.contains(only, Qt::CaseInsensitive); });
 
     QList<Measurement> results;
     context.out << QStringLiteral("%1 | %2 | %3 | %4 | %5")
@@ -427,9 +438,12 @@ int main(int argc, char *argv[])
     }
 
     const QString self = QCoreApplication::applicationFilePath();
-    const auto memoryEmpty = peakMemory(empty, self, QStringLiteral("--startup-only"));
-    const auto memoryLarge = peakMemory(large, self, QStringLiteral("--startup-only"));
-    const auto memoryScrolled = peakMemory(large, self, QStringLiteral("--scroll-only"));
+    const auto measured = [&](const ConnectionSettings &database, const QString &mode) {
+        return only.isEmpty() ? peakMemory(database, self, mode) : std::nullopt;
+    };
+    const auto memoryEmpty = measured(empty, QStringLiteral("--startup-only"));
+    const auto memoryLarge = measured(large, QStringLiteral("--startup-only"));
+    const auto memoryScrolled = measured(large, QStringLiteral("--scroll-only"));
     const auto memoryText = [](const std::optional<double> &mb) {
         return mb ? QString::number(*mb, 'f', 1) : QStringLiteral("?");
     };

@@ -817,6 +817,13 @@ const QList<Table> &tables()
     return all;
 }
 
+int Column::textLength() const
+{
+    if (!type.startsWith(QLatin1String("VARCHAR("), Qt::CaseInsensitive) || !type.endsWith(QLatin1Char(')')))
+        return 0;
+    return type.mid(8).chopped(1).toInt();
+}
+
 const Column *Table::column(const QString &columnName) const
 {
     for (const Column &c : columns)
@@ -892,9 +899,13 @@ const QList<Index> &indexes()
         {"orcamentos", "ix_orcamentos_paciente", {"Paciente"}},
         {"pac_conv", "ix_pac_conv_paciente", {"Paciente"}},
         {"pac_esp", "ix_pac_esp_paciente", {"Paciente"}},
-        {"pac_esp", "ix_pac_esp_especialista", {"Especialista"}},
+        // a restricted user's patients: the user's links, then each patient by its key
+        {"pac_esp", "ix_pac_esp_especialista_paciente", {"Especialista", "Paciente"}},
         {"pacientes", "ix_pacientes_nome", {"Nome"}},
-        {"pacientes", "ix_pacientes_ativo", {"Ativo"}},
+        // the patient lists, in name order: active and inactive, pending; the registration-date filter
+        {"pacientes", "ix_pacientes_ativo_nome", {"Ativo", "Nome"}},
+        {"pacientes", "ix_pacientes_pendente_nome", {"Pendente", "Nome"}},
+        {"pacientes", "ix_pacientes_cadastro", {"Cadastro"}},
         {"pacientes", "ix_pacientes_codigobarras", {"CodigoBarras"}},
         {"pacientes", "ix_pacientes_dtnasc", {"DtNasc"}},
         {"parcelas", "ix_parcelas_barras", {"Barras"}},

@@ -10,6 +10,8 @@ namespace quelvara::schema {
 struct Column {
     QString name;
     QString type; // MySQL column type, e.g. "VARCHAR(200)", "DOUBLE", "LONGBLOB"
+
+    int textLength() const; // n of VARCHAR(n): the characters the column holds; 0 for other types
 };
 
 struct Table {

@@ -1,0 +1,113 @@
+// The currency edit box as a user types into it: which keys it takes, the one decimal separator,
+// what leaving the box shows, and values the program sets.
+#include "widgets/currency_edit.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace quelvara;
+
+class TstCurrencyEdit : public QObject {
+    Q_OBJECT
+
+    QWidget m_window;
+    CurrencyEdit *m_box = nullptr;
+    QLineEdit *m_next = nullptr;
+
+    void leave() { m_next->setFocus(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        auto *layout = new QVBoxLayout(&m_window);
+        m_box = new CurrencyEdit(&m_window);
+        m_next = new QLineEdit(&m_window);
+        layout->addWidget(m_box);
+        layout->addWidget(m_next);
+        m_window.show();
+        QApplication::setActiveWindow(&m_window);
+        QVERIFY(QTest::qWaitForWindowActive(&m_window));
+    }
+
+    void typingAndLeaving_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("typed"); // the text while typing
+        QTest::addColumn<QString>("shown"); // after leaving the box
+        QTest::addColumn<qint64>("units");  // the value, in ten-thousandths
+        QTest::newRow("amount") << 2 << "1234,5"
+                                << "1234,5"
+                                << "1234,50" << qint64(12345000);
+        QTest::newRow("a dot is the decimal separator") << 2 << "12.3"
+                                                        << "12,3"
+                                                        << "12,30" << qint64(123000);
+        QTest::newRow("a second separator is refused") << 2 << "1,2.3,4"
+                                                       << "1,234"
+                                                       << "1,23" << qint64(12300);
+        QTest::newRow("letters and blanks are ignored") << 2 << "1a2 b3"
+                                                        << "123"
+                                                        << "123,00" << qint64(1230000);
+        QTest::newRow("negative") << 2 << "-7,25"
+                                  << "-7,25"
+                                  << "-7,25" << qint64(-72500);
+        QTest::newRow("more decimals are rounded") << 2 << "0,125"
+                                                   << "0,125"
+                                                   << "0,13" << qint64(1300);
+        QTest::newRow("a count") << 0 << "15"
+                                 << "15"
+                                 << "15" << qint64(150000);
+    }
+    void typingAndLeaving()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, keys);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(qint64, units);
+        m_box->setDecimals(decimals);
+        m_box->setValue(Money());
+        m_box->setFocus();
+        m_box->selectAll();
+        QSignalSpy edited(m_box, &CurrencyEdit::valueEdited);
+        QTest::keyClicks(m_box, keys);
+        QCOMPARE(m_box->text(), typed);
+        leave();
+        QCOMPARE(m_box->text(), shown);
+        QCOMPARE(m_box->value().units(), units);
+        QVERIFY(!edited.isEmpty());
+        QCOMPARE(edited.last().first().value<Money>().units(), units);
+    }
+
+    void anEmptyBoxHoldsZero()
+    {
+        m_box->setDecimals(2);
+        m_box->setValue(Money::fromCents(990));
+        m_box->setFocus();
+        m_box->selectAll();
+        QTest::keyClick(m_box, Qt::Key_Backspace);
+        QCOMPARE(m_box->text(), QString());
+        leave();
+        QCOMPARE(m_box->text(), QStringLiteral("0,00"));
+        QVERIFY(m_box->value().isZero());
+    }
+
+    void aValueSetByTheProgram()
+    {
+        m_box->setDecimals(2);
+        m_box->setValue(Money::fromUnits(123456)); // 12,3456
+        QCOMPARE(m_box->text(), QStringLiteral("12,35"));
+        QCOMPARE(m_box->value().units(), qint64(123456));
+        QSignalSpy edited(m_box, &CurrencyEdit::valueEdited);
+        m_box->setFocus();
+        leave(); // passing through: the value becomes what is shown, and nobody is told of an edit
+        QCOMPARE(m_box->value().units(), qint64(123500));
+        QVERIFY(edited.isEmpty());
+        QVERIFY(!m_box->changedByUser());
+    }
+};
+
+QTEST_MAIN(TstCurrencyEdit)
+#include "tst_currency_edit.moc"
