@@ -55,14 +55,15 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     auto *orcamento =
         add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
     // Treatments, with their instalment window; a budget's approval opens the treatment it made.
-    auto *tratamentos = add(E::Tratamentos, byModule(finance::TFrmTratamentos::Module),
-                            new finance::TFrmTratamentos(dados, dialogs, &principal));
+    auto *tratamentos =
+        add(E::Tratamentos, byModule(finance::TFrmTratamentos::Module), new finance::TFrmTratamentos(dados, dialogs, &principal));
     applyGuard(tratamentos->carnes(), byModule(finance::TFrmCarnes::Module));
     orcamento->openers().treatment = [tratamentos](qlonglong treatment) {
         tratamentos->showTreatment(treatment);
         tratamentos->exec();
     };
-    add(E::NotasPromissorias, byModule(finance::TFrmPromissoria::Module), new finance::TFrmPromissoria(dados, dialogs, &principal));
+    add(E::NotasPromissorias, byModule(finance::TFrmPromissoria::Module),
+        new finance::TFrmPromissoria(dados, dialogs, &principal));
     add(E::RelatorioParcelas, byModule(finance::TFrmRelCarnes::Module), new finance::TFrmRelCarnes(dados, dialogs, &principal));
     add(E::ParametrosCarne, byModule(finance::TFrmCfgCarnes::Module), new finance::TFrmCfgCarnes(dados, dialogs, &principal));
     add(E::TabelaCaixas, unguarded(), new finance::TFrmCaixas(dados, dialogs, &principal));

@@ -152,9 +152,8 @@ TFrmCarnes::TFrmCarnes(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     bookletLayout->addWidget(print);
     bookletLayout->addStretch();
 
-    auto *link = new QLabel(QStringLiteral("<a href=\"#\">Realizar pagamento via código de barras (p/ qualquer "
-                                           "carnê/tratamento)</a>"),
-                            this);
+    const QString linkText = QStringLiteral("Realizar pagamento via código de barras (p/ qualquer carnê/tratamento)");
+    auto *link = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(linkText), this);
     link->setObjectName(QStringLiteral("LbCodigoDeBarras"));
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(link, &QLabel::linkActivated, this, &TFrmCarnes::mostrarCodigoDeBarras);
@@ -168,8 +167,8 @@ TFrmCarnes::TFrmCarnes(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     QPushButton *cancel = button(m_barcodeGroup, QStringLiteral("Cancelar"), QStringLiteral("BtCancelarCodigo"));
     connect(cancel, &QPushButton::clicked, this, &TFrmCarnes::cancelarCodigoDeBarras);
     auto *barcodeLayout = new QVBoxLayout(m_barcodeGroup);
-    barcodeLayout->addWidget(new QLabel(QStringLiteral("Faça a leitura óptica ou digite o a numeração do código de barras"),
-                                        m_barcodeGroup));
+    barcodeLayout->addWidget(
+        new QLabel(QStringLiteral("Faça a leitura óptica ou digite o a numeração do código de barras"), m_barcodeGroup));
     barcodeLayout->addWidget(new QLabel(QStringLiteral("Ao término pressione enter."), m_barcodeGroup));
     barcodeLayout->addWidget(
         new QLabel(QStringLiteral("Configure a sua leitora para enviar o comando enter ao final da leitura"), m_barcodeGroup));
@@ -294,7 +293,8 @@ void TFrmCarnes::gerar()
     // first instalments one cent more, so that the series adds up to "Valor" exactly; a value the
     // person typed is every instalment's value.
     const Money each = m_instalmentValue->value();
-    const std::optional<Money> quotient = count.isNegative() || count.isZero() ? std::nullopt : total.dividedBy(count.wholePart());
+    const std::optional<Money> quotient =
+        count.isNegative() || count.isZero() ? std::nullopt : total.dividedBy(count.wholePart());
     const bool split = !m_instalmentValue->changedByUser() && quotient && *quotient == each;
     InstalmentSeriesInput input;
     input.dueDay = int(qBound(qint64(0), day.wholePart(), qint64(99)));

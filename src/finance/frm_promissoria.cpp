@@ -425,7 +425,8 @@ void TFrmPromissoria::gerarSerie()
     std::optional<qint64> amount;
     if (m_dialogs.question(QStringLiteral("[sim] - gerar as promissórias com o dia do vencimento fixo") + u'\n' +
                            QStringLiteral("[não] - gerar as promissórias utilizando um intervalo de dias"))) {
-        const auto day = m_dialogs.input(Caption, QStringLiteral("informe o dia de vencimento das promissórias"), QStringLiteral("1"));
+        const auto day =
+            m_dialogs.input(Caption, QStringLiteral("informe o dia de vencimento das promissórias"), QStringLiteral("1"));
         amount = day ? wholeNumberFromPrompt(*day, 1, 30) : std::nullopt;
         if (!amount) {
             m_dialogs.message(QStringLiteral("dia informada é inválido.  refaça a operação"));

@@ -14,6 +14,7 @@
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
 #include "widgets/record_toolbar.h"
+#include "widgets/window_rules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -104,9 +105,7 @@ TFrmTratamentos::TFrmTratamentos(TDmDados &dados, DialogService &dialogs, QWidge
         box->setMaximumWidth(130);
         bindAmount(*m_binding, box, field);
         if (readOnly) {
-            // Worked out from the service lines: shown, never typed.
-            box->setReadOnly(true);
-            box->setFocusPolicy(Qt::NoFocus);
+            makeReadOnly(box); // worked out from the service lines: shown, never typed
         } else {
             gated << box;
         }

@@ -152,8 +152,8 @@ Instalments::Payment Instalments::pay(qlonglong instalment, bool seenPaid, qlong
         return Payment::Failed;
     // The instalment's row stays locked until the payment is committed or undone: a second
     // station paying it waits here and then sees it paid.
-    auto locked = m_dados.runner().run(QStringLiteral("SELECT `Pago` FROM `parcelas` WHERE `Codigo` = ? FOR UPDATE"),
-                                       {instalment}, error);
+    auto locked =
+        m_dados.runner().run(QStringLiteral("SELECT `Pago` FROM `parcelas` WHERE `Codigo` = ? FOR UPDATE"), {instalment}, error);
     if (!locked)
         return Payment::Failed;
     if (!locked->next())
@@ -181,8 +181,9 @@ Instalments::Payment Instalments::pay(qlonglong instalment, bool seenPaid, qlong
         entries.append() && entries.setValue(QStringLiteral("Valor"), info->value.toDouble()) &&
         entries.setValue(QStringLiteral("Entrada"), 1) && entries.setValue(QStringLiteral("Data"), m_dados.clock().today()) &&
         entries.setValue(QStringLiteral("Paciente"), info->patient) &&
-        entries.setValue(QStringLiteral("Descricao"), QStringLiteral("pagamento parcela paciente %1 - %2")
-                                                          .arg(QString::number(info->patient), info->patientName)) &&
+        entries.setValue(
+            QStringLiteral("Descricao"),
+            QStringLiteral("pagamento parcela paciente %1 - %2").arg(QString::number(info->patient), info->patientName)) &&
         entries.setValue(QStringLiteral("Caixa"), cashRegister);
     if (!set || !entries.post())
         return fail(entries);
@@ -242,7 +243,8 @@ std::optional<InstalmentTotals> Instalments::totals(const InstalmentReportQuery 
 ReportLayout bookletReport(const ClinicData &clinic, const BookletPrint &booklet)
 {
     Report report(PageSetup(QSizeF(210.0, 297.0), QMarginsF(10.0, 10.0, 10.0, 3.0)), QStringLiteral("Carnê"));
-    MemoryRows coupons({QStringLiteral("Vencimento"), QStringLiteral("Parcela"), QStringLiteral("Valor"), QStringLiteral("Barras")});
+    MemoryRows coupons(
+        {QStringLiteral("Vencimento"), QStringLiteral("Parcela"), QStringLiteral("Valor"), QStringLiteral("Barras")});
     for (const InstalmentInfo &c : booklet.coupons)
         coupons.append({c.dueDate.toString(QStringLiteral("dd/MM/yyyy")), c.label, currencyText(c.value), c.barcode});
 
@@ -270,7 +272,8 @@ ReportLayout bookletReport(const ClinicData &clinic, const BookletPrint &booklet
         coupon.addText(QRectF(x + 1.0, y + 8.0, main - 2.0, 0), booklet.cityState, Small);
         y += 12.0;
         box(x, y, main, 26.0, QString());
-        RichTextElement &instructions = coupon.addRichText(QRectF(x + 1.0, y + 1.0, main - 2.0, 24.0), literal(booklet.instructions), Small);
+        RichTextElement &instructions =
+            coupon.addRichText(QRectF(x + 1.0, y + 1.0, main - 2.0, 24.0), literal(booklet.instructions), Small);
         instructions.grows = false;
         y += 26.0;
         box(x, y, main, 16.0, QString());
@@ -280,11 +283,11 @@ ReportLayout bookletReport(const ClinicData &clinic, const BookletPrint &booklet
 
         const double cx = x + main;
         double cy = 0.0;
-        for (const auto &[label, field] : {std::pair{QStringLiteral("Vencimento"), QStringLiteral("Vencimento")},
-                                           std::pair{QStringLiteral("Parcela"), QStringLiteral("Parcela")},
-                                           std::pair{QStringLiteral("Valor"), QStringLiteral("Valor")},
-                                           std::pair{QStringLiteral("Desconto"), QString()},
-                                           std::pair{QStringLiteral("Valor cobrado"), QString()}}) {
+        for (const auto &[label, field] :
+             {std::pair{QStringLiteral("Vencimento"), QStringLiteral("Vencimento")},
+              std::pair{QStringLiteral("Parcela"), QStringLiteral("Parcela")},
+              std::pair{QStringLiteral("Valor"), QStringLiteral("Valor")}, std::pair{QStringLiteral("Desconto"), QString()},
+              std::pair{QStringLiteral("Valor cobrado"), QString()}}) {
             box(cx, cy, column, 9.0, label);
             if (!field.isEmpty())
                 coupon.addField(QRectF(cx + 1.0, cy + 4.5, column - 2.0, 0), field, Plain);
@@ -299,8 +302,8 @@ ReportLayout bookletReport(const ClinicData &clinic, const BookletPrint &booklet
 
     Band strip(BandKind::Child, 20.0, QStringLiteral("codigo_de_barras"));
     strip.addField(QPointF(0.0, 0.5), QStringLiteral("Barras"), Bold);
-    BarcodeElement &bars = strip.addBarcode(QRectF(0.0, 5.0, 150.0, 11.0), field(QStringLiteral("Barras")),
-                                            BarcodeSymbology::Codabar, false);
+    BarcodeElement &bars =
+        strip.addBarcode(QRectF(0.0, 5.0, 150.0, 11.0), field(QStringLiteral("Barras")), BarcodeSymbology::Codabar, false);
     bars.moduleWidthMm = 0.3048; // narrow module of 12 thousandths of an inch, wide bars twice as wide
     addDecorativeRule(strip, QPointF(160.0, 8.0), 30.0);
     strip.addLine(QLineF(0.0, 18.5, 2 * half, 18.5), Pen::dashed());
@@ -324,9 +327,8 @@ ReportLayout instalmentReport(const ClinicData &clinic, RowSource *rows, const I
 
     Band &line = report.setDetail(Band(BandKind::Detail, Line, QStringLiteral("parcela")));
     line.addField(QRectF(patient, 0.3, value - 30.0, 0), QStringLiteral("PacienteNome"), Plain);
-    TextElement &amount = line.addField(QRectF(value - 25.0, 0.3, 25.0, 0), QStringLiteral("Valor"), Plain, [](const QVariant &v) {
-        return currencyText(moneyOf(v));
-    });
+    TextElement &amount = line.addField(QRectF(value - 25.0, 0.3, 25.0, 0), QStringLiteral("Valor"), Plain,
+                                        [](const QVariant &v) { return currencyText(moneyOf(v)); });
     amount.style.alignment = Qt::AlignRight | Qt::AlignTop;
     line.addField(QPointF(due, 0.3), QStringLiteral("Vencimento"), Plain);
     line.addField(QPointF(paid, 0.3), QStringLiteral("Pago"), Plain,
@@ -335,9 +337,9 @@ ReportLayout instalmentReport(const ClinicData &clinic, RowSource *rows, const I
     Band &summary = report.setSummary(Band(BandKind::Summary, 3 * Line + 4.0, QStringLiteral("totais")));
     summary.setFrame(FrameTop);
     double y = 2.0;
-    for (const auto &[label, sum] : {std::pair{QStringLiteral("Total Pago"), totals.paid},
-                                     std::pair{QStringLiteral("Total Não Pago"), totals.open},
-                                     std::pair{QStringLiteral("Total"), totals.paid + totals.open}}) {
+    for (const auto &[label, sum] :
+         {std::pair{QStringLiteral("Total Pago"), totals.paid}, std::pair{QStringLiteral("Total Não Pago"), totals.open},
+          std::pair{QStringLiteral("Total"), totals.paid + totals.open}}) {
         summary.addText(QPointF(patient, y), label, Bold);
         summary.addText(QPointF(40.0, y), currencyText(sum), Plain);
         y += Line;

@@ -3,8 +3,8 @@
 // marks an instalment paid and books its cash-book entry in one transaction (of two stations
 // paying the same instalment, the second is told it is already paid), the instalments a barcode
 // number finds, and the booklet and instalment report as they print.
-#include "domain/instalment_series.h"
 #include "data/filter.h"
+#include "domain/instalment_series.h"
 #include "domain/money.h"
 #include "reports/report_layout.h"
 
@@ -41,7 +41,7 @@ struct InstalmentInfo {
 struct BookletPrint {
     QString patientName;
     QString address;
-    QString cityState; // Cidade + ", " + Uf
+    QString cityState;    // Cidade + ", " + Uf
     QString instructions; // carne_cfg.Carne, rich text
     QList<InstalmentInfo> coupons;
 };

@@ -63,8 +63,8 @@ bool PromissoryNotes::generateSeries(int count, NoteSeriesStep step, int dayOrIn
         return false;
     const qlonglong source = notes.key();
     const Money value = moneyOf(notes.value(QStringLiteral("Valor")));
-    const QStringList copied{QStringLiteral("Descricao"), QStringLiteral("Cpf"),  QStringLiteral("Rg"),
-                             QStringLiteral("Endereco"),  QStringLiteral("Emitente"), QStringLiteral("Data"),
+    const QStringList copied{QStringLiteral("Descricao"),      QStringLiteral("Cpf"),        QStringLiteral("Rg"),
+                             QStringLiteral("Endereco"),       QStringLiteral("Emitente"),   QStringLiteral("Data"),
                              QStringLiteral("QuemFavorecido"), QStringLiteral("Favorecido"), QStringLiteral("Bairro")};
     QVariantList values;
     for (const QString &field : copied)
@@ -193,11 +193,11 @@ std::optional<QList<NotePrint>> PromissoryNotes::range(qlonglong from, qlonglong
 ReportLayout promissoryNoteReport(const ClinicData &clinic, const QList<NotePrint> &notes)
 {
     Report report(PageSetup::a4Portrait(10.0), QStringLiteral("Nota Promissória"));
-    const QStringList columns{QStringLiteral("Vencimento"), QStringLiteral("Numero"),    QStringLiteral("Valor"),
-                              QStringLiteral("DataExtenso"), QStringLiteral("Favorecido"), QStringLiteral("Documento"),
-                              QStringLiteral("ValorExtenso"), QStringLiteral("Bairro"),   QStringLiteral("Data"),
-                              QStringLiteral("Emitente"),    QStringLiteral("Cpf"),        QStringLiteral("Rg"),
-                              QStringLiteral("Endereco"),    QStringLiteral("Descricao")};
+    const QStringList columns{QStringLiteral("Vencimento"),   QStringLiteral("Numero"),     QStringLiteral("Valor"),
+                              QStringLiteral("DataExtenso"),  QStringLiteral("Favorecido"), QStringLiteral("Documento"),
+                              QStringLiteral("ValorExtenso"), QStringLiteral("Bairro"),     QStringLiteral("Data"),
+                              QStringLiteral("Emitente"),     QStringLiteral("Cpf"),        QStringLiteral("Rg"),
+                              QStringLiteral("Endereco"),     QStringLiteral("Descricao")};
     MemoryRows rows(columns);
     for (const NotePrint &n : notes)
         rows.append({n.dueDate.toString(QStringLiteral("dd/MM/yyyy")), n.number, currencyText(n.value), n.dueDateInWords, n.payee,

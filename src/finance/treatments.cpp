@@ -96,8 +96,8 @@ ReportLayout treatmentReport(const ClinicData &clinic, const TreatmentPrint &t)
     header.addText(QPointF(done, 1.0), QStringLiteral("Finalizado"), Bold);
     report.addSubDetail(std::move(header), nullptr);
 
-    MemoryRows lines(
-        {QStringLiteral("Servico"), QStringLiteral("Valor"), QStringLiteral("Qtde"), QStringLiteral("Total"), QStringLiteral("Fin")});
+    MemoryRows lines({QStringLiteral("Servico"), QStringLiteral("Valor"), QStringLiteral("Qtde"), QStringLiteral("Total"),
+                      QStringLiteral("Fin")});
     for (const TreatmentPrint::Line &l : t.lines)
         lines.append({l.service, printedAmountText(l.unitValue), l.quantity, printedAmountText(l.total), yesNo(l.done)});
     Band line(BandKind::SubDetail, Line, QStringLiteral("servico"));

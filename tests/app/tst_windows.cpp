@@ -4,6 +4,7 @@
 #include "app/windows.h"
 #include "data/dm_dados.h"
 #include "domain/clock.h"
+#include "finance/frm_orcamento.h"
 #include "patients/frm_pacientes.h"
 #include "scripted_dialogs.h"
 #include "security/secret_box.h"
@@ -79,7 +80,7 @@ private Q_SLOTS:
     // own, a place on the "not yet available" list, or (only "Backup Remoto") no action at all.
     void everyEntryOpensSomething()
     {
-        QCOMPARE(m_principal->wiringErrors(), QStringList());
+        QVERIFY2(m_principal->wiringErrors().isEmpty(), qPrintable(m_principal->wiringErrors().join(u'\n')));
         QVERIFY(m_principal->unwiredEntries().isEmpty());
         for (const MenuItem &item : mainMenu()) {
             const int ways = (m_windows->window(item.entry) ? 1 : 0) + (ownEntry(item.entry) ? 1 : 0) +
@@ -124,6 +125,11 @@ private Q_SLOTS:
         QVERIFY(pacientes);
         QVERIFY(pacientes->openers().codigoBarras);
         QVERIFY(pacientes->openers().webcam);
+        QVERIFY(pacientes->openers().tratamentos);
+        QVERIFY(pacientes->openers().carnes);
+        // A budget's approval opens the treatment it made.
+        auto *orcamento = qobject_cast<finance::TFrmOrcamento *>(m_windows->window(MenuEntry::Orcamentos));
+        QVERIFY(orcamento && orcamento->openers().treatment);
     }
 
     void theOthersSayTheyAreNotYetAvailable()

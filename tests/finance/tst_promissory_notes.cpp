@@ -45,8 +45,8 @@ class TstPromissoryNotes : public QObject {
                               "ORDER BY Vencimento, Codigo"));
         QStringList rows;
         while (q.next())
-            rows << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                                       q.value(3).toString());
+            rows << QStringLiteral("%1 %2 %3 %4")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
         return rows;
     }
 
@@ -54,7 +54,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(m_clinic.setUp(QStringLiteral("promissory")), qPrintable(m_clinic.error()));
-        QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE pacientes SET Cpf = '987.654.321-00' WHERE Codigo = %1").arg(m_clinic.maria)));
+        QVERIFY(m_clinic.db->exec(
+            QStringLiteral("UPDATE pacientes SET Cpf = '987.654.321-00' WHERE Codigo = %1").arg(m_clinic.maria)));
         m_clinic.loginAsReceptionist();
     }
     void init()
@@ -69,10 +70,7 @@ private Q_SLOTS:
         dados().TblPromissoria().clearFilter();
         m_window->show();
     }
-    void cleanup()
-    {
-        m_window.reset();
-    }
+    void cleanup() { m_window.reset(); }
 
     void dueDatesOfASeries_data()
     {
@@ -83,10 +81,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("dates");
         QTest::newRow("fixed day 30 through February of a leap year")
             << QDate(2024, 1, 15) << 4 << true << 30 << QStringList{"15/01/2024", "29/02/2024", "30/03/2024", "30/04/2024"};
-        QTest::newRow("fixed day 30 in February of another year") << QDate(2023, 1, 30) << 2 << true << 30
-                                                                  << QStringList{"30/01/2023", "28/02/2023"};
-        QTest::newRow("fixed day over the new year") << QDate(2024, 12, 5) << 2 << true << 5 << QStringList{"05/12/2024", "05/01/2025"};
-        QTest::newRow("interval 30") << QDate(2024, 5, 10) << 3 << false << 30 << QStringList{"10/05/2024", "09/06/2024", "09/07/2024"};
+        QTest::newRow("fixed day 30 in February of another year")
+            << QDate(2023, 1, 30) << 2 << true << 30 << QStringList{"30/01/2023", "28/02/2023"};
+        QTest::newRow("fixed day over the new year")
+            << QDate(2024, 12, 5) << 2 << true << 5 << QStringList{"05/12/2024", "05/01/2025"};
+        QTest::newRow("interval 30") << QDate(2024, 5, 10) << 3 << false << 30
+                                     << QStringList{"10/05/2024", "09/06/2024", "09/07/2024"};
         QTest::newRow("fixed day 31 is refused") << QDate(2024, 1, 15) << 3 << true << 31 << QStringList{};
         QTest::newRow("an interval of 0 is refused") << QDate(2024, 1, 15) << 3 << false << 0 << QStringList{};
     }
@@ -98,7 +98,8 @@ private Q_SLOTS:
         QFETCH(int, step);
         QFETCH(QStringList, dates);
         QStringList got;
-        for (const QDate &d : noteSeriesDueDates(first, count, fixedDay ? NoteSeriesStep::FixedDay : NoteSeriesStep::Interval, step))
+        for (const QDate &d :
+             noteSeriesDueDates(first, count, fixedDay ? NoteSeriesStep::FixedDay : NoteSeriesStep::Interval, step))
             got << d.toString(QStringLiteral("dd/MM/yyyy"));
         QCOMPARE(got, dates);
     }
@@ -112,10 +113,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("inputs");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("message");
-        QTest::newRow("4 by fixed day 30")
-            << "2024-01-15" << true << QStringList{"4", "30"}
-            << QStringList{"1/4 15/01/2024", "2/4 29/02/2024", "3/4 30/03/2024", "4/4 30/04/2024"}
-            << "série de promissórias geradas com sucesso";
+        QTest::newRow("4 by fixed day 30") << "2024-01-15" << true << QStringList{"4", "30"}
+                                           << QStringList{"1/4 15/01/2024", "2/4 29/02/2024", "3/4 30/03/2024", "4/4 30/04/2024"}
+                                           << "série de promissórias geradas com sucesso";
         QTest::newRow("3 by 30 days") << "2024-05-10" << false << QStringList{"3", "30"}
                                       << QStringList{"1/3 10/05/2024", "2/3 09/06/2024", "3/3 09/07/2024"}
                                       << "série de promissórias geradas com sucesso";
@@ -123,8 +123,9 @@ private Q_SLOTS:
                                 << "dia informada é inválido.  refaça a operação";
         QTest::newRow("no number") << "2024-01-15" << true << QStringList{"quatro"} << QStringList{" 15/01/2024"}
                                    << "o número informado é inválido.  refaça a operação";
-        QTest::newRow("interval not a number") << "2024-01-15" << false << QStringList{"3", "trinta"} << QStringList{" 15/01/2024"}
-                                               << "período informado é inválido.  refaça a operação";
+        QTest::newRow("interval not a number")
+            << "2024-01-15" << false << QStringList{"3", "trinta"} << QStringList{" 15/01/2024"}
+            << "período informado é inválido.  refaça a operação";
     }
     void seriesThroughTheWindow()
     {
@@ -195,8 +196,8 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM promissoria")).toInt(), 3);
         m_clinic.dialogs.answers << true << true;
         m_window->excluirTodas();
-        QCOMPARE(m_clinic.dialogs.questions().mid(2), (QStringList{"deseja realmente excluir todas as promissórias do filtro?",
-                                                                    "processo sem volta!  continua?"}));
+        QCOMPARE(m_clinic.dialogs.questions().mid(2),
+                 (QStringList{"deseja realmente excluir todas as promissórias do filtro?", "processo sem volta!  continua?"}));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM promissoria")).toInt(), 1);
         QCOMPARE(scalar(QStringLiteral("SELECT Pago FROM promissoria")).toInt(), 0);
         m_window->limpar();
@@ -225,7 +226,8 @@ private Q_SLOTS:
         for (const QString &expected :
              {QStringLiteral("Vencimento em 15/01/2024"), QStringLiteral("por esta NOTA PROMISSÓRIA a MARIA DA SILVA"),
               QStringLiteral("CNPJ / CPF 987.654.321-00"), QStringLiteral("ou a sua ordem a quantia de cem reais"),
-              QStringLiteral("Pagável em Campinas - SP"), QStringLiteral("Esta nota promissória refere-se a tratamento ortodôntico"),
+              QStringLiteral("Pagável em Campinas - SP"),
+              QStringLiteral("Esta nota promissória refere-se a tratamento ortodôntico"),
               QStringLiteral("Emitente JOSÉ DE SOUZA")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
         QVERIFY(text.indexOf(QStringLiteral("15/01/2024")) < text.indexOf(QStringLiteral("15/02/2024")));

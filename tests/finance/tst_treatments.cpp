@@ -48,8 +48,8 @@ class TstTreatments : public QObject {
         QSqlQuery q(m_clinic.db->connection());
         q.prepare(QStringLiteral("INSERT INTO tratamentos (Tratamento, Inicio, Paciente, Especialista, Valor, Desconto, Total, "
                                  "Finalizado) VALUES ('Ortodontia', '2024-03-01', ?, ?, ?, ?, ?, 0)"));
-        for (const QVariant &v : QVariantList{patient, m_clinic.ana, value.toDouble(), discount.toDouble(),
-                                              value.toDouble() - discount.toDouble()})
+        for (const QVariant &v :
+             QVariantList{patient, m_clinic.ana, value.toDouble(), discount.toDouble(), value.toDouble() - discount.toDouble()})
             q.addBindValue(v);
         return q.exec() ? q.lastInsertId().toLongLong() : 0;
     }
@@ -72,8 +72,8 @@ class TstTreatments : public QObject {
                    .arg(treatment));
         QStringList rows;
         while (q.next())
-            rows << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(),
-                                                    Money::fromDouble(q.value(2).toDouble()).toString(4));
+            rows << QStringLiteral("%1 %2 %3")
+                        .arg(q.value(0).toString(), q.value(1).toString(), Money::fromDouble(q.value(2).toDouble()).toString(4));
         return rows;
     }
     void payWith(std::optional<qlonglong> cashRegister)
@@ -121,16 +121,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QStringList>("dates");
-        QTest::newRow("day 10 from 03/2024") << 10 << "03/2024" << "3"
-                                             << QStringList{"10/03/2024 1/3", "10/04/2024 2/3", "10/05/2024 3/3"};
+        QTest::newRow("day 10 from 03/2024") << 10 << "03/2024"
+                                             << "3" << QStringList{"10/03/2024 1/3", "10/04/2024 2/3", "10/05/2024 3/3"};
         QTest::newRow("day 30: February's 28th in a leap year")
-            << 30 << "01/2024" << "3" << QStringList{"30/01/2024 1/3", "28/02/2024 2/3", "30/03/2024 3/3"};
-        QTest::newRow("day 31 over the new year") << 31 << "12/2024" << "2" << QStringList{"31/12/2024 1/2", "31/01/2025 2/2"};
-        QTest::newRow("day 31 in a 30-day month")
-            << 31 << "03/2024" << "3" << QStringList{"31/03/2024 1/3", "30/04/2024 2/3", "31/05/2024 3/3"};
-        QTest::newRow("the count as the box holds it") << 5 << "06/2024" << "02" << QStringList{"05/06/2024 1/2", "05/07/2024 2/2"};
-        QTest::newRow("29/02/2023 is not a date") << 29 << "02/2023" << "3" << QStringList{};
-        QTest::newRow("a count that is not a number") << 10 << "03/2024" << "três" << QStringList{};
+            << 30 << "01/2024"
+            << "3" << QStringList{"30/01/2024 1/3", "28/02/2024 2/3", "30/03/2024 3/3"};
+        QTest::newRow("day 31 over the new year") << 31 << "12/2024"
+                                                  << "2" << QStringList{"31/12/2024 1/2", "31/01/2025 2/2"};
+        QTest::newRow("day 31 in a 30-day month") << 31 << "03/2024"
+                                                  << "3" << QStringList{"31/03/2024 1/3", "30/04/2024 2/3", "31/05/2024 3/3"};
+        QTest::newRow("the count as the box holds it") << 5 << "06/2024"
+                                                       << "02" << QStringList{"05/06/2024 1/2", "05/07/2024 2/2"};
+        QTest::newRow("29/02/2023 is not a date") << 29 << "02/2023"
+                                                  << "3" << QStringList{};
+        QTest::newRow("a count that is not a number") << 10 << "03/2024"
+                                                      << "três" << QStringList{};
     }
     void seriesThroughGerar()
     {
@@ -174,14 +179,16 @@ private Q_SLOTS:
         QCOMPARE(carnes().instalmentValueBox()->text(), QStringLiteral("33,33"));
         m_clinic.dialogs.answers << true;
         carnes().gerar();
-        QCOMPARE(instalmentRows(treatment), (QStringList{"10/03/2024 1/3 33,3400", "10/04/2024 2/3 33,3300", "10/05/2024 3/3 33,3300"}));
+        QCOMPARE(instalmentRows(treatment),
+                 (QStringList{"10/03/2024 1/3 33,3400", "10/04/2024 2/3 33,3300", "10/05/2024 3/3 33,3300"}));
         QCOMPARE(scalar(QStringLiteral("SELECT SUM(Valor) FROM parcelas")).toDouble(), 100.0);
 
         QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM parcelas")));
         QCOMPARE(carnes().instalmentValueBox()->commit(), Money::fromCents(3333));
         m_clinic.dialogs.answers << true;
         carnes().gerar();
-        QCOMPARE(instalmentRows(treatment), (QStringList{"10/03/2024 1/3 33,3300", "10/04/2024 2/3 33,3300", "10/05/2024 3/3 33,3300"}));
+        QCOMPARE(instalmentRows(treatment),
+                 (QStringList{"10/03/2024 1/3 33,3300", "10/04/2024 2/3 33,3300", "10/05/2024 3/3 33,3300"}));
     }
 
     // "Pago": one transaction marks the instalment and books the entry; without a register chosen
@@ -189,7 +196,8 @@ private Q_SLOTS:
     void payingAnInstalment()
     {
         const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("100"));
-        const qlonglong instalment = addInstalment(treatment, QStringLiteral("1/2"), QStringLiteral("2024-03-10"), QStringLiteral("x"));
+        const qlonglong instalment =
+            addInstalment(treatment, QStringLiteral("1/2"), QStringLiteral("2024-03-10"), QStringLiteral("x"));
         carnes().chooseTreatment(treatment);
         QVERIFY(carnes().chooseInstalment(instalment));
         QCOMPARE(carnes().paidText(), QStringLiteral("Não"));
@@ -214,7 +222,8 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT Pago FROM parcelas")).toInt(), 1);
         QCOMPARE(carnes().paidText(), QStringLiteral("Sim"));
         QSqlQuery entry(m_clinic.db->connection());
-        QVERIFY(entry.exec(QStringLiteral("SELECT Valor, Entrada, Data, Paciente, Descricao, Caixa, Hora, Usuario FROM financeiro")));
+        QVERIFY(
+            entry.exec(QStringLiteral("SELECT Valor, Entrada, Data, Paciente, Descricao, Caixa, Hora, Usuario FROM financeiro")));
         QVERIFY(entry.next());
         QCOMPARE(entry.value(0).toDouble(), 50.0);
         QCOMPARE(entry.value(1).toInt(), 1);
@@ -237,7 +246,8 @@ private Q_SLOTS:
     void twoStationsPayingTheSameInstalment()
     {
         const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("100"));
-        const qlonglong instalment = addInstalment(treatment, QStringLiteral("1/1"), QStringLiteral("2024-03-10"), QStringLiteral("y"));
+        const qlonglong instalment =
+            addInstalment(treatment, QStringLiteral("1/1"), QStringLiteral("2024-03-10"), QStringLiteral("y"));
         std::latch ready(2);
         Instalments::Payment results[2];
         const auto station = [&](int index) {
@@ -291,9 +301,12 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const qlonglong one = addTreatment(m_clinic.maria, QStringLiteral("100"));
         const qlonglong other = addTreatment(m_clinic.jose, QStringLiteral("100"));
-        const qlonglong first = addInstalment(one, QStringLiteral("1/23"), QStringLiteral("2024-05-10"), QStringLiteral("shared"));
-        const qlonglong second = addInstalment(other, QStringLiteral("12/3"), QStringLiteral("2024-05-10"), QStringLiteral("shared"));
-        const qlonglong unique = addInstalment(one, QStringLiteral("2/23"), QStringLiteral("2024-06-10"), QStringLiteral("unique"));
+        const qlonglong first =
+            addInstalment(one, QStringLiteral("1/23"), QStringLiteral("2024-05-10"), QStringLiteral("shared"));
+        const qlonglong second =
+            addInstalment(other, QStringLiteral("12/3"), QStringLiteral("2024-05-10"), QStringLiteral("shared"));
+        const qlonglong unique =
+            addInstalment(one, QStringLiteral("2/23"), QStringLiteral("2024-06-10"), QStringLiteral("unique"));
         carnes().chooseTreatment(one);
         payWith(m_clinic.reception);
         carnes().mostrarCodigoDeBarras();
@@ -343,14 +356,15 @@ private Q_SLOTS:
         m_window->adicionarServico();
         QCOMPARE(m_clinic.dialogs.messages(), QStringList{QStringLiteral("encontrei um erro ao inserir.  tente de novo")});
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tratamento_servicos")).toInt(), 1);
-        QCOMPARE(scalar(QStringLiteral("SELECT CONCAT(Valor, ' ', Total) FROM tratamentos")).toString(), QStringLiteral("200 170"));
+        QCOMPARE(scalar(QStringLiteral("SELECT CONCAT(Valor, ' ', Total) FROM tratamentos")).toString(),
+                 QStringLiteral("200 170"));
         QCOMPARE(m_window->lineDoneText(), QStringLiteral("Não"));
 
         m_clinic.dialogs.clear();
         m_clinic.dialogs.answers << true << true << true;
         m_window->finalizarServico();
-        QCOMPARE(m_clinic.dialogs.questions(), (QStringList{"posso concluir este serviço?", "posso imprimir o comprovante?",
-                                                             "posso imprimir a segunda via?"}));
+        QCOMPARE(m_clinic.dialogs.questions(),
+                 (QStringList{"posso concluir este serviço?", "posso imprimir o comprovante?", "posso imprimir a segunda via?"}));
         QCOMPARE(scalar(QStringLiteral("SELECT Realizado FROM tratamento_servicos")).toInt(), 1);
         QCOMPARE(m_window->lineDoneText(), QStringLiteral("Sim"));
         QCOMPARE(m_printed.size(), 2);
@@ -368,6 +382,22 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT CONCAT(Valor, ' ', Total) FROM tratamentos")).toString(), QStringLiteral("0 -30"));
     }
 
+    // A treatment made from a budget with a down payment: loading it makes Total = Valor − Desconto.
+    void loadingABudgetMadeTreatment()
+    {
+        const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("200"), QStringLiteral("10"));
+        QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE tratamentos SET Total = 150")));
+        QVERIFY(
+            m_clinic.db->exec(QStringLiteral("INSERT INTO tratamento_servicos (Tratamento, Servico, Quantidade, Unidade, Total, "
+                                             "Realizado) VALUES (%1, %2, 2, 100, 200, 0)")
+                                  .arg(treatment)
+                                  .arg(m_cleaning)));
+        QVERIFY(m_window->showTreatment(treatment));
+        QCOMPARE(scalar(QStringLiteral("SELECT CONCAT(Valor, ' ', Total) FROM tratamentos")).toString(),
+                 QStringLiteral("200 190"));
+        QCOMPARE(dados().TblTratamentos().state(), TableObject::State::Browse);
+    }
+
     // "Excluir" warns, asks, and deletes the instalments and the treatment; its lines and cash-book
     // entries stay.
     void deletingATreatment()
@@ -375,12 +405,14 @@ private Q_SLOTS:
         const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("100"));
         const qlonglong kept = addTreatment(m_clinic.jose, QStringLiteral("100"));
         addInstalment(treatment, QStringLiteral("1/2"), QStringLiteral("2024-03-10"), QStringLiteral("a"));
-        addInstalment(treatment, QStringLiteral("2/2"), QStringLiteral("2024-04-10"), QStringLiteral("b"), QStringLiteral("50"), 1);
+        addInstalment(treatment, QStringLiteral("2/2"), QStringLiteral("2024-04-10"), QStringLiteral("b"), QStringLiteral("50"),
+                      1);
         addInstalment(kept, QStringLiteral("1/1"), QStringLiteral("2024-04-10"), QStringLiteral("c"));
-        QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO tratamento_servicos (Tratamento, Servico, Quantidade, Unidade, Total, "
-                                                 "Realizado) VALUES (%1, %2, 1, 100, 100, 0)")
-                                      .arg(treatment)
-                                      .arg(m_cleaning)));
+        QVERIFY(
+            m_clinic.db->exec(QStringLiteral("INSERT INTO tratamento_servicos (Tratamento, Servico, Quantidade, Unidade, Total, "
+                                             "Realizado) VALUES (%1, %2, 1, 100, 100, 0)")
+                                  .arg(treatment)
+                                  .arg(m_cleaning)));
         m_clinic.addEntry(m_clinic.reception, QDate(2024, 3, 10), true, QStringLiteral("50"));
         QVERIFY(m_window->showTreatment(treatment));
         m_clinic.dialogs.answers << false;
@@ -433,9 +465,10 @@ private Q_SLOTS:
         for (const auto &w : words)
             all << w.text;
         const QString text = all.join(u' ').replace(QChar(0x00A0), u' ');
-        for (const QString &expected : {QStringLiteral("Somente no Consultório"), QStringLiteral("MARIA DA SILVA"),
-                                        QStringLiteral("Campinas, SP"), QStringLiteral("multa de 2%"), QStringLiteral("via cliente"),
-                                        QStringLiteral("1/5"), QStringLiteral("3/5"), QStringLiteral("R$ 50,00")})
+        for (const QString &expected :
+             {QStringLiteral("Somente no Consultório"), QStringLiteral("MARIA DA SILVA"), QStringLiteral("Campinas, SP"),
+              QStringLiteral("multa de 2%"), QStringLiteral("via cliente"), QStringLiteral("1/5"), QStringLiteral("3/5"),
+              QStringLiteral("R$ 50,00")})
             QVERIFY2(text.contains(expected), qPrintable(expected));
         QVERIFY(!text.contains(QStringLiteral("4/5")));
         // The two halves side by side: "Vencimento" twice on one line, 95 mm apart.
@@ -458,7 +491,8 @@ private Q_SLOTS:
             const QString png = folder.filePath(QStringLiteral("carne-%1.png").arg(page));
             QVERIFY(testing::pdfPageImage(pdf, page, 300).save(png));
             if (const QString keep = qEnvironmentVariable("QUELVARA_KEEP_PAGES"); !keep.isEmpty())
-                QFile::copy(png, keep + QStringLiteral("/carne-%1.png").arg(page)), QFile::copy(pdf, keep + QStringLiteral("/carne.pdf"));
+                QFile::copy(png, keep + QStringLiteral("/carne-%1.png").arg(page)),
+                    QFile::copy(pdf, keep + QStringLiteral("/carne.pdf"));
             if (const QString shots = qEnvironmentVariable("QUELVARA_SCREENSHOTS"); !shots.isEmpty() && page == 0)
                 testing::pdfPageImage(pdf, 0, 60).save(shots + QStringLiteral("/carne.png"));
             const QString out =
@@ -478,7 +512,8 @@ private Q_SLOTS:
         const qlonglong one = addTreatment(m_clinic.maria, QStringLiteral("100"));
         const qlonglong other = addTreatment(m_clinic.jose, QStringLiteral("100"));
         addInstalment(one, QStringLiteral("1/3"), QStringLiteral("2024-03-10"), QStringLiteral("1"), QStringLiteral("33.3333"));
-        addInstalment(one, QStringLiteral("2/3"), QStringLiteral("2024-04-10"), QStringLiteral("2"), QStringLiteral("33.3333"), 1);
+        addInstalment(one, QStringLiteral("2/3"), QStringLiteral("2024-04-10"), QStringLiteral("2"), QStringLiteral("33.3333"),
+                      1);
         addInstalment(other, QStringLiteral("1/1"), QStringLiteral("2024-04-20"), QStringLiteral("3"), QStringLiteral("33.3333"));
         addInstalment(other, QStringLiteral("1/1"), QStringLiteral("2024-07-20"), QStringLiteral("4"), QStringLiteral("99"));
         TFrmRelCarnes report(dados(), m_clinic.dialogs);
@@ -512,10 +547,11 @@ private Q_SLOTS:
     void thePrintedTreatment()
     {
         const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("0"), QStringLiteral("10"));
-        QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO tratamento_servicos (Tratamento, Servico, Quantidade, Unidade, Total, "
-                                                 "Realizado) VALUES (%1, %2, 2, 100, 200, 1)")
-                                      .arg(treatment)
-                                      .arg(m_cleaning)));
+        QVERIFY(
+            m_clinic.db->exec(QStringLiteral("INSERT INTO tratamento_servicos (Tratamento, Servico, Quantidade, Unidade, Total, "
+                                             "Realizado) VALUES (%1, %2, 2, 100, 200, 1)")
+                                  .arg(treatment)
+                                  .arg(m_cleaning)));
         QVERIFY(m_window->showTreatment(treatment));
         m_window->imprimir();
         QCOMPARE(m_previews.size(), 1);
@@ -527,8 +563,9 @@ private Q_SLOTS:
             all << w.text;
         const QString text = all.join(u' ').replace(QChar(0x00A0), u' ');
         for (const QString &expected :
-             {QStringLiteral("Paciente MARIA DA SILVA"), QStringLiteral("Valor R$ 200,00"), QStringLiteral("R$ 10,00 Total R$ 190,00"),
-              QStringLiteral("Serviço Valor Qtde Total Finalizado"), QStringLiteral("Limpeza r$ 100,00 2 r$ 200,00 Sim")})
+             {QStringLiteral("Paciente MARIA DA SILVA"), QStringLiteral("Valor R$ 200,00"),
+              QStringLiteral("R$ 10,00 Total R$ 190,00"), QStringLiteral("Serviço Valor Qtde Total Finalizado"),
+              QStringLiteral("Limpeza r$ 100,00 2 r$ 200,00 Sim")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
         if (const QString shots = qEnvironmentVariable("QUELVARA_SCREENSHOTS"); !shots.isEmpty())
             testing::pdfPageImage(pdf, 0, 60).save(shots + QStringLiteral("/tratamento.png"));

@@ -10,7 +10,12 @@
 #include "data/schema/schema_manager.h"
 #include "domain/clock.h"
 #include "finance/cash_book.h"
+#include "finance/frm_carne_config.h"
+#include "finance/frm_tratamentos.h"
+#include "finance/instalments.h"
 #include "finance/lookups.h"
+#include "reports/data_rows.h"
+#include "reports/report_layout.h"
 #include "system/frm_log.h"
 #include "system/start_of_day.h"
 #include "widgets/dialog_service.h"
@@ -387,9 +392,7 @@ int main(int argc, char *argv[])
                        repetitions});
     // What opening the cash-book window asks: the registers, the day's entries of the first one
     // (as the grid shows them) and the balances.
-    operations.append({QStringLiteral("financeiro: abrir o livro-caixa"),
-                       size,
-                       [&] { dados.TblFinanceiro().clearFilter(); },
+    operations.append({QStringLiteral("financeiro: abrir o livro-caixa"), size, [&] { dados.TblFinanceiro().clearFilter(); },
                        [&](const auto *record) {
                            recordOn(record);
                            finance::registers(dados);
@@ -402,8 +405,52 @@ int main(int argc, char *argv[])
                            cashBook.balances(cashRegister, cashDay, dados.session());
                            recordOn(nullptr);
                        },
-                       false,
-                       repetitions});
+                       false, repetitions});
+    // Treatments: what the treatments window asks when a patient is chosen in its search list
+    // (the patient's first treatment, its service lines and their sum), on a patient with
+    // treatments; the instalment report of the open instalments due in the most recent full month.
+    const qlonglong treated =
+        firstRow(dados, QStringLiteral("SELECT Paciente FROM tratamentos ORDER BY Codigo DESC LIMIT 1")).value(0).toLongLong();
+    finance::TFrmTratamentos treatmentsWindow(dados, dialogs);
+    operations.append({QStringLiteral("tratamentos: abrir os tratamentos de um paciente"), size,
+                       [&] { dados.TblTratamentos().clearFilter(); },
+                       [&](const auto *record) {
+                           recordOn(record);
+                           treatmentsWindow.showPatient(treated);
+                           recordOn(nullptr);
+                       },
+                       false, repetitions});
+    const QDate lastMonth = QDate(cashDay.year(), cashDay.month(), 1).addMonths(-1);
+    finance::TFrmRelCarnes instalmentReport(dados, dialogs);
+    instalmentReport.setQuery(lastMonth.toString(QStringLiteral("dd/MM/yyyy")),
+                              lastMonth.addMonths(1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy")),
+                              finance::TFrmRelCarnes::State::NaoPago);
+    int reportPages = 0;
+    instalmentReport.outputs().preview = [&reportPages](const ReportLayout &layout, QWidget *) {
+        reportPages = int(layout.pages.size());
+    };
+    operations.append({QStringLiteral("parcelas: relatório de um mês não pago"), size, [&] { dados.TblParcelas().clearFilter(); },
+                       [&](const auto *record) {
+                           recordOn(record);
+                           instalmentReport.gerarRelatorio();
+                           recordOn(nullptr);
+                       },
+                       false, repetitions});
+    // The same rows and totals without the pages: what the report reads from the server.
+    operations.append({QStringLiteral("parcelas: linhas e totais do relatório de um mês"), size,
+                       [&] { dados.TblParcelas().clearFilter(); },
+                       [&](const auto *record) {
+                           recordOn(record);
+                           finance::InstalmentReportQuery query{lastMonth, lastMonth.addMonths(1).addDays(-1), false};
+                           finance::Instalments(dados).totals(query);
+                           TableObject &instalments = dados.TblParcelas();
+                           instalments.setFilter(finance::instalmentReportFilter(query));
+                           for (; !instalments.eof() && instalments.hasCurrentRow(); instalments.next())
+                               for (const char *field : {"PacienteNome", "Valor", "Vencimento", "Pago"})
+                                   instalments.value(QString::fromLatin1(field));
+                           recordOn(nullptr);
+                       },
+                       false, repetitions});
     // Scrolling the whole agenda is long: measured once after the warm-up runs.
     operations.append({QStringLiteral("rolar a agenda inteira"), size, [&] { dados.TblAgenda().clearFilter(); },
                        [&](const auto *record) {
