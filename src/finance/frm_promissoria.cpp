@@ -203,6 +203,8 @@ TFrmPromissoria::TFrmPromissoria(TDmDados &dados, DialogService &dialogs, QWidge
     m_filterTo = new QLineEdit(filter);
     m_filterTo->setObjectName(QStringLiteral("EdVencimentoFinal"));
     m_filterTo->setInputMask(QStringLiteral("99/99/9999"));
+    for (QLineEdit *box : {m_filterFrom, m_filterTo})
+        box->setMinimumWidth(95);
     auto *filterButton = new QPushButton(QStringLiteral("Filtrar"), filter);
     filterButton->setObjectName(QStringLiteral("BtFiltrar"));
     connect(filterButton, &QPushButton::clicked, this, &TFrmPromissoria::filtrar);
@@ -255,6 +257,9 @@ TFrmPromissoria::TFrmPromissoria(TDmDados &dados, DialogService &dialogs, QWidge
 void TFrmPromissoria::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    TableObject &notes = m_dados.TblPromissoria();
+    if (!notes.hasCurrentRow() && !notes.isEditing())
+        notes.first();
     m_binding->refresh();
     m_paid->setText(paidText());
     refreshPayee();

@@ -268,6 +268,9 @@ void TFrmTratamentos::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     fillCodes(m_specialist, specialists(m_dados), true);
+    TableObject &treatments = m_dados.TblTratamentos();
+    if (!treatments.hasCurrentRow() && !treatments.isEditing())
+        treatments.first();
     carrega();
 }
 
