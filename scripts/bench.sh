@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
 # The benchmark command: installs, builds, starts a private MariaDB on a free loopback port,
-# creates a clinic database, fills it with a generated clinic of size N (default 1: about 50,000
-# patients, 1,000,000 agenda rows, 1,000,000 cash-book entries, 3,000,000 audit lines), runs
-# quelvara-bench on it and writes the table into BENCHMARKS.md (between its bench markers) and
-# build/bench.csv. Usage: scripts/bench.sh [N]
+# creates one clinic database per size and fills it with a generated clinic (size 1: about 50,000
+# patients, 1,000,000 agenda rows, 1,000,000 cash-book entries, 3,000,000 audit lines; size 2
+# twice that), runs quelvara-bench on them side by side (also the time from "Acessar" to a usable
+# main window, logged in as the databases' admin) and writes the table into BENCHMARKS.md
+# (between its bench markers) and build/bench.csv. Usage: scripts/bench.sh [SIZE...] (default: 1 2)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUELVARA_BUILD_DIR:-$root/build}
-size=${1:-1}
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(1 2)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 
 source "$root/scripts/private-server.sh"
 umask 077
 head -c 24 /dev/urandom | base64 > "$work/admin.pass"
-"$admin" --host 127.0.0.1 --database quelvarix_bench db create --admin-password-file "$work/admin.pass" | tail -n 1
-"$admin" --host 127.0.0.1 --database quelvarix_bench seed --size "$size" --seed 1 --users-password-file "$work/admin.pass" | tail -n 2
-"$build/bin/quelvara-bench" --host 127.0.0.1 --database quelvarix_bench --size-label "N=$size" \
-  --csv "$build/bench.csv" --markdown "$work/table.md"
+clinics=()
+for size in "${sizes[@]}"; do
+  database="quelvarix_bench_${size//./_}"
+  "$admin" --host 127.0.0.1 --database "$database" db create --admin-password-file "$work/admin.pass" | tail -n 1
+  "$admin" --host 127.0.0.1 --database "$database" seed --size "$size" --seed 1 --users-password-file "$work/admin.pass" | tail -n 2
+  clinics+=(--clinic "$database=N=$size")
+done
+"$build/bin/quelvara-bench" --host 127.0.0.1 --database "quelvarix_bench_${sizes[0]//./_}" "${clinics[@]}" \
+  --login admin --login-password-file "$work/admin.pass" --csv "$build/bench.csv" --markdown "$work/table.md"
 
 # Replace the measured section of BENCHMARKS.md, keeping the text around it.
 /usr/bin/python3 - "$root/BENCHMARKS.md" "$work/table.md" <<'PY'
@@ -29,4 +36,4 @@ head, rest = text.split(begin, 1)
 _, tail = rest.split(end, 1)
 doc.write_text(f"{head}{begin}\n{table}{end}{tail}")
 PY
-echo "BENCHMARKS.md updated (N=$size)"
+echo "BENCHMARKS.md updated (N=${sizes[*]})"

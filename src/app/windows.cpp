@@ -1,5 +1,8 @@
 #include "app/windows.h"
 
+#include "agenda/agenda_book.h"
+#include "agenda/frm_agenda_diaria.h"
+#include "agenda/frm_agenda_semanal.h"
 #include "agenda/frm_configuracoes.h"
 #include "data/dm_dados.h"
 #include "finance/frm_caixas.h"
@@ -29,6 +32,7 @@
 #include "widgets/relabelling.h"
 
 #include <QDialog>
+#include <QTimer>
 
 namespace quelvara {
 
@@ -44,7 +48,8 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::CadastroDeUsuarios, byModule(TFrmEspecialistas::Module), new TFrmEspecialistas(dados, dialogs, &principal));
     add(E::NiveisDeAcesso, byLevel(TFrmNiveis::RequiredLevel), new TFrmNiveis(dados, &principal));
     add(E::DadosDaClinica, byModule(TFrmDados::Module), new TFrmDados(dados, dialogs, &principal));
-    add(E::ParametrosAgendaDeConsultas, byModule(TFrmConfiguracoes::Module), new TFrmConfiguracoes(dados, dialogs, &principal));
+    auto *configuracoes = add(E::ParametrosAgendaDeConsultas, byModule(TFrmConfiguracoes::Module),
+                              new TFrmConfiguracoes(dados, dialogs, &principal));
     add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
         new TFrmConfigAdministrativa(dados, dialogs, &principal));
     // Money. The windows a budget's approval and the cash book open (treatments, contracts, the
@@ -120,6 +125,17 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
             tratamentos->exec();
     };
 
+    // The agenda windows come a second after their entry (or F3) is chosen, from their timers.
+    m_agendaBook = std::make_unique<AgendaBook>(dados, dialogs);
+    auto *diaria = addByTimer(E::AgendaDiaria, byModule(TFrmAgendaDiaria::Module),
+                              new TFrmAgendaDiaria(*m_agendaBook, dialogos, &principal), dialogos.AbreAgenda);
+    auto *semanal = addByTimer(E::AgendaSemanal, byModule(TFrmAgendaSemanal::Module),
+                               new TFrmAgendaSemanal(*m_agendaBook, dialogos, &principal), dialogos.AbreAgendaSemanal);
+    for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal}) {
+        agenda->setSettingsOpener([configuracoes] { configuracoes->exec(); });
+        agenda->setPatientWindowOpener([pacientes](const QString &name) { pacientes->execOnPatient(name); });
+    }
+
     for (MenuEntry entry : notYetAvailable())
         principal.setNotYetAvailable(entry);
     // Every entry opens something: a window above, the main window's own action, or the notice.
@@ -139,8 +155,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
 {
     // Adding a window above takes its entry off this list (an entry on both is refused at start).
     static const QList<MenuEntry> entries{
-        E::AgendaDiaria,
-        E::AgendaSemanal,
         E::Receitas,
         E::Atestados,
         E::DeclaracaoDeComparecimento,
@@ -171,6 +185,16 @@ void Windows::open(MenuEntry entry, QDialog *window, std::function<void()> prepa
         if (prepare)
             prepare();
         window->exec(); // modal: back to the menu when it closes
+    });
+}
+
+void Windows::openByTimer(MenuEntry entry, QDialog *window, QTimer &timer)
+{
+    m_windows.insert(entry, window);
+    m_principal.setOpener(entry, [&timer] { timer.start(); });
+    QObject::connect(&timer, &QTimer::timeout, window, [window, &timer] {
+        timer.stop();
+        window->exec();
     });
 }
 

@@ -11,9 +11,11 @@
 #include <memory>
 
 class QDialog;
+class QTimer;
 
 namespace quelvara {
 
+class AgendaBook;
 class DialogService;
 class RestauraBackup;
 class TFrmBackup;
@@ -60,14 +62,26 @@ private:
         open(entry, window);
         return window;
     }
+    // The same for a window the entry opens through a timer of TDmDialogos: the entry starts the
+    // timer, which (once) shows the window modally.
+    template <typename Window>
+    Window *addByTimer(MenuEntry entry, Guard guard, Window *window, QTimer &timer)
+    {
+        applyGuard(window, guard);
+        openByTimer(entry, window, timer);
+        return window;
+    }
     // Lets one more entry open a window already added, after `prepare` (a mode, a filter).
     void open(MenuEntry entry, QDialog *window, std::function<void()> prepare = {});
+    void openByTimer(MenuEntry entry, QDialog *window, QTimer &timer);
     void applyGuard(QDialog *window, const Guard &guard);
 
     TDmDados &m_dados;
     TDmDialogos &m_dialogos;
     TFrmPrincipal &m_principal;
     QHash<MenuEntry, QDialog *> m_windows;
+    // The appointment book's rules and the agenda table's hooks, shared by both agenda windows.
+    std::unique_ptr<AgendaBook> m_agendaBook;
     TFrmBackup *m_backup = nullptr;
     Updater *m_updater = nullptr;
     std::unique_ptr<RestauraBackup> m_restore;

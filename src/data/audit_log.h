@@ -4,7 +4,11 @@
 // once the row is gone (a delete that fails leaves no line).
 #include "data/sql_runner.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QVariantList>
+
+#include <optional>
 
 namespace quelvara {
 
@@ -26,6 +30,20 @@ public:
     // The two values that identify a row to a reader: with fewer than three fields the first
     // and second, otherwise the second and third (the first is normally the code).
     static QPair<QString, QString> identifyingValues(TableObject &table);
+    static QPair<QString, QString> identifyingFields(const TableObject &table);
+    // The field whose text is a line's reference: the key (for the chart of accounts, its
+    // account number). Empty for the key-less one-row tables, which are never logged.
+    static QString referenceField(const TableObject &table);
+
+    // The same lines for a whole set of rows in one statement: "INSERT INTO log (…) SELECT ?, ?,
+    // ?, ?, ?, <reference>, <first value>, <second value>" over the rows of table aliased t, to
+    // be followed by the FROM clause that names them (e.g. "FROM changed c JOIN pacientes t ON
+    // t.Codigo = c.Codigo ORDER BY t.Codigo"); the values are the plain texts log() writes, cut
+    // to 255 characters. lineBinds() gives the five bound values. Nothing when the table is not
+    // open or a value's text has no exact SQL form (numbers with decimals, binary values).
+    static std::optional<QString> insertLinesSelect(const TableObject &table);
+    static QVariantList lineBinds(const QString &user, const QDateTime &now, const QString &tableObject,
+                                  const QString &operation);
 
 private:
     SqlRunner m_runner;

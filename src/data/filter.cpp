@@ -116,6 +116,11 @@ QStringList Filter::columns() const
     return out;
 }
 
+bool Filter::searchesInside() const
+{
+    return m_op == Op::Contains || (m_left && m_left->searchesInside()) || (m_right && m_right->searchesInside());
+}
+
 QString likePattern(const QString &text, bool prefixOnly)
 {
     QString escaped = text;

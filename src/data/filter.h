@@ -69,6 +69,8 @@ public:
     QVariant value() const { return m_value; }
     // Columns named anywhere in the condition.
     QStringList columns() const;
+    // A "contains" search anywhere in the condition (no index range can serve it).
+    bool searchesInside() const;
 
     // SQL for a WHERE clause; values are appended to binds in placeholder order. resolve turns
     // a column name into the SQL expression that gives it (a quoted column, or the expression of

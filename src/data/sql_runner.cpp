@@ -94,6 +94,7 @@ bool SqlRunner::ready(QSqlDatabase &db, QString *error) const
 void SqlRunner::noteFailure(const QSqlError &failure, bool repeatable) const
 {
     const int code = codeOf(failure);
+    m_shared->lastErrorCode = code;
     const bool connectionGone = isConnectionError(code);
     if (!connectionGone)
         m_shared->failure = Failure::Statement;
@@ -114,6 +115,7 @@ std::optional<QSqlQuery> SqlRunner::run(const QString &sql, const QVariantList &
     if (m_shared->observer)
         m_shared->observer(sql, binds);
     m_shared->failure = Failure::None;
+    m_shared->lastErrorCode = 0;
     QSqlDatabase db = m_connection();
     if (!ready(db, error))
         return std::nullopt;

@@ -60,6 +60,10 @@ public:
     using Observer = std::function<void(const QString &sql, const QVariantList &binds)>;
     void setObserver(Observer observer) const { m_shared->observer = std::move(observer); }
 
+    // The server's number of the last failure (1213 a deadlock, 1205 a lock wait timeout), 0
+    // after a success.
+    int lastErrorCode() const { return m_shared->lastErrorCode; }
+
 private:
     struct Shared {
         bool inTransaction = false;
@@ -71,6 +75,7 @@ private:
         qint64 connectionId = 0;     // the server's number of the current connection, once asked
         qint64 lostConnectionId = 0; // the connection of the last transaction whose outcome is unknown
         Observer observer;
+        int lastErrorCode = 0;
     };
     bool reopen(QSqlDatabase &db) const;
     bool ready(QSqlDatabase &db, QString *error) const;

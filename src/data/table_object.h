@@ -199,6 +199,9 @@ private:
     QString whereClause(const Filter &extra, QVariantList &binds, bool *ok) const;
     QString orderClause(bool descending) const;
     QString keysetCondition(const Row &boundary, bool after, bool inclusive, QVariantList &binds) const;
+    // The index a "contains" search reads its pages' keys from, or empty for the plain query.
+    QString searchIndex() const;
+    QString searchPageSql(const QString &index, const QString &where, bool descending, int limit) const;
     // Where a row read from the server keeps the values not converted yet.
     struct PageResult {
         QSqlQuery query;
@@ -255,6 +258,7 @@ private:
     QSet<int> m_blob;
     QSet<int> m_float; // single-precision columns: compared as stored, not to the last bit
     Filter m_filter;
+    bool m_searchIndexMissing = false; // the database lacks the index of the search shape
 
     mutable QList<Row> m_rows;
     mutable QVector<RowState> m_states; // per buffered row

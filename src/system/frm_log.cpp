@@ -31,7 +31,9 @@ bool blank(const QString &maskedText)
 std::variant<Filter, QString> logFilter(const QString &user, const QString &date, const QString &time, const QString &reference1,
                                         const QString &reference2)
 {
-    Filter filter = Filter::notEquals(QStringLiteral("Codigo"), 0);
+    // Every line to start with: no condition at all (a condition true for every line, such as
+    // Codigo <> 0, only makes the server's work slower on millions of lines).
+    Filter filter;
     if (!user.isEmpty())
         filter = filter && Filter::equals(QStringLiteral("Usuario"), user);
     if (!blank(date)) {

@@ -15,7 +15,7 @@ class DataGridModel;
 class DialogService;
 class TDmDados;
 
-// The log viewer's filter from its five boxes: every line (Codigo <> 0), and for each box that
+// The log viewer's filter from its five boxes: every line, and for each box that
 // is filled an exact match — user, date (dd/mm/yyyy), time to the second (hh:mm:ss), first
 // and second reference. A box holding an impossible date or time gives the message to show.
 std::variant<Filter, QString> logFilter(const QString &user, const QString &date, const QString &time, const QString &reference1,

@@ -1,8 +1,10 @@
 #include "system/frm_principal.h"
 
+#include "data/connection.h"
 #include "data/dm_dados.h"
 #include "system/frm_sobre.h"
 #include "system/main_menu.h"
+#include "system/patient_upkeep.h"
 #include "system/start_of_day.h"
 #include "widgets/dialog_service.h"
 #include "widgets/dm_dialogos.h"
@@ -18,6 +20,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -197,15 +200,66 @@ void TFrmPrincipal::open(MenuEntry entry)
     showNotYetAvailable(m_dialogs);
 }
 
+TFrmPrincipal::~TFrmPrincipal()
+{
+    if (m_worker) { // the patient steps end their transaction before the window goes
+        m_worker->wait();
+        delete m_worker;
+    }
+}
+
 void TFrmPrincipal::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!m_shown)
-        runStartOfDay();
+    if (m_shown || m_startScheduled)
+        return;
+    // The routine starts once the window has been drawn (first paint), or shortly after being
+    // shown where nothing paints it.
+    m_startScheduled = true;
+    m_processing->show();
+    setMenuUsable(false);
+    QTimer::singleShot(250, this, [this] {
+        if (!m_shown)
+            runStartOfDay();
+    });
+}
+
+void TFrmPrincipal::setMenuUsable(bool usable)
+{
+    // The items and their shortcut keys (F3 too), each given back the state it had; the menus'
+    // own entries follow their menus, which follow the menu bar.
+    QList<QObject *> items;
+    for (QAction *action : menuBar()->findChildren<QAction *>())
+        if (!action->menu())
+            items << action;
+    for (QShortcut *shortcut : findChildren<QShortcut *>())
+        items << shortcut;
+    if (usable)
+        menuBar()->setEnabled(true);
+    for (QObject *item : std::as_const(items)) {
+        auto *action = qobject_cast<QAction *>(item);
+        auto *shortcut = qobject_cast<QShortcut *>(item);
+        if (!usable) {
+            if (!m_enabledBefore.contains(item))
+                m_enabledBefore.insert(item, action ? action->isEnabled() : shortcut->isEnabled());
+            action ? action->setEnabled(false) : shortcut->setEnabled(false);
+        } else if (m_enabledBefore.contains(item)) {
+            const bool enabled = m_enabledBefore.value(item);
+            action ? action->setEnabled(enabled) : shortcut->setEnabled(enabled);
+        }
+    }
+    if (usable)
+        m_enabledBefore.clear();
+    else
+        menuBar()->setEnabled(false);
 }
 
 void TFrmPrincipal::runStartOfDay()
 {
+    if (m_shown)
+        return;
+    m_processing->show();
+    setMenuUsable(false);
     m_dialogos.setStatusPanels(m_dateTime, m_user);
     StartOfDay routine(m_dados, m_dialogs);
     routine.tidyCashBook();
@@ -219,13 +273,40 @@ void TFrmPrincipal::runStartOfDay()
     update();
     m_dialogos.TmControla.start();
     m_dialogos.TmContas.start();
-    if (routine.managementOn() && !routine.managePatients()) {
-        if (m_endAfterStart)
-            QTimer::singleShot(0, this, &QWidget::close);
+
+    // The patient steps, on a connection of their own beside the window.
+    const PatientUpkeepPlan plan = routine.patientPlan();
+    auto result = std::make_shared<PatientUpkeepResult>();
+    m_upkeepResult = result;
+    m_worker = QThread::create([plan, result, connection = m_dados.connectionSettings()] {
+        const ConnectionName name(QStringLiteral("inicio-do-dia"));
+        const ConnectResult opened = openConnection(name.name(), connection);
+        if (!opened.ok()) {
+            result->ok = false;
+            result->error = opened.message;
+            return;
+        }
+        *result = PatientUpkeep(SqlRunner([n = name.name()] { return QSqlDatabase::database(n, false); })).run(plan);
+    });
+    connect(m_worker, &QThread::finished, this, &TFrmPrincipal::finishStartOfDay);
+    m_worker->start();
+}
+
+void TFrmPrincipal::finishStartOfDay()
+{
+    if (!m_worker)
         return;
-    }
-    routine.makeNamesUnique();
-    m_dados.TblPacientes().clearFilter();
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
+    StartOfDay routine(m_dados, m_dialogs);
+    if (m_upkeepResult->ok)
+        m_dados.TblPacientes().clearFilter();
+    else
+        routine.report(*m_upkeepResult); // the database's message; the rest of the routine does not run
+    m_processing->hide();
+    setMenuUsable(true);
+    Q_EMIT startOfDayFinished();
     if (m_endAfterStart)
         QTimer::singleShot(0, this, &QWidget::close);
 }
@@ -246,6 +327,10 @@ void TFrmPrincipal::setUpdating(bool on)
 void TFrmPrincipal::paintEvent(QPaintEvent *event)
 {
     QMainWindow::paintEvent(event);
+    if (m_startScheduled && !m_shown && !m_firstPaintSeen) {
+        m_firstPaintSeen = true;
+        QTimer::singleShot(0, this, [this] { runStartOfDay(); });
+    }
     if (m_wallpaper.isNull())
         return;
     QPainter painter(this);

@@ -5,19 +5,23 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QSet>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
 class QMenu;
+class QThread;
 
 namespace quelvara {
 
 class DialogService;
 class TDmDados;
 class TDmDialogos;
+struct PatientUpkeepResult;
 
 // The message for a manual that could not be opened, or nothing when it opened.
 std::optional<QString> openManual(const QString &path, const std::function<bool(const QString &)> &open);
@@ -26,6 +30,7 @@ class TFrmPrincipal : public QMainWindow {
     Q_OBJECT
 public:
     TFrmPrincipal(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs, QWidget *parent = nullptr);
+    ~TFrmPrincipal() override;
 
     // The menu items, by entry or by path ("Arquivo/Pacientes/Ativos", "Ajuda/Log de Operações").
     QAction *item(MenuEntry entry) const { return m_items.value(entry); }
@@ -57,10 +62,16 @@ public:
     QWidget *updatingPanel() const { return m_updating; }
     const QPixmap &wallpaper() const { return m_wallpaper; }
 
+    // The start-of-day routine. The window is drawn first: the routine starts once it has been
+    // painted, with "Processando, aguarde..." shown and the menu not usable; the patient steps
+    // run on a connection of their own beside the window, and the menu comes back when they end
+    // (startOfDayFinished).
     void runStartOfDay();
     // While an update downloads: the five top menus disabled and the panel "Atualizando o
     // Quelvara" over the window.
     void setUpdating(bool on);
+    bool startOfDayRunning() const { return m_worker != nullptr; }
+    bool usable() const { return m_shown && !m_worker && menuBar()->isEnabled(); }
 
 public Q_SLOTS:
     void manual();
@@ -71,6 +82,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // Logoff accepted: the program starts a fresh copy; this window then closes.
     void logoffRequested();
+    // The start-of-day routine has ended (also when it failed): the window is usable.
+    void startOfDayFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -81,6 +94,8 @@ private:
     QMenu *menu(const QStringList &captions);
     void open(MenuEntry entry);
     void removePresence();
+    void setMenuUsable(bool usable);
+    void finishStartOfDay();
 
     TDmDados &m_dados;
     TDmDialogos &m_dialogos;
@@ -98,6 +113,11 @@ private:
     QPixmap m_wallpaper;
     bool m_shown = false;
     bool m_endAfterStart = false;
+    bool m_startScheduled = false;
+    bool m_firstPaintSeen = false;
+    QThread *m_worker = nullptr;
+    std::shared_ptr<PatientUpkeepResult> m_upkeepResult;
+    QHash<QObject *, bool> m_enabledBefore; // menu actions and shortcuts while the routine runs
 };
 
 } // namespace quelvara

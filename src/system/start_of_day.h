@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QString>
 
+#include "system/patient_upkeep.h"
+
 namespace quelvara {
 
 class DialogService;
@@ -17,14 +19,20 @@ public:
     void tidyCashBook();
     // configuracoes.ManipulaInativos = 1.
     bool managementOn();
+    // What the patient steps need, read now on the data module (settings, dates, user, the
+    // audit log's rule for TblPacientes): PatientUpkeep runs them on any connection.
+    PatientUpkeepPlan patientPlan();
+    // Shows the database's message of failed patient steps (the routine then stops there).
+    void report(const PatientUpkeepResult &result);
+
     // Every patient inactive, then active again those with an appointment in the last
     // config.Inativos days or registered in the last 30 days; pending those with an instalment
-    // due config.Pendentes days ago or earlier (paid or not). One transaction: a failure shows
-    // the database's message and leaves every patient as it was. Each patient changed gets its
-    // audit line, as a save through the patients table would write. False on failure.
+    // due config.Pendentes days ago or earlier (paid or not). Only the patients whose flags
+    // change are written, each with one audit line per changed flag. One transaction: a failure
+    // shows the database's message and leaves every patient as it was. False on failure.
     bool managePatients();
     // One patient per repeated name (the last in name order) gets " - cpf:" and its CPF added,
-    // saved through the patients table. Stops silently at the first failure.
+    // with its audit line. A failure stops it silently.
     void makeNamesUnique();
     // The background picture named in configuracoes.Papel.
     QString wallpaperPath();

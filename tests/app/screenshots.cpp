@@ -1,9 +1,12 @@
 // Pictures of the program as a receptionist sees it, for docs/screenshots: the splash, the login
 // window, the main window with a menu open, the users window, the log viewer, the patient window
-// in its three lists (and its name search open), the plan window, a Yes/No question and the file
-// dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb), against
-// a database filled with the demonstration clinic:
-//     screenshots DATABASE OUTPUT-FOLDER
+// in its three lists (and its name search open), the plan window, the daily and the weekly agenda
+// on a booked day, a Yes/No question and the file dialog. Run by scripts/screenshots.sh on an X
+// server of 1366×768 (Xvfb), against a database filled with the demonstration clinic:
+//     screenshots DATABASE OUTPUT-FOLDER [PRINTOUT-FOLDER]
+// With a printout folder, the agenda's reminder and week printouts are written there as PDFs.
+#include "agenda/frm_agenda_diaria.h"
+#include "agenda/frm_agenda_semanal.h"
 #include "app/windows.h"
 #include "data/dm_dados.h"
 #include "domain/clinic_locale.h"
@@ -12,6 +15,7 @@
 #include "finance/frm_tratamentos.h"
 #include "patients/frm_convenios.h"
 #include "patients/frm_pacientes.h"
+#include "reports/report_output.h"
 #include "security/secret_box.h"
 #include "system/frm_log.h"
 #include "system/frm_login.h"
@@ -64,8 +68,8 @@ bool grab(const QString &file, const QRect &area)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        qCritical("usage: screenshots DATABASE OUTPUT-FOLDER");
+    if (argc != 3 && argc != 4) {
+        qCritical("usage: screenshots DATABASE OUTPUT-FOLDER [PRINTOUT-FOLDER]");
         return 2;
     }
     installQtTranslations(app);
@@ -198,6 +202,42 @@ int main(int argc, char *argv[])
     plans->move(screen.center() - plans->rect().center());
     ok &= grab(out.filePath(QStringLiteral("plans.png")), plans->frameGeometry());
     plans->hide();
+
+    // The agenda of the specialist with the most bookings today, on a booked row.
+    if (auto busiest = dados.runner().run(QStringLiteral("SELECT Especialista FROM agenda WHERE Data = CURDATE() AND Paciente <> "
+                                                         "'' GROUP BY Especialista ORDER BY COUNT(*) DESC "
+                                                         "LIMIT 1"));
+        busiest && busiest->next())
+        dados.TblEspecialistas().locate(QStringLiteral("Codigo"), busiest->value(0));
+    const QString printouts = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
+    if (!printouts.isEmpty())
+        QDir().mkpath(printouts);
+    auto *diaria = static_cast<TFrmAgendaDiaria *>(windows.window(MenuEntry::AgendaDiaria));
+    auto *semanal = static_cast<TFrmAgendaSemanal *>(windows.window(MenuEntry::AgendaSemanal));
+    int printed = 0;
+    for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal})
+        agenda->setReportPresenter([&](const ReportLayout &layout) {
+            if (!printouts.isEmpty())
+                writePdf(layout, QDir(printouts).filePath(QStringLiteral("agenda-%1.pdf").arg(++printed)));
+        });
+    diaria->show();
+    diaria->move(screen.center() - diaria->rect().center());
+    settle();
+    QTableView *day = diaria->grid();
+    for (int row = 0; row < day->model()->rowCount(); ++row)
+        if (!day->model()->index(row, 2).data().toString().isEmpty()) {
+            day->setCurrentIndex(day->model()->index(row, 2));
+            Q_EMIT day->clicked(day->currentIndex());
+            break;
+        }
+    ok &= grab(out.filePath(QStringLiteral("agenda-diaria.png")), diaria->frameGeometry());
+    diaria->imprimirLembrete();
+    diaria->imprimirAgendaSemanal();
+    diaria->hide();
+    semanal->show();
+    semanal->move(screen.center() - semanal->rect().center());
+    ok &= grab(out.filePath(QStringLiteral("agenda-semanal.png")), semanal->frameGeometry());
+    semanal->hide();
 
     QTimer::singleShot(300, &app, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

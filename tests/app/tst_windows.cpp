@@ -104,14 +104,20 @@ private Q_SLOTS:
         QDialog *expected = m_windows->window(entry);
         QWidget *opened = nullptr;
         QStringList faults;
-        QTimer::singleShot(0, this, [&] {
+        // The window comes at once, or (the agenda windows) from its timer a moment later.
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (opened || !QApplication::activeModalWidget())
+                return;
             opened = QApplication::activeModalWidget();
-            if (opened)
-                faults = layoutFaults(opened);
+            faults = layoutFaults(opened);
             if (auto *dialog = qobject_cast<QDialog *>(opened))
                 dialog->reject();
         });
+        watch.start();
         m_principal->item(entry)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(opened, 5000);
         QCOMPARE(opened, static_cast<QWidget *>(expected));
         QVERIFY(!expected->isVisible());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

@@ -210,6 +210,41 @@ private Q_SLOTS:
         QCOMPARE(agenda.recordCount(), 1000);
     }
 
+    // A search inside the text reads each page's keys from the index that holds the agenda's
+    // order and the name, then the page: the same rows in the same order both ways, also on a
+    // database still without that index.
+    void aSearchInsideTheTextReadsThePageKeysFromAnIndex()
+    {
+        const QList<qlonglong> expected =
+            serverOrder(QStringLiteral("SELECT Codigo FROM agenda WHERE Paciente LIKE '%1%' ORDER BY Data, Hora, Codigo"));
+        QVERIFY(expected.size() > TableObject::PageSize);
+        const auto walk = [&](TDmDados &dados, QStringList *sent) {
+            TableObject &agenda = dados.TblAgenda();
+            dados.runner().setObserver([sent](const QString &sql, const QVariantList &) {
+                if (sent)
+                    *sent << sql;
+            });
+            agenda.setFilter(Filter::contains(QStringLiteral("Paciente"), QStringLiteral("1")));
+            QList<qlonglong> forward, backward;
+            for (agenda.first(); !agenda.eof(); agenda.next())
+                forward << agenda.key();
+            for (agenda.last(); !agenda.bof(); agenda.prior())
+                backward.prepend(agenda.key());
+            agenda.clearFilter();
+            dados.runner().setObserver({});
+            QCOMPARE(forward, expected);
+            QCOMPARE(backward, expected);
+        };
+        QStringList sent;
+        walk(*m_dados, &sent);
+        QVERIFY(sent.filter(QStringLiteral("FORCE INDEX (`ix_agenda_ordem_paciente`)")).size() >= 2);
+
+        QVERIFY(m_db->exec(QStringLiteral("DROP INDEX ix_agenda_ordem_paciente ON agenda")));
+        auto older = station();
+        walk(*older, nullptr);
+        QVERIFY(m_db->exec(QStringLiteral("CREATE INDEX ix_agenda_ordem_paciente ON agenda (Data, Hora, Codigo, Paciente)")));
+    }
+
     void awkwardValuesAreStoredAndFoundVerbatim_data()
     {
         QTest::addColumn<QString>("name");

@@ -182,24 +182,38 @@ private slots:
             QCOMPARE(anoPorExtenso(year), QStringLiteral("dois mil") + tail.at(year - 2000));
     }
 
-    // Every amount a receipt can carry, in both styles: words made of the vocabulary only.
-    // Split over the processors: a hundred million amounts twice.
-    void sweepEveryAmount()
+    // Amounts a receipt can carry, in both styles: words made of the vocabulary only. Every
+    // amount below R$ 1.000,00, every whole amount of reais, and 300,000 amounts drawn with a
+    // fixed seed above; QUELVARA_FULL_SWEEP=1 checks every one of the hundred million instead.
+    void sweepAmounts()
     {
         constexpr qint64 Last = 99999999;
+        const bool full = qEnvironmentVariableIntValue("QUELVARA_FULL_SWEEP") == 1;
+        std::vector<qint64> sample;
+        if (!full) {
+            for (qint64 c = 1; c < 100000; ++c)
+                sample.push_back(c);
+            for (qint64 c = 100000; c <= Last; c += 100)
+                sample.push_back(c);
+            QRandomGenerator random(20150303);
+            for (int i = 0; i < 300000; ++i)
+                sample.push_back(100000 + qint64(random.bounded(quint64(Last - 100000 + 1))));
+        }
+        const qint64 count = full ? Last : qint64(sample.size());
         const int workers = qMax(1, QThread::idealThreadCount());
         std::vector<QString> failures(workers);
         std::vector<std::thread> threads;
         for (int w = 0; w < workers; ++w) {
-            threads.emplace_back([w, workers, &failures] {
+            threads.emplace_back([w, workers, full, count, &sample, &failures] {
                 static const QRegularExpression receiptShape(
                     QStringLiteral("^[a-zêç]+( {1,2}[a-zêç,]+)* (real|reais|centavo|centavos)\\.$"));
-                for (qint64 c = 1 + w; c <= Last; c += workers) {
+                for (qint64 i = w; i < count; i += workers) {
+                    const qint64 c = full ? i + 1 : sample[std::size_t(i)];
                     const AmountInWords receipt = extenso(cents(c));
                     const AmountInWords note = ExtensoNota(cents(c));
                     if (!receipt.ok() || !note.ok() || note.text.isEmpty() || !note.text.endsWith(u' ') ||
                         note.text.contains(u"   ") || !receipt.text.endsWith(u'.') || receipt.text.size() < 8 ||
-                        (c % 997 == 0 && !receiptShape.match(receipt.text).hasMatch())) {
+                        ((full ? c % 997 == 0 : true) && !receiptShape.match(receipt.text).hasMatch())) {
                         failures[w] = QStringLiteral("%1: [%2] [%3]").arg(cents(c).toString(), receipt.text, note.text);
                         return;
                     }

@@ -106,6 +106,7 @@ void DroppingProxy::loop()
             continue;
         if (fds[0].revents)
             break;
+        const size_t polled = links.size(); // a link accepted below has no entry in fds yet
         if (fds[1].revents & POLLIN) {
             const int client = ::accept(m_listener, nullptr, nullptr);
             const int server = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -122,7 +123,7 @@ void DroppingProxy::loop()
                     ::close(server);
             }
         }
-        for (size_t i = 0; i < links.size(); ++i) {
+        for (size_t i = 0; i < polled; ++i) {
             Link &link = links[i];
             const pollfd &clientPoll = fds[2 + 2 * i];
             const pollfd &serverPoll = fds[3 + 2 * i];
@@ -173,9 +174,10 @@ void DroppingProxy::loop()
                 link.pending = link.pending.mid(sent);
                 if (!drop)
                     continue;
-                // The server has the statement; the answer never reaches the client.
-                closeLink(link);
+                // The server has the statement; the answer never reaches the client. Marked first: the
+                // client learns of the drop as soon as the link closes.
                 m_dropped = true;
+                closeLink(link);
             }
         }
         std::erase_if(links, [](const Link &link) { return link.client < 0; });

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,6 +151,7 @@ private Q_SLOTS:
         QCOMPARE(popup->title(), text);
         QCOMPARE(withoutAccessKey(popup->title()), menu);
         window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.usable(), 20000); // the menu waits for the start-of-day routine
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, Qt::Key(key), Qt::AltModifier);
@@ -189,7 +191,16 @@ private Q_SLOTS:
             QStringLiteral("INSERT INTO status (Usuario, Data) VALUES ('Dra. Ana', '2015-03-03'), ('Outro', '2015-03-03')"));
 
         TFrmPrincipal window(*m_dados, *m_dialogos, m_dialogs);
+        QSignalSpy finished(&window, &TFrmPrincipal::startOfDayFinished);
         window.show();
+        // Drawn first: the routine runs with its notice shown and the menu not usable.
+        QVERIFY(window.processingLabel()->isVisible());
+        QVERIFY(!window.menuBar()->isEnabled());
+        QVERIFY(!window.item(QStringLiteral("Arquivo/Pacientes/Ativos"))->isEnabled());
+        QVERIFY(finished.wait(20000));
+        QVERIFY(window.usable());
+        QVERIFY(window.item(QStringLiteral("Arquivo/Pacientes/Ativos"))->isEnabled());
+        QVERIFY(!window.item(QStringLiteral("Ajuda/Backup Remoto"))->isEnabled());
         QVERIFY(window.shownOnce());
         QVERIFY(!window.wallpaper().isNull());
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM financeiro")).toInt(), 0);
@@ -216,7 +227,9 @@ private Q_SLOTS:
     {
         m_db->exec(QStringLiteral("UPDATE configuracoes SET Papel = '/nao/existe.jpg'"));
         TFrmPrincipal window(*m_dados, *m_dialogos, m_dialogs);
+        QSignalSpy finished(&window, &TFrmPrincipal::startOfDayFinished);
         window.show();
+        QVERIFY(finished.wait(20000));
         QVERIFY(window.wallpaper().isNull());
         QVERIFY(m_dialogs.messages().isEmpty());
     }
@@ -225,7 +238,9 @@ private Q_SLOTS:
     {
         TFrmPrincipal window(*m_dados, *m_dialogos, m_dialogs);
         QSignalSpy logoff(&window, &TFrmPrincipal::logoffRequested);
+        QSignalSpy finished(&window, &TFrmPrincipal::startOfDayFinished);
         window.show();
+        QVERIFY(finished.wait(20000));
         m_dialogs.answers.enqueue(false);
         window.logoff();
         QCOMPARE(logoff.size(), 0);
@@ -234,6 +249,25 @@ private Q_SLOTS:
         QCOMPARE(logoff.size(), 1);
         QVERIFY(!window.isVisible());
         QCOMPARE(m_dialogs.questions().first(), QStringLiteral("posso realizar o logoff?"));
+    }
+
+    // The patient steps fail beside the window: their message is shown, the window is usable.
+    void aFailedPatientStepIsReportedAndTheWindowBecomesUsable()
+    {
+        m_db->exec(QStringLiteral("UPDATE configuracoes SET Papel = '', ManipulaInativos = 1"));
+        m_db->exec(QStringLiteral("RENAME TABLE parcelas TO parcelas_fora"));
+        TFrmPrincipal window(*m_dados, *m_dialogos, m_dialogs);
+        QSignalSpy finished(&window, &TFrmPrincipal::startOfDayFinished);
+        window.show();
+        const bool ended = finished.wait(20000);
+        m_db->exec(QStringLiteral("RENAME TABLE parcelas_fora TO parcelas"));
+        m_db->exec(QStringLiteral("UPDATE configuracoes SET ManipulaInativos = 0"));
+        QVERIFY(ended);
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        QCOMPARE(m_dialogs.shown[0].kind, QStringLiteral("error"));
+        QVERIFY(m_dialogs.shown[0].text.contains(QLatin1String("parcelas")));
+        QVERIFY(window.usable());
+        QVERIFY(!window.processingLabel()->isVisible());
     }
 
     void theManualsFailuresHaveTheirMessages()

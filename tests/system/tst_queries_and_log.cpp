@@ -202,6 +202,52 @@ private Q_SLOTS:
         QCOMPARE(shown().size(), 5);
     }
 
+    // The audit lines written for a whole set of rows in one statement (the start-of-day
+    // routine's) follow the same rule as the line of one save: same reference and values.
+    void setLinesFollowTheRuleOfOneLine_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("row"); // inserted as the table's only row
+        QTest::newRow("two fields: code and name") << "TblCaixas"
+                                                   << "INSERT INTO caixas (Nome) VALUES ('Caixa da frente')";
+        QTest::newRow("a date as second value") << "TblStatus"
+                                                << "INSERT INTO status (Usuario, Data) VALUES ('Ana', '2015-03-04')";
+        QTest::newRow("patients, a NULL address") << "TblPacientes"
+                                                  << "INSERT INTO pacientes (Nome) VALUES ('O''Neil')";
+        QTest::newRow("a number with decimals: no set form")
+            << "TblAgenda"
+            << "INSERT INTO agenda (Especialista, Data) VALUES (7.5, '2015-03-04')";
+    }
+    void setLinesFollowTheRuleOfOneLine()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, row);
+        TableObject &table = *m_dados->table(object);
+        QVERIFY(m_db->exec(row));
+        const qlonglong code = m_db->scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toLongLong();
+        const qlonglong lastLine = m_db->scalar(QStringLiteral("SELECT COALESCE(MAX(Codigo), 0) FROM log")).toLongLong();
+        QVERIFY(table.setFilter(Filter::equals(table.keyColumn(), code)) && table.hasCurrentRow());
+        const auto statement = AuditLog::insertLinesSelect(table);
+        if (object == QLatin1String("TblAgenda")) {
+            QVERIFY(!statement);
+        } else {
+            QVERIFY(statement);
+            m_dados->log(table, QStringLiteral("salvar"), table.text(AuditLog::referenceField(table)));
+            QVERIFY(
+                m_dados->runner().run(*statement + QStringLiteral("FROM %1 t WHERE t.Codigo = ?").arg(table.tableName()),
+                                      AuditLog::lineBinds(QString(), m_clock.now(), object, QStringLiteral("salvar")) << code));
+            const QString line = QStringLiteral("SELECT CONCAT_WS('|', Tabela, Data, Hora, Referencia, Campo1, "
+                                                "COALESCE(Campo2, 'NULL')) FROM log WHERE Codigo > %1 ORDER BY Codigo "
+                                                "LIMIT 1 OFFSET %2")
+                                     .arg(lastLine);
+            QCOMPARE(m_db->scalar(line.arg(1)).toString(), m_db->scalar(line.arg(0)).toString());
+            QVERIFY(m_db->scalar(line.arg(0)).toString().startsWith(object + QStringLiteral("|2015-03-03|09:05:07|")));
+        }
+        table.clearFilter();
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM log WHERE Codigo > %1").arg(lastLine)));
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM %1 WHERE Codigo = %2").arg(table.tableName()).arg(code)));
+    }
+
     void theLogViewerShowsNewLinesWhenOpenedAgain()
     {
         TFrmLog window(*m_dados, m_dialogs);

@@ -35,11 +35,8 @@ Measurement measure(const Operation &operation, const ConnectionSettings &replay
     };
 
     once(true); // warm-up, recording what is sent
-    once(false);
-    QList<double> program;
-    for (int i = 0; i < operation.repetitions; ++i)
-        program << once(false);
-    m.programMs = median(program);
+    for (int i = 1; i < operation.warmUps; ++i)
+        once(false);
     m.statements = int(recorded.size());
 
     SqlReplay replay(replayConnection);
@@ -63,11 +60,16 @@ Measurement measure(const Operation &operation, const ConnectionSettings &replay
             m.error = replay.error();
         return ms;
     };
-    replayOnce();
-    replayOnce();
-    QList<double> sql;
-    for (int i = 0; i < operation.repetitions; ++i)
+    for (int i = 0; i < qMax(1, operation.warmUps); ++i)
+        replayOnce();
+    // The program's runs and the bare SQL's alternate, so that both meet the same load of the
+    // machine.
+    QList<double> program, sql;
+    for (int i = 0; i < operation.repetitions; ++i) {
+        program << once(false);
         sql << replayOnce();
+    }
+    m.programMs = median(program);
     m.sqlMs = median(sql);
     return m;
 }

@@ -17,6 +17,7 @@ struct Operation {
     std::function<void(const std::function<void(const QString &, const QVariantList &)> *record)> run;
     bool replayConnects = false; // the operation includes connecting to the server
     int repetitions = 9;
+    int warmUps = 2; // runs of each before the timed ones (the first run of the program records)
 };
 
 struct Measurement {

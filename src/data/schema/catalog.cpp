@@ -2,6 +2,8 @@
 // Column types are MySQL types; every table is InnoDB with utf8mb4.
 #include "data/schema/catalog.h"
 
+#include <algorithm>
+
 namespace quelvara::schema {
 
 namespace {
@@ -860,6 +862,10 @@ const QList<Index> &indexes()
         {"agenda", "ix_agenda_especialista_data", {"Especialista", "Data", "Hora"}},
         {"agenda", "ix_agenda_data", {"Data", "Hora"}},
         {"agenda", "ix_agenda_paciente", {"Paciente"}},
+        // The agenda's own order with the patient's name beside it: a search for a name inside
+        // the agenda reads a page from this index alone, and the start-of-day routine the
+        // names of a period's appointments.
+        {"agenda", "ix_agenda_ordem_paciente", {"Data", "Hora", "Codigo", "Paciente"}},
         {"agenda_ind", "ix_agenda_ind_agenda", {"Agenda"}},
         {"anexos", "ix_anexos_paciente", {"Paciente"}},
         {"arquivos_anexos", "ix_arquivos_anexos_paciente", {"Paciente"}},
@@ -910,6 +916,7 @@ const QList<Index> &indexes()
         {"pacientes", "ix_pacientes_dtnasc", {"DtNasc"}},
         {"parcelas", "ix_parcelas_barras", {"Barras"}},
         {"parcelas", "ix_parcelas_tratamento", {"Tratamento"}},
+        {"parcelas", "ix_parcelas_tratamento_vencimento", {"Tratamento", "Vencimento"}}, // treatments with overdue instalments
         {"parcelas", "ix_parcelas_vencimento", {"Vencimento", "Pago"}},
         {"planocontas", "ix_planocontas_conta", {"Conta"}},
         {"promissoria", "ix_promissoria_vencimento", {"Vencimento"}},
@@ -924,6 +931,29 @@ const QList<Index> &indexes()
         {"tratamentos", "ix_tratamentos_paciente", {"Paciente"}},
     };
     return all;
+}
+
+const Index *orderedIndex(const QString &table, const QStringList &order, const QString &key, const QStringList &needed)
+{
+    const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    for (const Index &index : indexes()) {
+        if (!same(index.table, table) || index.columns.size() < order.size())
+            continue;
+        bool inOrder = true;
+        for (int i = 0; i < order.size() && inOrder; ++i)
+            inOrder = same(index.columns[i], order[i]);
+        // After the order columns comes the key: written there, or added by the server at the
+        // end of every secondary index.
+        if (!inOrder || (index.columns.size() > order.size() && !same(index.columns[order.size()], key)))
+            continue;
+        bool holds = true;
+        for (const QString &column : needed)
+            holds = holds && (same(column, key) || std::any_of(index.columns.begin(), index.columns.end(),
+                                                               [&](const QString &c) { return same(c, column); }));
+        if (holds)
+            return &index;
+    }
+    return nullptr;
 }
 
 } // namespace quelvara::schema

@@ -39,6 +39,10 @@ const Table *findObject(const QString &objectName);
 // Secondary indexes on what the windows filter, join and order on.
 const QList<Index> &indexes();
 
+// An index of table whose entries come in the given order followed by the key (so a page in
+// that order can be read from it alone) and that holds every needed column; nullptr if none.
+const Index *orderedIndex(const QString &table, const QStringList &order, const QString &key, const QStringList &needed);
+
 // Tables that hold exactly one row, created with it.
 const QStringList &singleRowTables();
 

@@ -1,0 +1,167 @@
+#include "agenda/frm_agenda_diaria.h"
+
+#include "agenda/agenda_grid.h"
+#include "agenda/agenda_rules.h"
+#include "agenda/frm_agenda_semanal.h"
+#include "data/dm_dados.h"
+#include "domain/clock.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QTableView>
+#include <QTextCharFormat>
+#include <QVBoxLayout>
+
+namespace quelvara {
+
+TFrmAgendaDiaria::TFrmAgendaDiaria(AgendaBook &book, TDmDialogos &dialogos, QWidget *parent)
+    : AgendaWindow(book, dialogos, parent)
+{
+    setObjectName(QStringLiteral("TFrmAgendaDiaria"));
+    setWindowTitle(QStringLiteral("Agenda"));
+
+    m_weekday = new QLabel(this);
+    m_weekday->setObjectName(QStringLiteral("LbDiaSemana"));
+    QFont bold = m_weekday->font();
+    bold.setBold(true);
+    bold.setPixelSize(16);
+    m_weekday->setFont(bold);
+
+    m_grid = createAgendaGrid(this, dados().SqlAgenda(), dados().clock(),
+                              {{QStringLiteral("Data"), QStringLiteral("Data"), 106},
+                               {QStringLiteral("Hora"), QStringLiteral("Hora"), 120},
+                               {QStringLiteral("Paciente"), QStringLiteral("Paciente"), 384},
+                               {QStringLiteral("Status"), QStringLiteral("Status"), 180},
+                               {QStringLiteral("Convenio"), QStringLiteral("Convênio"), 120},
+                               {QStringLiteral("Sala"), QStringLiteral("Sala"), 120}},
+                              palette::SkyBlue);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    QPalette yellow = m_grid->palette();
+    yellow.setColor(QPalette::Base, palette::LightYellow);
+    m_grid->setPalette(yellow);
+    m_grid->setMinimumHeight(150);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(selectorBlock());
+    left->addWidget(calendar());
+    left->addWidget(blockedLabel());
+    left->addStretch();
+    auto *middle = new QHBoxLayout;
+    middle->addLayout(left);
+    middle->addWidget(dataPanel(), 1, Qt::AlignTop);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(topBar());
+    layout->addLayout(middle);
+    layout->addWidget(m_weekday);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(legend());
+    const QSize hint = minimumSizeHint();
+    setFixedSize(qMax(1087, hint.width()), qMax(578, hint.height()));
+
+    QCalendarWidget *cal = calendar();
+    connect(cal, &QCalendarWidget::clicked, this, [this] {
+        if (!m_settingUp)
+            recarregar();
+    });
+    connect(cal, &QCalendarWidget::activated, this, [this] {
+        if (!m_settingUp)
+            recarregar();
+    });
+    connect(cal, &QCalendarWidget::selectionChanged, this, [this] {
+        if (!m_settingUp)
+            marcadias();
+    });
+    connect(cal, &QCalendarWidget::currentPageChanged, this, [this] {
+        if (!m_settingUp)
+            marcadias();
+    });
+    connect(specialistBox(), &QComboBox::activated, this, [this] {
+        if (!m_settingUp)
+            marcadias(true);
+    });
+    connect(m_grid, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { positionOn(dados().SqlAgenda(), index.row()); });
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        QueryObject &listing = dados().SqlAgenda();
+        showPatient(listing.bufferedValue(index.row(), listing.fieldIndex(QStringLiteral("Paciente"))).toString(), false);
+    });
+    installKeyRule();
+}
+
+QList<QPair<QueryObject *, QTableView *>> TFrmAgendaDiaria::listings() const
+{
+    return {{&dados().SqlAgenda(), m_grid}};
+}
+
+void TFrmAgendaDiaria::showEvent(QShowEvent *event)
+{
+    AgendaWindow::showEvent(event);
+    if (!event->spontaneous())
+        abrir();
+}
+
+void TFrmAgendaDiaria::abrir()
+{
+    TDmDados &d = dados();
+    d.SqlAgenda().setCondition(Filter());
+    fillSpecialists();
+    selectSpecialistOfTable();
+    setDataCalendario(d.clock().today());
+    recarregar();
+    d.TblAgenda().refresh();
+    m_settingUp = true;
+    pacienteEdit()->clear();
+    m_settingUp = false;
+    startOrStopTimer();
+    m_markedMonth = QDate(1900, 1, 1);
+    marcadias();
+    blockedLabel()->clear();
+}
+
+void TFrmAgendaDiaria::recarregar()
+{
+    const QDate date = dataCalendario();
+    const bool blocked = book().carregaDia(especialistaSelecionado(), date, dados().SqlAgenda());
+    habilitadados(!blocked);
+    m_weekday->setText(diadasemana(date));
+}
+
+void TFrmAgendaDiaria::marcadias(bool force)
+{
+    QCalendarWidget *cal = calendar();
+    const QDate shown(cal->yearShown(), cal->monthShown(), 1);
+    if (force || shown.year() != m_markedMonth.year() || shown.month() != m_markedMonth.month()) {
+        for (int day = 1; day <= m_markedMonth.daysInMonth(); ++day)
+            cal->setDateTextFormat(QDate(m_markedMonth.year(), m_markedMonth.month(), day), QTextCharFormat());
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        for (const QDate &day : book().diasComAgenda(especialistaSelecionado(), shown))
+            cal->setDateTextFormat(day, bold);
+    }
+    m_markedMonth = shown;
+}
+
+void TFrmAgendaDiaria::imprimirAgendaSemanal()
+{
+    {
+        // A weekly window of its own, so that the one of the menu keeps its week.
+        TFrmAgendaSemanal week(book(), dialogos(), this);
+        week.setReportPresenter(reportPresenter());
+        week.abrir();
+        week.setDataCalendario(dataCalendario());
+        week.recarregar();
+        week.selectSpecialist(especialistaSelecionado());
+        week.recarregar();
+        week.imprimirAgendaSemanal();
+    }
+    // The week's listings used this window's query: the day is read again.
+    dados().SqlAgenda().setCondition(Filter());
+    recarregar();
+}
+
+} // namespace quelvara

@@ -1,0 +1,77 @@
+#include "agenda_window_bench.h"
+
+#include "agenda/agenda_book.h"
+#include "data/dm_dados.h"
+
+#include <memory>
+
+namespace quelvara::bench {
+
+namespace {
+
+QVariantList firstRow(TDmDados &dados, const QString &sql)
+{
+    QVariantList values;
+    if (auto q = dados.runner().run(sql); q && q->next())
+        for (int i = 0; i < q->record().count(); ++i)
+            values << q->value(i);
+    return values;
+}
+
+} // namespace
+
+QList<Operation> agendaWindowOperations(TDmDados &dados, DialogService &dialogs, const QString &size, int repetitions)
+{
+    auto book = std::make_shared<AgendaBook>(dados, dialogs);
+    const QVariantList sample =
+        firstRow(dados, QStringLiteral("SELECT Especialista, Data FROM agenda WHERE Data = (SELECT MAX(Data) FROM agenda WHERE "
+                                       "Data <= CURDATE()) AND Paciente <> '' LIMIT 1"));
+    const qlonglong specialist = sample.value(0).toLongLong();
+    const QDate day = sample.value(1).toDate();
+    const QString specialistName =
+        firstRow(dados, QStringLiteral("SELECT Nome FROM especialistas WHERE Codigo = %1").arg(specialist)).value(0).toString();
+    const auto recordOn = [&dados](const std::function<void(const QString &, const QVariantList &)> *record) {
+        dados.runner().setObserver(record ? *record : SqlRunner::Observer());
+    };
+
+    QList<Operation> operations;
+    operations.append({QStringLiteral("agenda diária: carregar um dia"),
+                       size,
+                       {},
+                       [=, &dados](const auto *record) {
+                           recordOn(record);
+                           book->carregaDia(specialist, day, dados.SqlAgenda());
+                           dados.SqlAgenda().rowCount();
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
+    operations.append({QStringLiteral("agenda semanal: carregar uma semana"),
+                       size,
+                       {},
+                       [=, &dados](const auto *record) {
+                           recordOn(record);
+                           const QList<QueryObject *> days{&dados.SqlAgenda(),  &dados.SqlAgenda1(), &dados.SqlAgenda2(),
+                                                           &dados.SqlAgenda3(), &dados.SqlAgenda4(), &dados.SqlAgenda5(),
+                                                           &dados.SqlAgenda6()};
+                           book->carregaSemana(specialist, specialistName, day, days);
+                           for (QueryObject *listing : days)
+                               listing->rowCount();
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
+    operations.append({QStringLiteral("agenda: dias do mês em negrito"),
+                       size,
+                       {},
+                       [=](const auto *record) {
+                           recordOn(record);
+                           book->diasComAgenda(specialist, day);
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
+    return operations;
+}
+
+} // namespace quelvara::bench
