@@ -88,6 +88,12 @@ private Q_SLOTS:
                                 << "Ctrl+L";
         QTest::newRow("exit") << "Sair/Sair"
                               << "F11";
+        QTest::newRow("promissory notes") << "Arquivo/Nota Promissória"
+                                          << "";
+        QTest::newRow("instalment report") << "Relatório/Parcelas"
+                                           << "";
+        QTest::newRow("booklet instructions") << "Configurações/Parâmetros/Instruções de Pagamento - Carnê"
+                                              << "";
     }
     void theMenuHasEveryItemAndItsKey()
     {
@@ -97,7 +103,7 @@ private Q_SLOTS:
         QAction *item = window.item(path);
         QVERIFY2(item, qPrintable(path));
         QCOMPARE(item->shortcut().toString(), key);
-        QCOMPARE(window.itemPaths().size(), 47);
+        QCOMPARE(window.itemPaths().size(), 50);
         QVERIFY(!window.item(QStringLiteral("Ajuda/Backup Remoto"))->isEnabled());
     }
 
