@@ -142,32 +142,6 @@ int main(int argc, char *argv[])
     ok &= grab(out.filePath(QStringLiteral("log-viewer.png")), log->frameGeometry());
     log->hide();
 
-    // The cash book and a budget of the demonstration clinic.
-    for (const auto &[entry, file] : {std::pair{MenuEntry::Financeiro, QStringLiteral("cash-book.png")},
-                                      std::pair{MenuEntry::Orcamentos, QStringLiteral("budget.png")},
-                                      std::pair{MenuEntry::Tratamentos, QStringLiteral("treatments.png")},
-                                      std::pair{MenuEntry::NotasPromissorias, QStringLiteral("promissory-notes.png")}}) {
-        QDialog *window = windows.window(entry);
-        window->show();
-        window->move(screen.center() - window->rect().center());
-        settle();
-        ok &= grab(out.filePath(file), window->frameGeometry());
-        window->hide();
-    }
-
-    // The instalments of a treatment of the demonstration clinic that has some.
-    if (auto *tratamentos = qobject_cast<finance::TFrmTratamentos *>(windows.window(MenuEntry::Tratamentos))) {
-        if (auto q = dados.runner().run(QStringLiteral("SELECT Tratamento FROM parcelas ORDER BY Tratamento LIMIT 1"));
-            q && q->next())
-            tratamentos->carnes()->chooseTreatment(q->value(0).toLongLong());
-        QDialog *carnes = tratamentos->carnes();
-        carnes->show();
-        carnes->move(screen.center() - carnes->rect().center());
-        settle();
-        ok &= grab(out.filePath(QStringLiteral("instalments.png")), carnes->frameGeometry());
-        carnes->hide();
-    }
-
     auto *pacientes = qobject_cast<TFrmPacientes *>(windows.window(MenuEntry::PacientesAtivos));
     if (!pacientes)
         return 1;
@@ -238,6 +212,32 @@ int main(int argc, char *argv[])
     semanal->move(screen.center() - semanal->rect().center());
     ok &= grab(out.filePath(QStringLiteral("agenda-semanal.png")), semanal->frameGeometry());
     semanal->hide();
+
+    // The cash book and a budget of the demonstration clinic.
+    for (const auto &[entry, file] : {std::pair{MenuEntry::Financeiro, QStringLiteral("cash-book.png")},
+                                      std::pair{MenuEntry::Orcamentos, QStringLiteral("budget.png")},
+                                      std::pair{MenuEntry::Tratamentos, QStringLiteral("treatments.png")},
+                                      std::pair{MenuEntry::NotasPromissorias, QStringLiteral("promissory-notes.png")}}) {
+        QDialog *window = windows.window(entry);
+        window->show();
+        window->move(screen.center() - window->rect().center());
+        settle();
+        ok &= grab(out.filePath(file), window->frameGeometry());
+        window->hide();
+    }
+
+    // The instalments of a treatment of the demonstration clinic that has some.
+    if (auto *tratamentos = qobject_cast<finance::TFrmTratamentos *>(windows.window(MenuEntry::Tratamentos))) {
+        if (auto q = dados.runner().run(QStringLiteral("SELECT Tratamento FROM parcelas ORDER BY Tratamento LIMIT 1"));
+            q && q->next())
+            tratamentos->carnes()->chooseTreatment(q->value(0).toLongLong());
+        QDialog *carnes = tratamentos->carnes();
+        carnes->show();
+        carnes->move(screen.center() - carnes->rect().center());
+        settle();
+        ok &= grab(out.filePath(QStringLiteral("instalments.png")), carnes->frameGeometry());
+        carnes->hide();
+    }
 
     QTimer::singleShot(300, &app, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

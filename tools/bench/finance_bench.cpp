@@ -2,76 +2,58 @@
 
 #include "data/dm_dados.h"
 #include "finance/cash_book.h"
-#include "finance/frm_carne_config.h"
-#include "finance/frm_tratamentos.h"
-#include "finance/instalments.h"
 #include "finance/lookups.h"
-#include "reports/report_layout.h"
+
+#include <QSqlRecord>
 
 #include <memory>
 
 namespace quelvara::bench {
 
-namespace {
-
-QVariantList firstRow(TDmDados &dados, const QString &sql)
+QList<Operation> financeOperations(TDmDados &dados, const QString &size, int repetitions)
 {
-    QVariantList row;
-    auto q = dados.runner().run(sql);
-    if (q && q->next())
-        for (int i = 0; i < q->record().count(); ++i)
-            row << q->value(i);
-    return row;
-}
-
-// The windows and rules the operations use, alive as long as the operations.
-struct FinanceContext {
-    FinanceContext(TDmDados &dados, DialogService &dialogs)
-        : cashBook(dados)
-        , treatments(dados, dialogs)
-        , instalmentReport(dados, dialogs)
-    {
+    qlonglong cashRegister = 0;
+    QDate cashDay;
+    if (auto q = dados.runner().run(
+            QStringLiteral("SELECT Caixa, Data FROM financeiro WHERE Data = (SELECT MAX(Data) FROM financeiro WHERE Data <= "
+                           "CURDATE()) GROUP BY Caixa ORDER BY COUNT(*) DESC LIMIT 1"));
+        q && q->next()) {
+        cashRegister = q->value(0).toLongLong();
+        cashDay = q->value(1).toDate();
     }
-    finance::CashBook cashBook;
-    finance::TFrmTratamentos treatments;
-    finance::TFrmRelCarnes instalmentReport;
-};
-
-} // namespace
-
-QList<Operation> financeOperations(TDmDados &dados, DialogService &dialogs, const QString &size, int repetitions)
-{
-    auto context = std::make_shared<FinanceContext>(dados, dialogs);
+    auto cashBook = std::make_shared<finance::CashBook>(dados);
     const auto recordOn = [&dados](const std::function<void(const QString &, const QVariantList &)> *record) {
         dados.runner().setObserver(record ? *record : SqlRunner::Observer());
     };
-    const auto step = [recordOn, context](const std::function<void()> &work) {
-        return [recordOn, work, context](const std::function<void(const QString &, const QVariantList &)> *record) {
-            recordOn(record);
-            work();
-            recordOn(nullptr);
-        };
-    };
 
-    // The cash book: a register's busiest recent day.
-    const QVariantList cashSample = firstRow(
-        dados, QStringLiteral("SELECT Caixa, Data FROM financeiro WHERE Data = (SELECT MAX(Data) FROM financeiro WHERE Data <= "
-                              "CURDATE()) GROUP BY Caixa ORDER BY COUNT(*) DESC LIMIT 1"));
-    const qlonglong cashRegister = cashSample.value(0).toLongLong();
-    const QDate cashDay = cashSample.value(1).toDate().isValid() ? cashSample.value(1).toDate() : QDate::currentDate();
-    finance::CashBook *cashBook = &context->cashBook;
     QList<Operation> operations;
-    operations.append({QStringLiteral("financeiro: saldos do dia e do mês"), size, {},
-                       step([cashBook, cashRegister, cashDay, &dados] { cashBook->balances(cashRegister, cashDay, dados.session()); }),
-                       false, repetitions});
-    operations.append({QStringLiteral("financeiro: saldos do 1º dia do mês"), size, {}, step([cashBook, cashRegister, cashDay, &dados] {
+    operations.append({QStringLiteral("financeiro: saldos do dia e do mês"),
+                       size,
+                       {},
+                       [=, &dados](const auto *record) {
+                           recordOn(record);
+                           cashBook->balances(cashRegister, cashDay, dados.session());
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
+    operations.append({QStringLiteral("financeiro: saldos do 1º dia do mês"),
+                       size,
+                       {},
+                       [=, &dados](const auto *record) {
+                           recordOn(record);
                            cashBook->balances(cashRegister, QDate(cashDay.year(), cashDay.month(), 1), dados.session());
-                       }),
-                       false, repetitions});
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
     // What opening the cash-book window asks: the registers, the day's entries of the first one
     // (as the grid shows them) and the balances.
-    operations.append({QStringLiteral("financeiro: abrir o livro-caixa"), size, [&dados] { dados.TblFinanceiro().clearFilter(); },
-                       step([cashBook, cashRegister, cashDay, &dados] {
+    operations.append({QStringLiteral("financeiro: abrir o livro-caixa"),
+                       size,
+                       [&dados] { dados.TblFinanceiro().clearFilter(); },
+                       [=, &dados](const auto *record) {
+                           recordOn(record);
                            finance::registers(dados);
                            finance::specialists(dados);
                            TableObject &entries = dados.TblFinanceiro();
@@ -80,40 +62,10 @@ QList<Operation> financeOperations(TDmDados &dados, DialogService &dialogs, cons
                                for (const char *field : {"Codigo", "Descricao", "Valor", "Entrada", "Data", "Usuario", "Hora"})
                                    entries.bufferedValue(row, entries.fieldIndex(QString::fromLatin1(field)));
                            cashBook->balances(cashRegister, cashDay, dados.session());
-                       }),
-                       false, repetitions});
-
-    // Treatments: what the treatments window asks when a patient is chosen in its search list
-    // (the patient's first treatment, its service lines and their sum), on a patient with
-    // treatments.
-    const qlonglong treated =
-        firstRow(dados, QStringLiteral("SELECT Paciente FROM tratamentos ORDER BY Codigo DESC LIMIT 1")).value(0).toLongLong();
-    finance::TFrmTratamentos *treatments = &context->treatments;
-    operations.append({QStringLiteral("tratamentos: abrir os tratamentos de um paciente"), size,
-                       [&dados] { dados.TblTratamentos().clearFilter(); },
-                       step([treatments, treated] { treatments->showPatient(treated); }), false, repetitions});
-
-    // The instalment report of the open instalments due in the month before the cash book's day.
-    const QDate month = QDate(cashDay.year(), cashDay.month(), 1).addMonths(-1);
-    const QDate monthEnd = month.addMonths(1).addDays(-1);
-    finance::TFrmRelCarnes *report = &context->instalmentReport;
-    report->setQuery(month.toString(QStringLiteral("dd/MM/yyyy")), monthEnd.toString(QStringLiteral("dd/MM/yyyy")),
-                     finance::TFrmRelCarnes::State::NaoPago);
-    report->outputs().preview = [](const ReportLayout &, QWidget *) {};
-    operations.append({QStringLiteral("parcelas: relatório de um mês não pago"), size, [&dados] { dados.TblParcelas().clearFilter(); },
-                       step([report] { report->gerarRelatorio(); }), false, repetitions});
-    // The same rows and totals without the pages: what the report reads from the server.
-    operations.append({QStringLiteral("parcelas: linhas e totais do relatório de um mês"), size,
-                       [&dados] { dados.TblParcelas().clearFilter(); }, step([&dados, month, monthEnd] {
-                           const finance::InstalmentReportQuery query{month, monthEnd, false};
-                           finance::Instalments(dados).totals(query);
-                           TableObject &instalments = dados.TblParcelas();
-                           instalments.setFilter(finance::instalmentReportFilter(query));
-                           for (; !instalments.eof() && instalments.hasCurrentRow(); instalments.next())
-                               for (const char *field : {"PacienteNome", "Valor", "Vencimento", "Pago"})
-                                   instalments.value(QString::fromLatin1(field));
-                       }),
-                       false, repetitions});
+                           recordOn(nullptr);
+                       },
+                       false,
+                       repetitions});
     return operations;
 }
 

@@ -1,19 +1,17 @@
 #pragma once
-// The money windows' operations on the clinic database: the cash book's balances and its opening
-// on a register's busiest recent day, a patient's treatments as the treatments window opens them,
-// and the instalment report of the open instalments of a month (with and without its pages).
+// The cash book's operations on a register's busiest recent day: its balances (of a day and of
+// the first day of a month) and what opening the cash-book window asks.
 #include "harness.h"
 
 #include <QList>
 #include <QString>
 
 namespace quelvara {
-class DialogService;
 class TDmDados;
 } // namespace quelvara
 
 namespace quelvara::bench {
 
-QList<Operation> financeOperations(TDmDados &dados, DialogService &dialogs, const QString &size, int repetitions);
+QList<Operation> financeOperations(TDmDados &dados, const QString &size, int repetitions);
 
 } // namespace quelvara::bench

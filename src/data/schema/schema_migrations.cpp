@@ -39,9 +39,9 @@ const QList<Migration> &migrations()
     static const QList<Migration> all{
         {1, QStringLiteral("tables, columns and indexes of the clinic database"), nullptr},
         {2, QStringLiteral("index of the audit log by module and record, for sorting the log viewer"), nullptr},
-        {3, QStringLiteral("cash-book balances read from one index; price list searched by name"), dropIndexIfPresent},
-        {4, QStringLiteral("indexes of the patient lists in name order, of the registration date and of a specialist's patients"),
+        {3, QStringLiteral("indexes of the patient lists in name order, of the registration date and of a specialist's patients"),
          nullptr},
+        {4, QStringLiteral("cash-book balances read from one index; price list searched by name"), dropIndexIfPresent},
     };
     return all;
 }
