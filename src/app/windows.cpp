@@ -15,8 +15,18 @@
 #include "finance/frm_recibo.h"
 #include "finance/frm_servicos_gerais.h"
 #include "finance/frm_tratamentos.h"
+#include "patients/clinical_windows.h"
+#include "patients/frm_atestado.h"
+#include "patients/frm_bulario.h"
+#include "patients/frm_cid.h"
+#include "patients/frm_comparecimento.h"
+#include "patients/frm_contrato.h"
 #include "patients/frm_convenios.h"
+#include "patients/frm_modelos.h"
 #include "patients/frm_pacientes.h"
+#include "patients/frm_receita.h"
+#include "patients/frm_relatorio_prontuario.h"
+#include "patients/frm_resultados_modelos.h"
 #include "patients/patient_record_windows.h"
 #include "system/frm_backup.h"
 #include "system/frm_config_administrativa.h"
@@ -57,13 +67,17 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     // say that the feature is not yet available.
     add(E::Financeiro, byModule(finance::TFrmFinanceiro::Module), new finance::TFrmFinanceiro(dados, dialogs, &principal));
     add(E::Recibo, byModule(finance::TFrmRecibo::Module), new finance::TFrmRecibo(dados, dialogs, &principal));
-    auto *orcamento =
+    auto *orcamentos =
         add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
+    // The contract a budget's approval makes opens in its own contract window.
+    orcamentos->openers().contract = [&dados, &dialogos, &dialogs, orcamentos](qlonglong contract) {
+        showContract(dados, dialogos, dialogs, contract, orcamentos);
+    };
     // Treatments, with their instalment window; a budget's approval opens the treatment it made.
     auto *tratamentos =
         add(E::Tratamentos, byModule(finance::TFrmTratamentos::Module), new finance::TFrmTratamentos(dados, dialogs, &principal));
     applyGuard(tratamentos->carnes(), byModule(finance::TFrmCarnes::Module));
-    orcamento->openers().treatment = [tratamentos](qlonglong treatment) {
+    orcamentos->openers().treatment = [tratamentos](qlonglong treatment) {
         tratamentos->showTreatment(treatment);
         tratamentos->exec();
     };
@@ -98,6 +112,20 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
             principal.close();
     };
 
+    // The clinic's documents: prescriptions (with the drug reference), certificates and disease
+    // codes, attendance declarations, contracts and their templates, the clinical record's report
+    // and the exam result templates.
+    auto *receitas = add(E::Receitas, byModule(TFrmReceita::Module), new TFrmReceita(dados, dialogs, &principal));
+    auto *bulario = add(E::Bulario, unguarded(), new TFrmBulario(dados.settings(), &principal));
+    receitas->openDrugReference = [bulario] { bulario->exec(); };
+    auto *atestados = add(E::Atestados, byModule(TFrmAtestado::Module), new TFrmAtestado(dados, dialogs, &principal));
+    add(E::DeclaracaoDeComparecimento, unguarded(), new TFrmComparecimento(dados, dialogs, &principal));
+    add(E::Contratos, byModule(TFrmContrato::Module), new TFrmContrato(dados, dialogs, &principal));
+    add(E::Prontuarios, byModule(TFrmRelatorioProntuario::Module), new TFrmRelatorioProntuario(dados, dialogs, &principal));
+    add(E::TabelaCid, byModule(TFrmCid::Module), new TFrmCid(dados, dialogs, &principal));
+    add(E::ModelosContratos, byModule(TFrmModelos::Module), new TFrmModelos(dados, dialogs, &principal));
+    add(E::ModelosResultadosDeExames, unguarded(), new TFrmResultadosModelos(dados, dialogs, &principal));
+
     add(E::TabelaConvenios, byModule(TFrmConvenios::Module), new TFrmConvenios(dados, dialogs, &principal));
 
     // The patient window: each of its three entries chooses its list first; the window gives the
@@ -114,6 +142,11 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     auto *records = new PatientRecordWindows(dados, dialogs, &principal);
     pacientes->openers().codigoBarras = [records](qlonglong patient) { records->codigoBarras(patient); };
     pacientes->openers().webcam = [records](qlonglong patient) { records->webcam(patient); };
+    pacientes->openers().prontuario = [&dados, &dialogos, &dialogs, pacientes, records](qlonglong patient) {
+        showClinicalRecord(dados, dialogos, dialogs, patient, pacientes, [records](qlonglong p) { records->odontograma(p); });
+    };
+    pacientes->openers().receita = [receitas](qlonglong patient) { receitas->execOnPatient(patient); };
+    pacientes->openers().atestado = [atestados](qlonglong patient) { atestados->execOnPatient(patient); };
     pacientes->openers().tratamentos = [tratamentos](qlonglong patient) {
         tratamentos->showPatient(patient);
         tratamentos->exec();
@@ -155,25 +188,9 @@ const QList<MenuEntry> &Windows::notYetAvailable()
 {
     // Adding a window above takes its entry off this list (an entry on both is refused at start).
     static const QList<MenuEntry> entries{
-        E::Receitas,
-        E::Atestados,
-        E::DeclaracaoDeComparecimento,
-        E::Bulario,
-        E::Contratos,
-        E::Compromissos,
-        E::AgendaTelefonica,
-        E::RelatorioAgendaDeConsultas,
-        E::RelatorioFinanceiro,
-        E::RelatorioPacientes,
-        E::Aniversariantes,
-        E::Prontuarios,
-        E::MalaDiretaCartas,
-        E::MalaDiretaEmail,
-        E::MalaDiretaEnvelopes,
-        E::TabelaCid,
-        E::ParametrosEmail,
-        E::ModelosContratos,
-        E::ModelosResultadosDeExames,
+        E::Compromissos,        E::AgendaTelefonica, E::RelatorioAgendaDeConsultas, E::RelatorioFinanceiro,
+        E::RelatorioPacientes,  E::Aniversariantes,  E::MalaDiretaCartas,           E::MalaDiretaEmail,
+        E::MalaDiretaEnvelopes, E::ParametrosEmail,
     };
     return entries;
 }

@@ -1,8 +1,10 @@
 // Pictures of the program as a receptionist sees it, for docs/screenshots: the splash, the login
 // window, the main window with a menu open, the users window, the log viewer, the patient window
 // in its three lists (and its name search open), the plan window, the daily and the weekly agenda
-// on a booked day, a Yes/No question and the file dialog. Run by scripts/screenshots.sh on an X
-// server of 1366×768 (Xvfb), against a database filled with the demonstration clinic:
+// on a booked day, the cash book, a budget, the clinic's documents (prescriptions, certificates,
+// attendance, contracts, disease codes, drug reference, full-record report, clinical record), a Yes/No question and
+// the file dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb), against a
+// database filled with the demonstration clinic:
 //     screenshots DATABASE OUTPUT-FOLDER [PRINTOUT-FOLDER]
 // With a printout folder, the agenda's reminder and week printouts are written there as PDFs.
 #include "agenda/frm_agenda_diaria.h"
@@ -15,6 +17,7 @@
 #include "finance/frm_tratamentos.h"
 #include "patients/frm_convenios.h"
 #include "patients/frm_pacientes.h"
+#include "patients/frm_prontuario.h"
 #include "reports/report_output.h"
 #include "security/secret_box.h"
 #include "system/frm_log.h"
@@ -213,11 +216,18 @@ int main(int argc, char *argv[])
     ok &= grab(out.filePath(QStringLiteral("agenda-semanal.png")), semanal->frameGeometry());
     semanal->hide();
 
-    // The cash book and a budget of the demonstration clinic.
+    // The cash book and a budget of the demonstration clinic; the clinic's documents.
     for (const auto &[entry, file] : {std::pair{MenuEntry::Financeiro, QStringLiteral("cash-book.png")},
                                       std::pair{MenuEntry::Orcamentos, QStringLiteral("budget.png")},
                                       std::pair{MenuEntry::Tratamentos, QStringLiteral("treatments.png")},
-                                      std::pair{MenuEntry::NotasPromissorias, QStringLiteral("promissory-notes.png")}}) {
+                                      std::pair{MenuEntry::NotasPromissorias, QStringLiteral("promissory-notes.png")},
+                                      std::pair{MenuEntry::Receitas, QStringLiteral("prescriptions.png")},
+                                      std::pair{MenuEntry::Atestados, QStringLiteral("certificates.png")},
+                                      std::pair{MenuEntry::DeclaracaoDeComparecimento, QStringLiteral("attendance.png")},
+                                      std::pair{MenuEntry::Contratos, QStringLiteral("contracts.png")},
+                                      std::pair{MenuEntry::TabelaCid, QStringLiteral("disease-codes.png")},
+                                      std::pair{MenuEntry::Bulario, QStringLiteral("drug-reference.png")},
+                                      std::pair{MenuEntry::Prontuarios, QStringLiteral("full-record-report.png")}}) {
         QDialog *window = windows.window(entry);
         window->show();
         window->move(screen.center() - window->rect().center());
@@ -237,6 +247,20 @@ int main(int argc, char *argv[])
         settle();
         ok &= grab(out.filePath(QStringLiteral("instalments.png")), carnes->frameGeometry());
         carnes->hide();
+    }
+
+    // The clinical record of the current patient, as its button in the patient window opens it.
+    {
+        const qlonglong patient = dados.TblPacientes().value(QStringLiteral("Codigo")).toLongLong();
+        dados.TblExames().setFilter(Filter::equals(QStringLiteral("Paciente"), patient));
+        TFrmProntuario record(dados, dialogs, patient, &principal);
+        record.show();
+        record.move(screen.center() - record.rect().center());
+        settle();
+        ok &= grab(out.filePath(QStringLiteral("clinical-record.png")), record.frameGeometry());
+        record.hide();
+        dados.TblProntuario().cancel();
+        dados.TblExames().clearFilter();
     }
 
     QTimer::singleShot(300, &app, [&] {

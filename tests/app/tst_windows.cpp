@@ -131,11 +131,16 @@ private Q_SLOTS:
         QVERIFY(pacientes);
         QVERIFY(pacientes->openers().codigoBarras);
         QVERIFY(pacientes->openers().webcam);
+        QVERIFY(pacientes->openers().prontuario);
+        QVERIFY(pacientes->openers().receita);
+        QVERIFY(pacientes->openers().atestado);
+        auto *orcamentos = qobject_cast<finance::TFrmOrcamento *>(m_windows->window(MenuEntry::Orcamentos));
+        QVERIFY(orcamentos);
+        QVERIFY(orcamentos->openers().contract);
         QVERIFY(pacientes->openers().tratamentos);
         QVERIFY(pacientes->openers().carnes);
         // A budget's approval opens the treatment it made.
-        auto *orcamento = qobject_cast<finance::TFrmOrcamento *>(m_windows->window(MenuEntry::Orcamentos));
-        QVERIFY(orcamento && orcamento->openers().treatment);
+        QVERIFY(orcamentos->openers().treatment);
     }
 
     void theOthersSayTheyAreNotYetAvailable()
