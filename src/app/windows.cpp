@@ -1,10 +1,16 @@
 #include "app/windows.h"
 
 #include "agenda/agenda_book.h"
+#include "agenda/commitments.h"
 #include "agenda/frm_agenda_diaria.h"
 #include "agenda/frm_agenda_semanal.h"
+#include "agenda/frm_agenda_telefonica.h"
+#include "agenda/frm_compromissos.h"
 #include "agenda/frm_configuracoes.h"
+#include "agenda/frm_imprimir_agenda.h"
+#include "agenda/frm_sessoes.h"
 #include "data/dm_dados.h"
+#include "domain/clock.h"
 #include "finance/frm_caixas.h"
 #include "finance/frm_carne_config.h"
 #include "finance/frm_carnes.h"
@@ -42,6 +48,7 @@
 #include "widgets/relabelling.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 namespace quelvara {
@@ -62,6 +69,9 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
                               new TFrmConfiguracoes(dados, dialogs, &principal));
     add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
         new TFrmConfigAdministrativa(dados, dialogs, &principal));
+    add(E::Compromissos, byModule(TFrmCompromissos::Module), new TFrmCompromissos(dados, dialogs, &principal));
+    add(E::AgendaTelefonica, unguarded(), new TFrmAgendaTelefonica(dados, dialogs, &principal));
+    auto *imprimirAgenda = add(E::RelatorioAgendaDeConsultas, unguarded(), new TFrmImprimirAgenda(dados, dialogs, &principal));
     // Money. The windows a budget's approval and the cash book open (treatments, contracts, the
     // period and commission reports) are set in their openers as they come; until then those
     // say that the feature is not yet available.
@@ -92,6 +102,13 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
         new finance::TFrmPlanoContas(dados, dialogs, &principal));
 
     add(E::ImportacaoExportacao, byModule(TFrmImportacao::Module), new TFrmImportacao(dados, dialogs, &principal));
+
+    // The commitments' reminder, every minute from login (TmLembrete).
+    QPointer<CommitmentReminder> lembrete = new CommitmentReminder(dados, dialogs, &principal);
+    dialogos.reminderCheck = [lembrete] {
+        if (lembrete)
+            lembrete->check();
+    };
 
     // Backup and restore: the backup runs in its console while the program goes on; a restore
     // that succeeds ends the program.
@@ -157,6 +174,9 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
         else
             tratamentos->exec();
     };
+    pacientes->openers().sessoes = [&dados, &dialogs, pacientes](qlonglong patient) {
+        abrirSessoes(dados, dialogs, patient, pacientes);
+    };
 
     // The agenda windows come a second after their entry (or F3) is chosen, from their timers.
     m_agendaBook = std::make_unique<AgendaBook>(dados, dialogs);
@@ -167,6 +187,13 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal}) {
         agenda->setSettingsOpener([configuracoes] { configuracoes->exec(); });
         agenda->setPatientWindowOpener([pacientes](const QString &name) { pacientes->execOnPatient(name); });
+        // "Imprimir Período": the printing window on the agenda's specialist; the agenda reloads
+        // its listings when it closes, the daily one on today.
+        agenda->setPeriodPrintOpener([agenda, diaria, imprimirAgenda, &dados] {
+            imprimirAgenda->openFor(agenda->especialistaSelecionado());
+            if (agenda == diaria)
+                diaria->setDataCalendario(dados.clock().today());
+        });
     }
 
     for (MenuEntry entry : notYetAvailable())
@@ -188,9 +215,8 @@ const QList<MenuEntry> &Windows::notYetAvailable()
 {
     // Adding a window above takes its entry off this list (an entry on both is refused at start).
     static const QList<MenuEntry> entries{
-        E::Compromissos,        E::AgendaTelefonica, E::RelatorioAgendaDeConsultas, E::RelatorioFinanceiro,
-        E::RelatorioPacientes,  E::Aniversariantes,  E::MalaDiretaCartas,           E::MalaDiretaEmail,
-        E::MalaDiretaEnvelopes, E::ParametrosEmail,
+        E::RelatorioFinanceiro, E::RelatorioPacientes,  E::Aniversariantes, E::MalaDiretaCartas,
+        E::MalaDiretaEmail,     E::MalaDiretaEnvelopes, E::ParametrosEmail,
     };
     return entries;
 }

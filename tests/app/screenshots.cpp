@@ -1,14 +1,18 @@
 // Pictures of the program as a receptionist sees it, for docs/screenshots: the splash, the login
 // window, the main window with a menu open, the users window, the log viewer, the patient window
 // in its three lists (and its name search open), the plan window, the daily and the weekly agenda
-// on a booked day, the cash book, a budget, the clinic's documents (prescriptions, certificates,
-// attendance, contracts, disease codes, drug reference, full-record report, clinical record), a Yes/No question and
-// the file dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb), against a
+// on a booked day, the agenda printing window, the commitments, the phone book, the cash book, a
+// budget, the clinic's documents (prescriptions, certificates, attendance, contracts, disease
+// codes, drug reference, full-record report, clinical record), a Yes/No question and the file
+// dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb), against a
 // database filled with the demonstration clinic:
 //     screenshots DATABASE OUTPUT-FOLDER [PRINTOUT-FOLDER]
-// With a printout folder, the agenda's reminder and week printouts are written there as PDFs.
+// With a printout folder, the agenda's reminder, week and period printouts and a phone card are
+// written there as PDFs.
 #include "agenda/frm_agenda_diaria.h"
 #include "agenda/frm_agenda_semanal.h"
+#include "agenda/frm_agenda_telefonica.h"
+#include "agenda/frm_imprimir_agenda.h"
 #include "app/windows.h"
 #include "data/dm_dados.h"
 #include "domain/clinic_locale.h"
@@ -262,6 +266,42 @@ int main(int argc, char *argv[])
         dados.TblProntuario().cancel();
         dados.TblExames().clearFilter();
     }
+
+    // The agenda printed over this month for the specialist above, the commitments of the day and
+    // the phone book on its first card (printed too).
+    const auto centred = [&](QDialog *window) {
+        window->show();
+        window->move(screen.center() - window->rect().center());
+        settle();
+    };
+    auto *imprimirAgenda = static_cast<TFrmImprimirAgenda *>(windows.window(MenuEntry::RelatorioAgendaDeConsultas));
+    imprimirAgenda->preview = [&](const ReportLayout &layout) {
+        if (!printouts.isEmpty())
+            writePdf(layout, QDir(printouts).filePath(QStringLiteral("agenda-periodo.pdf")));
+    };
+    const QDate today = QDate::currentDate();
+    imprimirAgenda->deBox()->setText(QDate(today.year(), today.month(), 1).toString(QStringLiteral("dd/MM/yyyy")));
+    imprimirAgenda->ateBox()->setText(
+        QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+    centred(imprimirAgenda);
+    imprimirAgenda->selectEspecialista(dados.TblEspecialistas().value(QStringLiteral("Codigo")).toLongLong());
+    ok &= grab(out.filePath(QStringLiteral("agenda-printing.png")), imprimirAgenda->frameGeometry());
+    imprimirAgenda->imprimir();
+    imprimirAgenda->hide();
+    QDialog *compromissos = windows.window(MenuEntry::Compromissos);
+    centred(compromissos);
+    ok &= grab(out.filePath(QStringLiteral("commitments.png")), compromissos->frameGeometry());
+    compromissos->hide();
+    auto *telefones = static_cast<TFrmAgendaTelefonica *>(windows.window(MenuEntry::AgendaTelefonica));
+    telefones->preview = [&](const ReportLayout &layout) {
+        if (!printouts.isEmpty())
+            writePdf(layout, QDir(printouts).filePath(QStringLiteral("cartao-telefonico.pdf")));
+    };
+    dados.TblAgendaTelefonica().first();
+    centred(telefones);
+    ok &= grab(out.filePath(QStringLiteral("phone-book.png")), telefones->frameGeometry());
+    telefones->imprimir();
+    telefones->hide();
 
     QTimer::singleShot(300, &app, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

@@ -867,6 +867,7 @@ const QList<Index> &indexes()
         // names of a period's appointments.
         {"agenda", "ix_agenda_ordem_paciente", {"Data", "Hora", "Codigo", "Paciente"}},
         {"agenda_ind", "ix_agenda_ind_agenda", {"Agenda"}},
+        {"agendatelefonica", "ix_agendatelefonica_nome", {"Nome"}}, // the phone book in name order
         {"anexos", "ix_anexos_paciente", {"Paciente"}},
         {"arquivos_anexos", "ix_arquivos_anexos_paciente", {"Paciente"}},
         {"atestados", "ix_atestados_paciente", {"Paciente"}},

@@ -42,6 +42,7 @@ const QList<Migration> &migrations()
         {3, QStringLiteral("indexes of the patient lists in name order, of the registration date and of a specialist's patients"),
          nullptr},
         {4, QStringLiteral("cash-book balances read from one index; price list searched by name"), dropIndexIfPresent},
+        {5, QStringLiteral("index of the phone book by name, the order it is shown in"), nullptr},
     };
     return all;
 }
