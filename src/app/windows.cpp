@@ -12,11 +12,15 @@
 #include "data/dm_dados.h"
 #include "domain/clock.h"
 #include "finance/frm_caixas.h"
+#include "finance/frm_carne_config.h"
+#include "finance/frm_carnes.h"
 #include "finance/frm_financeiro.h"
 #include "finance/frm_orcamento.h"
 #include "finance/frm_plano_contas.h"
+#include "finance/frm_promissoria.h"
 #include "finance/frm_recibo.h"
 #include "finance/frm_servicos_gerais.h"
+#include "finance/frm_tratamentos.h"
 #include "mailing/appointment_reminders.h"
 #include "mailing/frm_aniversariantes.h"
 #include "mailing/frm_cartas.h"
@@ -95,6 +99,18 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     orcamentos->openers().contract = [&dados, &dialogos, &dialogs, orcamentos](qlonglong contract) {
         showContract(dados, dialogos, dialogs, contract, orcamentos);
     };
+    // Treatments, with their instalment window; a budget's approval opens the treatment it made.
+    auto *tratamentos =
+        add(E::Tratamentos, byModule(finance::TFrmTratamentos::Module), new finance::TFrmTratamentos(dados, dialogs, &principal));
+    applyGuard(tratamentos->carnes(), byModule(finance::TFrmCarnes::Module));
+    orcamentos->openers().treatment = [tratamentos](qlonglong treatment) {
+        tratamentos->showTreatment(treatment);
+        tratamentos->exec();
+    };
+    add(E::NotasPromissorias, byModule(finance::TFrmPromissoria::Module),
+        new finance::TFrmPromissoria(dados, dialogs, &principal));
+    add(E::RelatorioParcelas, byModule(finance::TFrmRelCarnes::Module), new finance::TFrmRelCarnes(dados, dialogs, &principal));
+    add(E::ParametrosCarne, byModule(finance::TFrmCfgCarnes::Module), new finance::TFrmCfgCarnes(dados, dialogs, &principal));
     add(E::TabelaCaixas, unguarded(), new finance::TFrmCaixas(dados, dialogs, &principal));
     add(E::TabelaServicos, byModule(finance::TFrmServicosGerais::Module),
         new finance::TFrmServicosGerais(dados, dialogs, &principal));
@@ -167,6 +183,16 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     };
     pacientes->openers().receita = [receitas](qlonglong patient) { receitas->execOnPatient(patient); };
     pacientes->openers().atestado = [atestados](qlonglong patient) { atestados->execOnPatient(patient); };
+    pacientes->openers().tratamentos = [tratamentos](qlonglong patient) {
+        tratamentos->showPatient(patient);
+        tratamentos->exec();
+    };
+    pacientes->openers().carnes = [tratamentos](qlonglong patient) {
+        if (tratamentos->showPatient(patient))
+            tratamentos->controleDePagamentos();
+        else
+            tratamentos->exec();
+    };
     pacientes->openers().sessoes = [&dados, &dialogs, pacientes](qlonglong patient) {
         abrirSessoes(dados, dialogs, patient, pacientes);
     };
@@ -208,7 +234,6 @@ const QList<MenuEntry> &Windows::notYetAvailable()
 {
     // Adding a window above takes its entry off this list (an entry on both is refused at start).
     static const QList<MenuEntry> entries{
-        E::Tratamentos,
         E::RelatorioFinanceiro,
     };
     return entries;

@@ -20,6 +20,7 @@ ReportOutputs ReportOutputs::standard()
         if (dialog.exec() == QDialog::Accepted)
             print(layout, printer);
     };
+    outputs.printOnDefault = [](const ReportLayout &layout, QWidget *) { printOnDefaultPrinter(layout); };
     return outputs;
 }
 

@@ -13,6 +13,8 @@ namespace quelvara::finance {
 struct ReportOutputs {
     std::function<void(const ReportLayout &, QWidget *parent)> preview;
     std::function<void(const ReportLayout &, QWidget *parent)> printWithPrinterChoice;
+    // Straight to the station's default printer (the procedure voucher).
+    std::function<void(const ReportLayout &, QWidget *parent)> printOnDefault;
     static ReportOutputs standard();
 };
 

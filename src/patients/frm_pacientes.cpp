@@ -401,6 +401,8 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     bottomButton(QStringLiteral("Prontuário"), QStringLiteral("BtProntuario"), &TFrmPacientes::prontuario);
     bottomButton(QStringLiteral("Sessões"), QStringLiteral("BtSessoes"), &TFrmPacientes::sessoes);
     bottomButton(QStringLiteral("Codigo de Barras"), QStringLiteral("BtCodigoBarras"), &TFrmPacientes::codigoBarras);
+    bottomButton(QStringLiteral("Tratamentos"), QStringLiteral("BtTratamentos"), &TFrmPacientes::tratamentos);
+    bottomButton(QStringLiteral("Carnês"), QStringLiteral("BtCarnes"), &TFrmPacientes::carnes);
     bottom->addStretch();
     m_pending = bottomButton(QString(), QStringLiteral("BtPendencia"), &TFrmPacientes::pendencia);
     m_transfer = bottomButton(QString(), QStringLiteral("BtTransferir"), &TFrmPacientes::transferir);
@@ -891,7 +893,7 @@ void TFrmPacientes::openDependent(const std::function<void(qlonglong)> &opener, 
     }
     if (!savedBeforeGoingOn(true))
         return;
-    TableObject *table = m_dados.table(tableObject);
+    TableObject *table = tableObject.isEmpty() ? nullptr : m_dados.table(tableObject);
     const qlonglong patient = m_registry.currentCode();
     if (table)
         table->setFilter(Filter::equals(QStringLiteral("Paciente"), patient));
@@ -914,6 +916,17 @@ void TFrmPacientes::sessoes()
 void TFrmPacientes::codigoBarras()
 {
     openForPatient(m_openers.codigoBarras);
+}
+
+// The patient's money windows: what was typed is saved first, and the patient shown again after.
+void TFrmPacientes::tratamentos()
+{
+    openDependent(m_openers.tratamentos, QString());
+}
+
+void TFrmPacientes::carnes()
+{
+    openDependent(m_openers.carnes, QString());
 }
 
 void TFrmPacientes::receita()

@@ -37,6 +37,8 @@ struct PatientWindowOpeners {
     std::function<void(qlonglong patient)> receita;      // prescriptions, opened on the patient
     std::function<void(qlonglong patient)> atestado;     // certificates, opened on the patient
     std::function<void(qlonglong patient)> webcam;       // photo from the camera
+    std::function<void(qlonglong patient)> tratamentos;  // treatments, on the patient's first one
+    std::function<void(qlonglong patient)> carnes;       // instalments and booklets of that treatment
 };
 
 class TFrmPacientes : public QDialog {
@@ -100,6 +102,8 @@ public Q_SLOTS:
     void prontuario();
     void sessoes();
     void codigoBarras();
+    void tratamentos();
+    void carnes();
     void receita();
     void atestado();
     // The name search: the patients of the current list whose names begin with the text.

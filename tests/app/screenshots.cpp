@@ -17,6 +17,8 @@
 #include "data/dm_dados.h"
 #include "domain/clinic_locale.h"
 #include "domain/clock.h"
+#include "finance/frm_carnes.h"
+#include "finance/frm_tratamentos.h"
 #include "mailing/frm_graficos.h"
 #include "patients/frm_convenios.h"
 #include "patients/frm_pacientes.h"
@@ -251,6 +253,8 @@ int main(int argc, char *argv[])
     // The cash book and a budget of the demonstration clinic; the clinic's documents.
     for (const auto &[entry, file] : {std::pair{MenuEntry::Financeiro, QStringLiteral("cash-book.png")},
                                       std::pair{MenuEntry::Orcamentos, QStringLiteral("budget.png")},
+                                      std::pair{MenuEntry::Tratamentos, QStringLiteral("treatments.png")},
+                                      std::pair{MenuEntry::NotasPromissorias, QStringLiteral("promissory-notes.png")},
                                       std::pair{MenuEntry::Receitas, QStringLiteral("prescriptions.png")},
                                       std::pair{MenuEntry::Atestados, QStringLiteral("certificates.png")},
                                       std::pair{MenuEntry::DeclaracaoDeComparecimento, QStringLiteral("attendance.png")},
@@ -264,6 +268,19 @@ int main(int argc, char *argv[])
         settle();
         ok &= grab(out.filePath(file), window->frameGeometry());
         window->hide();
+    }
+
+    // The instalments of a treatment of the demonstration clinic that has some.
+    if (auto *tratamentos = qobject_cast<finance::TFrmTratamentos *>(windows.window(MenuEntry::Tratamentos))) {
+        if (auto q = dados.runner().run(QStringLiteral("SELECT Tratamento FROM parcelas ORDER BY Tratamento LIMIT 1"));
+            q && q->next())
+            tratamentos->carnes()->chooseTreatment(q->value(0).toLongLong());
+        QDialog *carnes = tratamentos->carnes();
+        carnes->show();
+        carnes->move(screen.center() - carnes->rect().center());
+        settle();
+        ok &= grab(out.filePath(QStringLiteral("instalments.png")), carnes->frameGeometry());
+        carnes->hide();
     }
 
     // The clinical record of the current patient, as its button in the patient window opens it.

@@ -84,7 +84,7 @@ private Q_SLOTS:
     // own, a place on the "not yet available" list, or (only "Backup Remoto") no action at all.
     void everyEntryOpensSomething()
     {
-        QCOMPARE(m_principal->wiringErrors(), QStringList());
+        QVERIFY2(m_principal->wiringErrors().isEmpty(), qPrintable(m_principal->wiringErrors().join(u'\n')));
         QVERIFY(m_principal->unwiredEntries().isEmpty());
         for (const MenuItem &item : mainMenu()) {
             const int ways = (m_windows->window(item.entry) ? 1 : 0) + (ownEntry(item.entry) ? 1 : 0) +
@@ -141,6 +141,10 @@ private Q_SLOTS:
         auto *orcamentos = qobject_cast<finance::TFrmOrcamento *>(m_windows->window(MenuEntry::Orcamentos));
         QVERIFY(orcamentos);
         QVERIFY(orcamentos->openers().contract);
+        QVERIFY(pacientes->openers().tratamentos);
+        QVERIFY(pacientes->openers().carnes);
+        // A budget's approval opens the treatment it made.
+        QVERIFY(orcamentos->openers().treatment);
         QVERIFY(pacientes->openers().sessoes);
         QString opened;
         QTimer::singleShot(0, this, [&] {

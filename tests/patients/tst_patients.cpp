@@ -9,14 +9,14 @@
 #include "test_database.h"
 #include "widgets/dm_dialogos.h"
 #include "widgets/lookup_box.h"
-#include "widgets/relabelling.h"
 #include "widgets/record_toolbar.h"
+#include "widgets/relabelling.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
-#include <QDateEdit>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -811,7 +811,8 @@ private Q_SLOTS:
         cpf->selectAll();
         QTest::keyClicks(cpf, QStringLiteral("PT-123"));
         QVERIFY(relabelled.salvar());
-        QCOMPARE(scalar(QStringLiteral("SELECT Cpf FROM pacientes WHERE Nome = 'ANA SOUZA'")).toString(), QStringLiteral("PT-123"));
+        QCOMPARE(scalar(QStringLiteral("SELECT Cpf FROM pacientes WHERE Nome = 'ANA SOUZA'")).toString(),
+                 QStringLiteral("PT-123"));
         relabelled.hide();
         QVERIFY(file.remove());
     }
@@ -820,11 +821,11 @@ private Q_SLOTS:
     void laterWindowsAreNotYetAvailableUntilPluggedIn()
     {
         showOn(QStringLiteral("ANA SOUZA"));
-        for (const char *button : {"BtProntuario", "BtSessoes", "BtCodigoBarras"})
+        for (const char *button : {"BtProntuario", "BtSessoes", "BtCodigoBarras", "BtTratamentos", "BtCarnes"})
             click(QString::fromLatin1(button));
         for (const char *picture : {"ImReceita", "ImAtestado"})
             m_window->findChild<QToolButton *>(QString::fromLatin1(picture))->click();
-        QCOMPARE(boxes(), QStringList(5, QStringLiteral("Este recurso ainda não está disponível nesta versão.")));
+        QCOMPARE(boxes(), QStringList(7, QStringLiteral("Este recurso ainda não está disponível nesta versão.")));
 
         const qlonglong ana = patient(QStringLiteral("ANA SOUZA"));
         QVERIFY(m_db->exec(QStringLiteral("INSERT INTO sessoes (Paciente, Sessao) VALUES (%1, 'limpeza'), (%1, 'canal'), "

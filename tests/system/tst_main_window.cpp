@@ -90,6 +90,12 @@ private Q_SLOTS:
                                 << "Ctrl+L";
         QTest::newRow("exit") << "Sair/Sair"
                               << "F11";
+        QTest::newRow("promissory notes") << "Arquivo/Nota Promissória"
+                                          << "";
+        QTest::newRow("instalment report") << "Relatório/Parcelas"
+                                           << "";
+        QTest::newRow("booklet instructions") << "Configurações/Parâmetros/Instruções de Pagamento - Carnê"
+                                              << "";
     }
     void theMenuHasEveryItemAndItsKey()
     {
@@ -99,7 +105,7 @@ private Q_SLOTS:
         QAction *item = window.item(path);
         QVERIFY2(item, qPrintable(path));
         QCOMPARE(item->shortcut().toString(), key);
-        QCOMPARE(window.itemPaths().size(), 48);
+        QCOMPARE(window.itemPaths().size(), 51);
         QVERIFY(!window.item(QStringLiteral("Ajuda/Backup Remoto"))->isEnabled());
     }
 

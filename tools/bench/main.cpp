@@ -10,6 +10,7 @@
 #include "harness.h"
 #include "patient_window_bench.h"
 #include "program_runs.h"
+#include "treatments_bench.h"
 
 #include "data/dm_dados.h"
 #include "data/schema/schema_manager.h"
@@ -267,6 +268,8 @@ int main(int argc, char *argv[])
         for (const Operation &op : agendaWindowOperations(*clinic.dados, dialogs, clinic.label, repetitions))
             record(op, clinic.connection);
         for (const Operation &op : financeOperations(*clinic.dados, clinic.label, repetitions))
+            record(op, clinic.connection);
+        for (const Operation &op : treatmentOperations(*clinic.dados, dialogs, clinic.label, repetitions))
             record(op, clinic.connection);
         const ProgramRun atLogin = runProgram(clinic.connection, self, QStringLiteral("--startup-only"));
         loginWindowMb[clinic.label] = atLogin.peakMb;

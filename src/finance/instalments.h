@@ -1,0 +1,101 @@
+#pragma once
+// The instalments of a treatment on the shared data: a series written whole, the payment that
+// marks an instalment paid and books its cash-book entry in one transaction (of two stations
+// paying the same instalment, the second is told it is already paid), the instalments a barcode
+// number finds, and the booklet and instalment report as they print.
+#include "data/filter.h"
+#include "domain/instalment_series.h"
+#include "domain/money.h"
+#include "reports/report_layout.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace quelvara {
+class TDmDados;
+class RowSource;
+struct ClinicData;
+} // namespace quelvara
+
+namespace quelvara::finance {
+
+// The message of a payment another station has just made.
+QString instalmentAlreadyPaidMessage();
+
+// An instalment as a payment, the barcode choice and the booklet see it.
+struct InstalmentInfo {
+    qlonglong code = 0;
+    qlonglong treatment = 0;
+    qlonglong patient = 0;
+    QString patientName;
+    QString label; // Parcela, "k/N"
+    QDate dueDate;
+    Money value;
+    QString barcode;
+    bool paid = false;
+};
+
+// The booklet's coupons: the treatment's patient once, then one coupon per instalment.
+struct BookletPrint {
+    QString patientName;
+    QString address;
+    QString cityState;    // Cidade + ", " + Uf
+    QString instructions; // carne_cfg.Carne, rich text
+    QList<InstalmentInfo> coupons;
+};
+ReportLayout bookletReport(const ClinicData &clinic, const BookletPrint &booklet);
+
+// Which instalments the instalment report shows: always Codigo > 0; a due date from and to
+// (either may be left out); paid, open or both.
+struct InstalmentReportQuery {
+    QDate from;
+    QDate to;
+    std::optional<bool> paid;
+};
+// The report's lines come from a row source over parcelas (PacienteNome, Valor, Vencimento,
+// Pago) in due-date order; its totals are summed by the server.
+struct InstalmentTotals {
+    Money paid;
+    Money open;
+};
+Filter instalmentReportFilter(const InstalmentReportQuery &query);
+
+// The number a scanner sends for a coupon: the barcode, with Codabar's start and stop characters
+// (A to D) taken off when it brings them, and blanks trimmed.
+QString barcodeFromScan(const QString &scanned);
+
+class Instalments {
+public:
+    explicit Instalments(TDmDados &dados);
+
+    // Writes the series for the treatment in one transaction: every instalment or none.
+    bool generate(qlonglong treatment, const InstalmentSeries &series, QString *error = nullptr);
+
+    // The instalments (of every treatment) whose barcode is exactly `barcode`, at most `limit`.
+    QList<InstalmentInfo> byBarcode(const QString &barcode, int limit = 50);
+    std::optional<InstalmentInfo> byCode(qlonglong code);
+
+    // Marks the instalment paid and books its entry (Valor, Entrada 1, today, the treatment's
+    // patient, "pagamento parcela paciente <code> - <name>", the register) in one transaction.
+    // `seenPaid` is whether this station showed it paid: when it showed it open and another
+    // station has paid it meanwhile, nothing is written and AlreadyPaid is returned. An
+    // instalment shown paid and paid again books the amount again.
+    enum class Payment { Paid, AlreadyPaid, NotFound, Failed };
+    Payment pay(qlonglong instalment, bool seenPaid, qlonglong cashRegister, QString *error = nullptr);
+
+    // The patient of the treatment and the payment instructions, for the booklet.
+    std::optional<BookletPrint> bookletHeader(qlonglong treatment, QString *error = nullptr);
+    QString paymentInstructions();
+
+    // The sums of the report's instalments (paid and open), by the server.
+    std::optional<InstalmentTotals> totals(const InstalmentReportQuery &query, QString *error = nullptr);
+
+private:
+    TDmDados &m_dados;
+};
+
+ReportLayout instalmentReport(const ClinicData &clinic, RowSource *rows, const InstalmentTotals &totals);
+
+} // namespace quelvara::finance
