@@ -57,8 +57,8 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     // Money. The windows a budget's approval and the cash book open (treatments, contracts, the
     // period and commission reports) are set in their openers as they come; until then those
     // say that the feature is not yet available.
-    auto *financeiro = add(E::Financeiro, byModule(finance::TFrmFinanceiro::Module),
-                           new finance::TFrmFinanceiro(dados, dialogs, &principal));
+    auto *financeiro =
+        add(E::Financeiro, byModule(finance::TFrmFinanceiro::Module), new finance::TFrmFinanceiro(dados, dialogs, &principal));
     // The period report (also "Relatório" > "Financeiro") and the commissions, from the cash book.
     auto *periodo = add(E::RelatorioFinanceiro, unguarded(), new finance::TFrmFinanceiroPeriodo(dados, dialogs, &principal));
     auto *comissoes = new finance::TFrmComissoes(dados, dialogs, &principal);

@@ -59,14 +59,14 @@ TFrmFornecedores::TFrmFornecedores(TDmDados &dados, DialogService &dialogs, QWid
         {QStringLiteral("Cep"), QStringLiteral("Cep"), QStringLiteral("EdCep"), QStringLiteral("99999-999"), 20},
         {QStringLiteral("Cidade"), QStringLiteral("Cidade"), QStringLiteral("EdCidade"), {}, 150},
         {QStringLiteral("UF"), QStringLiteral("Uf"), QStringLiteral("EdUf"), {}, 2},
-        {QStringLiteral("Telefone"), QStringLiteral("Telefone"), QStringLiteral("EdTelefone"), QStringLiteral("(99)9999-9999"), 20},
+        {QStringLiteral("Telefone"), QStringLiteral("Telefone"), QStringLiteral("EdTelefone"), QStringLiteral("(99)9999-9999"),
+         20},
         {QStringLiteral("Fax"), QStringLiteral("Fax"), QStringLiteral("EdFax"), QStringLiteral("(99)9999-9999"), 20},
         {QStringLiteral("E-mail"), QStringLiteral("Email"), QStringLiteral("EdEmail"), {}, 255},
         {QStringLiteral("Contato"), QStringLiteral("Contato"), QStringLiteral("EdContato"), {}, 255},
         {QStringLiteral("Cpf/Cnpj"), QStringLiteral("Cnpj"), QStringLiteral("EdCnpj"), QStringLiteral("99.999.999/9999-99"), 20},
         {QStringLiteral("Rg/IE"), QStringLiteral("Ie"), QStringLiteral("EdIe"), {}, 30},
     };
-    QLineEdit *first = nullptr;
     for (int i = 0; i < boxes.size(); ++i) {
         auto *edit = new QLineEdit(data);
         edit->setObjectName(boxes[i].name);
@@ -77,8 +77,6 @@ TFrmFornecedores::TFrmFornecedores(TDmDados &dados, DialogService &dialogs, QWid
         m_binding->bind(edit, boxes[i].field);
         form->addWidget(new QLabel(boxes[i].label, data), i / 2, (i % 2) * 2);
         form->addWidget(edit, i / 2, (i % 2) * 2 + 1);
-        if (!first)
-            first = edit;
     }
     m_category = new QComboBox(data);
     m_category->setObjectName(QStringLiteral("CbCategoria"));
@@ -141,7 +139,6 @@ TFrmFornecedores::TFrmFornecedores(TDmDados &dados, DialogService &dialogs, QWid
     layout->addWidget(data);
     layout->addWidget(search);
     layout->addWidget(toolbar);
-    setTabOrder(first, first);
     resize(900, 520);
     noButtonOnEnter(this);
 }
@@ -152,9 +149,10 @@ void TFrmFornecedores::fillLists()
     {
         const QSignalBlocker block(m_category);
         m_category->clear();
-        fillCodes(m_category,
-                  choices(m_dados, QStringLiteral("SELECT `Codigo`, `Categoria` FROM `fornecedor_categorias` ORDER BY `Categoria`")),
-                  true);
+        fillCodes(
+            m_category,
+            choices(m_dados, QStringLiteral("SELECT `Codigo`, `Categoria` FROM `fornecedor_categorias` ORDER BY `Categoria`")),
+            true);
         m_category->setCurrentIndex(qMax(0, m_category->findData(category)));
     }
     m_binding->refresh();
@@ -195,8 +193,7 @@ void TFrmFornecedores::imprimir()
          {std::pair{"Código", "Codigo"}, std::pair{"Nome", "Nome"}, std::pair{"Endereço", "Endereco"},
           std::pair{"Bairro", "Bairro"}, std::pair{"Complemento", "Complemento"}, std::pair{"Cep", "Cep"},
           std::pair{"Cidade", "Cidade"}, std::pair{"UF", "Uf"}, std::pair{"Telefone", "Telefone"}, std::pair{"Fax", "Fax"},
-          std::pair{"E-mail", "Email"}, std::pair{"Contato", "Contato"}, std::pair{"Cpf/Cnpj", "Cnpj"},
-          std::pair{"Rg/IE", "Ie"}})
+          std::pair{"E-mail", "Email"}, std::pair{"Contato", "Contato"}, std::pair{"Cpf/Cnpj", "Cnpj"}, std::pair{"Rg/IE", "Ie"}})
         fields.append({QString::fromUtf8(label), s.text(QString::fromLatin1(field))});
     fields.append({QStringLiteral("Categoria"), category});
     m_outputs.preview(supplierReport(clinicData(m_dados), fields), this);

@@ -170,9 +170,9 @@ qlonglong TFrmPagamentoFornecedores::currentBill() const
 void TFrmPagamentoFornecedores::showPaid()
 {
     QueryObject &list = m_dados.SqlFornecedores();
-    m_paid->setText(list.currentIndex() < 0 ? QString()
+    m_paid->setText(list.currentIndex() < 0                           ? QString()
                     : list.value(QStringLiteral("Pago")).toInt() == 1 ? QStringLiteral("Sim")
-                                                                       : QStringLiteral("Não"));
+                                                                      : QStringLiteral("Não"));
 }
 
 void TFrmPagamentoFornecedores::reread()
@@ -265,10 +265,12 @@ void TFrmPagamentoFornecedores::imprimir()
     const int current = list.currentIndex();
     QList<BillLine> lines;
     for (bool more = list.first(); more && !list.eof(); more = list.next())
-        lines << BillLine{list.value(QStringLiteral("Fornecedor")).toString(), list.value(QStringLiteral("Descricao")).toString(),
+        lines << BillLine{list.value(QStringLiteral("Fornecedor")).toString(),
+                          list.value(QStringLiteral("Descricao")).toString(),
                           list.value(QStringLiteral("Vencimento")).toDate(),
                           Money::fromDouble(list.value(QStringLiteral("Valor")).toDouble()),
-                          list.value(QStringLiteral("Parcela")).toString(), list.value(QStringLiteral("Pago")).toInt() == 1};
+                          list.value(QStringLiteral("Parcela")).toString(),
+                          list.value(QStringLiteral("Pago")).toInt() == 1};
     if (current >= 0)
         list.setCurrentIndex(current);
     m_outputs.preview(billsReport(clinicData(m_dados), lines), this);

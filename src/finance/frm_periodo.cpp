@@ -95,7 +95,8 @@ TFrmFinanceiroPeriodo::TFrmFinanceiroPeriodo(TDmDados &dados, DialogService &dia
     m_register->setObjectName(QStringLiteral("CbCaixa"));
     m_paymentForm = new QComboBox(this);
     m_paymentForm->setObjectName(QStringLiteral("CbFormaPagamento"));
-    m_paymentForm->addItems({QString(), QStringLiteral("Cartão de Crédito"), QStringLiteral("Cheque"), QStringLiteral("Dinheiro")});
+    m_paymentForm->addItems(
+        {QString(), QStringLiteral("Cartão de Crédito"), QStringLiteral("Cheque"), QStringLiteral("Dinheiro")});
     m_specialist = new QComboBox(this);
     m_specialist->setObjectName(QStringLiteral("CbEspecialista"));
     m_patient = patientBox(dados, this);
@@ -221,11 +222,14 @@ TFrmComissoes::TFrmComissoes(TDmDados &dados, DialogService &dialogs, QWidget *p
     form->addRow(QStringLiteral("Data inicial"), m_from);
     form->addRow(QStringLiteral("Data final"), m_to);
     form->addRow(QStringLiteral("Especialista"),
-                 withClear(this, m_specialist, [this] { m_specialist->setCurrentIndex(0); }, QStringLiteral("BtLimparEspecialista")));
+                 withClear(
+                     this, m_specialist, [this] { m_specialist->setCurrentIndex(0); }, QStringLiteral("BtLimparEspecialista")));
     form->addRow(QStringLiteral("Paciente"),
-                 withClear(this, m_patient, [this] { m_patient->setCode(0); }, QStringLiteral("BtLimparPaciente")));
+                 withClear(
+                     this, m_patient, [this] { m_patient->setCode(0); }, QStringLiteral("BtLimparPaciente")));
     form->addRow(QStringLiteral("Caixa"),
-                 withClear(this, m_register, [this] { m_register->setCurrentIndex(0); }, QStringLiteral("BtLimparCaixa")));
+                 withClear(
+                     this, m_register, [this] { m_register->setCurrentIndex(0); }, QStringLiteral("BtLimparCaixa")));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

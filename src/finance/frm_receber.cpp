@@ -116,7 +116,9 @@ TFrmReceber::TFrmReceber(TDmDados &dados, DialogService &dialogs, QWidget *paren
     m_grid->setObjectName(QStringLiteral("GrLancamentos"));
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    const auto amount = [](const QVariant &v) { return v.isNull() ? QString() : plainAmountText(Money::fromDouble(v.toDouble())); };
+    const auto amount = [](const QVariant &v) {
+        return v.isNull() ? QString() : plainAmountText(Money::fromDouble(v.toDouble()));
+    };
     m_model = new EditingRowGridModel(rows,
                                       {{QStringLiteral("Nome"), QStringLiteral("Nome"), {}, true},
                                        {QStringLiteral("EspecialistaNome"), QStringLiteral("Especialista"), {}, true},
@@ -315,8 +317,12 @@ void TFrmReceber::pagoReceber()
 
 void TFrmReceber::filtrar()
 {
-    Receivables::FilterInput in{m_from->text(),         m_to->text(),         m_filterName->text(),
-                                m_filterPaid->isChecked(), m_filterUnpaid->isChecked(), m_filterKind->currentText(),
+    Receivables::FilterInput in{m_from->text(),
+                                m_to->text(),
+                                m_filterName->text(),
+                                m_filterPaid->isChecked(),
+                                m_filterUnpaid->isChecked(),
+                                m_filterKind->currentText(),
                                 m_filterSpecialist->currentData().toLongLong()};
     const auto filter = Receivables::filter(in);
     TableObject &rows = m_dados.TblReceber();
@@ -347,7 +353,7 @@ void TFrmReceber::imprimir()
     TableObject &rows = m_dados.TblReceber();
     const qlonglong current = rows.hasCurrentRow() ? rows.key() : 0;
     QList<ReceivableLine> lines;
-    for (bool more = rows.first(); more && rows.hasCurrentRow(); more = rows.next()) {
+    for (bool more = rows.first() && rows.hasCurrentRow(); more; more = rows.next() && !rows.eof()) {
         lines << ReceivableLine{rows.text(QStringLiteral("Nome")),
                                 rows.text(QStringLiteral("Descricao")),
                                 rows.value(QStringLiteral("Vencimento")).toDate(),
@@ -360,8 +366,6 @@ void TFrmReceber::imprimir()
                                 rows.text(QStringLiteral("Conta")),
                                 rows.text(QStringLiteral("NumeroCheque")),
                                 rows.text(QStringLiteral("NomeCorrentista"))};
-        if (rows.eof())
-            break;
     }
     if (current != 0)
         rows.locate(QStringLiteral("Codigo"), current);

@@ -257,7 +257,8 @@ ReportLayout syntheticReport(const ClinicData &clinic, const QList<SyntheticLine
     QList<QStringList> rows;
     for (const SyntheticLine &l : lines) {
         (l.income ? totals.in : totals.out) += l.value;
-        rows << QStringList{l.description, plainAmountText(l.value), l.income ? QStringLiteral("Entrada") : QStringLiteral("Saída")};
+        rows << QStringList{l.description, plainAmountText(l.value),
+                            l.income ? QStringLiteral("Entrada") : QStringLiteral("Saída")};
     }
     return listReport(QStringLiteral("Financeiro Sintético"), PageSetup::a4Portrait(10.0), compactClinicHeaderBand(clinic, false),
                       {{QStringLiteral("Descrição/Conta"), 2.0, 110.0},
@@ -275,8 +276,13 @@ ReportLayout commissionsReport(const ClinicData &clinic, const QList<CommissionL
     QList<QStringList> rows;
     for (const CommissionLine &l : lines) {
         (l.income ? plus : minus) += l.commission;
-        rows << QStringList{l.description,  plainAmountText(l.value), plainAmountText(l.percentage),
-                            plainAmountText(l.commission), dateText(l.date), l.specialist, l.patient,
+        rows << QStringList{l.description,
+                            plainAmountText(l.value),
+                            plainAmountText(l.percentage),
+                            plainAmountText(l.commission),
+                            dateText(l.date),
+                            l.specialist,
+                            l.patient,
                             l.income ? QStringLiteral("(+)") : QStringLiteral("(-)")};
     }
     const auto total = [](Money m) { return Formata(plainAmountText(arredondar(m))); };
@@ -300,8 +306,8 @@ ReportLayout receivablesReport(const ClinicData &clinic, const QList<ReceivableL
 {
     Report report(PageSetup::a4Landscape(10.0), QStringLiteral("Contas a Receber"));
     report.setTitle(clinicHeaderBand(clinic));
-    const QStringList fields{"Nome",  "Descricao", "Vencimento", "Valor",  "Parcela",      "Pago",
-                             "Especie", "Banco",   "Agencia",    "Conta",  "NumeroCheque", "NomeCorrentista"};
+    const QStringList fields{"Nome",    "Descricao", "Vencimento", "Valor", "Parcela",      "Pago",
+                             "Especie", "Banco",     "Agencia",    "Conta", "NumeroCheque", "NomeCorrentista"};
     MemoryRows rows(fields);
     Money total;
     for (const ReceivableLine &l : lines) {
@@ -312,14 +318,18 @@ ReportLayout receivablesReport(const ClinicData &clinic, const QList<ReceivableL
     report.setRows(&rows);
     Band &detail = report.setDetail(Band(BandKind::Detail, 4 * Line + 3.0, QStringLiteral("receber")));
     detail.setFrame(FrameBottom);
-    const QList<std::tuple<QString, QString, double, double>> first{
-        {QStringLiteral("Nome"), "Nome", 2.0, 70.0},           {QStringLiteral("Descrição"), "Descricao", 74.0, 70.0},
-        {QStringLiteral("Vencimento"), "Vencimento", 146.0, 22.0}, {QStringLiteral("Valor"), "Valor", 170.0, 28.0},
-        {QStringLiteral("Parcela"), "Parcela", 200.0, 18.0},   {QStringLiteral("Pago"), "Pago", 220.0, 12.0},
-        {QStringLiteral("Espécie"), "Especie", 234.0, 42.0}};
+    const QList<std::tuple<QString, QString, double, double>> first{{QStringLiteral("Nome"), "Nome", 2.0, 70.0},
+                                                                    {QStringLiteral("Descrição"), "Descricao", 74.0, 70.0},
+                                                                    {QStringLiteral("Vencimento"), "Vencimento", 146.0, 22.0},
+                                                                    {QStringLiteral("Valor"), "Valor", 170.0, 28.0},
+                                                                    {QStringLiteral("Parcela"), "Parcela", 200.0, 18.0},
+                                                                    {QStringLiteral("Pago"), "Pago", 220.0, 12.0},
+                                                                    {QStringLiteral("Espécie"), "Especie", 234.0, 42.0}};
     const QList<std::tuple<QString, QString, double, double>> second{
-        {QStringLiteral("Banco"), "Banco", 2.0, 50.0},        {QStringLiteral("Agência"), "Agencia", 54.0, 30.0},
-        {QStringLiteral("C/C"), "Conta", 86.0, 40.0},          {QStringLiteral("Número Cheque"), "NumeroCheque", 128.0, 40.0},
+        {QStringLiteral("Banco"), "Banco", 2.0, 50.0},
+        {QStringLiteral("Agência"), "Agencia", 54.0, 30.0},
+        {QStringLiteral("C/C"), "Conta", 86.0, 40.0},
+        {QStringLiteral("Número Cheque"), "NumeroCheque", 128.0, 40.0},
         {QStringLiteral("Correntista"), "NomeCorrentista", 170.0, 100.0}};
     double y = 1.0;
     for (const auto *row : {&first, &second}) {

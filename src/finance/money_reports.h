@@ -57,7 +57,8 @@ public:
     explicit PeriodReports(TDmDados &dados);
 
     // The period's entries, as the cash book's movement report prints them.
-    std::optional<QList<MovementLine>> analytic(const PeriodChoice &choice, const Session &session, QString *error = nullptr) const;
+    std::optional<QList<MovementLine>> analytic(const PeriodChoice &choice, const Session &session,
+                                                QString *error = nullptr) const;
     // One line per description and direction, by description then direction.
     std::optional<QList<SyntheticLine>> synthetic(const PeriodChoice &choice, const Session &session,
                                                   QString *error = nullptr) const;

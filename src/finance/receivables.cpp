@@ -1,10 +1,13 @@
 #include "finance/receivables.h"
 
 #include "data/dm_dados.h"
+#include "domain/clock.h"
 #include "domain/formats.h"
 #include "widgets/dialog_service.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -14,9 +17,9 @@ namespace quelvara::finance {
 
 const QStringList &receivableKinds()
 {
-    static const QStringList kinds{QStringLiteral("Cartão de Crédito"),   QStringLiteral("Cartão de Débito"),
-                                   QStringLiteral("Cheque a vista"),      QStringLiteral("Cheque de terceiros"),
-                                   QStringLiteral("Cheque pré-datado"),   QStringLiteral("Dinheiro")};
+    static const QStringList kinds{QStringLiteral("Cartão de Crédito"), QStringLiteral("Cartão de Débito"),
+                                   QStringLiteral("Cheque a vista"),    QStringLiteral("Cheque de terceiros"),
+                                   QStringLiteral("Cheque pré-datado"), QStringLiteral("Dinheiro")};
     return kinds;
 }
 
@@ -38,6 +41,13 @@ std::optional<int> Receivables::generate(const InstalmentSeriesInput &input, con
         rows.cancel();
     const QDate today = m_dados.clock().today();
     int saved = 0;
+    // The grid over the receivables learns of the new rows once, when they are read again: while
+    // the series is written, no view moves the current row (which would post a row half-filled).
+    QSignalBlocker quiet(rows);
+    const auto reread = qScopeGuard([&rows, &quiet] {
+        quiet.unblock();
+        rows.reload();
+    });
     for (const Instalment &i : series.instalments) {
         bool ok = rows.append() && rows.setValue(QStringLiteral("Nome"), data.name) &&
                   rows.setValue(QStringLiteral("Data"), today) && rows.setValue(QStringLiteral("Vencimento"), i.dueDate) &&

@@ -29,7 +29,7 @@ public:
     struct SeriesData {
         QString name;
         QString description;
-        QString kind;            // may be empty
+        QString kind;             // may be empty
         qlonglong specialist = 0; // 0: none
     };
     // Saves the receivables of the series; the number saved, or nothing with the error.

@@ -43,14 +43,15 @@ void SeriesInputs::divide()
         instalmentValue->setValue(*each);
 }
 
-InstalmentSeriesInput SeriesInputs::input() const
+InstalmentSeriesInput SeriesInputs::input()
 {
     InstalmentSeriesInput in;
-    const Money day = dueDay->value();
+    const Money day = dueDay->commit();
     in.dueDay = day.fractionUnits() == 0 && day.wholePart() >= 0 && day.wholePart() <= 99 ? int(day.wholePart()) : 0;
     in.startMonthYear = start->text();
     in.count = count->text();
-    in.value = instalmentValue->value();
+    // The quotient as computed (four decimals) unless a value was typed over it.
+    in.value = instalmentValue->changedByUser() ? instalmentValue->commit() : instalmentValue->value();
     return in;
 }
 

@@ -21,7 +21,8 @@ class SeriesInputs : public QObject {
 public:
     // Adds the labels and boxes to grid from row `row` on, two pairs per row.
     SeriesInputs(QWidget *parent, QGridLayout *grid, int row);
-    InstalmentSeriesInput input() const;
+    // What the boxes hold now (each read back from its text, as leaving it does).
+    InstalmentSeriesInput input();
     void divide();
 
     CurrencyEdit *value;

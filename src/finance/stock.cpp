@@ -1,6 +1,7 @@
 #include "finance/stock.h"
 
 #include "data/dm_dados.h"
+#include "domain/clock.h"
 #include "domain/formats.h"
 #include "finance/transaction.h"
 
@@ -70,11 +71,11 @@ WithdrawalResult Stock::withdraw(const Withdrawal &w, QString *error)
 
 std::optional<QList<Stock::WithdrawalLine>> Stock::withdrawals(const QDate &from, const QDate &to, QString *error) const
 {
-    auto q = m_dados.runner().run(
-        QStringLiteral("SELECT m.`Nome`, e.`Quantidade`, e.`Data`, e.`Hora`, e.`Usuario` FROM `estoque` e "
-                       "LEFT JOIN `materiais` m ON m.`Codigo` = e.`Material` WHERE e.`Data` BETWEEN ? AND ? "
-                       "ORDER BY e.`Data`, e.`Codigo`"),
-        {from, to}, error);
+    auto q =
+        m_dados.runner().run(QStringLiteral("SELECT m.`Nome`, e.`Quantidade`, e.`Data`, e.`Hora`, e.`Usuario` FROM `estoque` e "
+                                            "LEFT JOIN `materiais` m ON m.`Codigo` = e.`Material` WHERE e.`Data` BETWEEN ? AND ? "
+                                            "ORDER BY e.`Data`, e.`Codigo`"),
+                             {from, to}, error);
     if (!q)
         return std::nullopt;
     QList<WithdrawalLine> lines;

@@ -1,6 +1,7 @@
 #include "finance/supplier_bills.h"
 
 #include "data/dm_dados.h"
+#include "domain/clock.h"
 #include "finance/transaction.h"
 
 namespace quelvara::finance {
@@ -80,12 +81,12 @@ SupplierBills::PaymentResult SupplierBills::pay(qlonglong bill, std::optional<ql
         TableObject &entries = m_dados.TblFinanceiro();
         if (entries.isEditing())
             entries.cancel();
-        const bool booked = entries.append() &&
-                            entries.setValue(QStringLiteral("Descricao"),
-                                             QStringLiteral("[pagamento a fornecedor] ") + description) &&
-                            entries.setValue(QStringLiteral("Valor"), value) && entries.setValue(QStringLiteral("Entrada"), 0) &&
-                            entries.setValue(QStringLiteral("Data"), m_dados.clock().today()) &&
-                            entries.setValue(QStringLiteral("Caixa"), *cashRegister) && entries.post();
+        const bool booked =
+            entries.append() &&
+            entries.setValue(QStringLiteral("Descricao"), QString(QStringLiteral("[pagamento a fornecedor] ") + description)) &&
+            entries.setValue(QStringLiteral("Valor"), value) && entries.setValue(QStringLiteral("Entrada"), 0) &&
+            entries.setValue(QStringLiteral("Data"), m_dados.clock().today()) &&
+            entries.setValue(QStringLiteral("Caixa"), *cashRegister) && entries.post();
         if (!booked) {
             if (error)
                 *error = entries.lastError();
@@ -98,9 +99,10 @@ SupplierBills::PaymentResult SupplierBills::pay(qlonglong bill, std::optional<ql
 
 bool SupplierBills::toggleReminder(qlonglong bill, QString *error)
 {
-    if (!m_dados.runner().run(QStringLiteral("UPDATE `fornecedor_pagamentos` SET `Aviso` = CASE WHEN `Aviso` = 1 THEN 0 ELSE 1 END "
-                                             "WHERE `Codigo` = ?"),
-                              {bill}, error))
+    if (!m_dados.runner().run(
+            QStringLiteral("UPDATE `fornecedor_pagamentos` SET `Aviso` = CASE WHEN `Aviso` = 1 THEN 0 ELSE 1 END "
+                           "WHERE `Codigo` = ?"),
+            {bill}, error))
         return false;
     logBill(m_dados, bill);
     return true;

@@ -7,10 +7,11 @@
 #include "finance/cash_book.h"
 #include "finance/frm_periodo.h"
 #include "finance/frm_receber.h"
+#include "finance/lookups.h"
 #include "finance/money_reports.h"
 #include "finance/receivables.h"
-#include "reports/report_output.h"
 #include "report_test_support.h"
+#include "reports/report_output.h"
 #include "widgets/currency_edit.h"
 
 #include <QCheckBox>
@@ -88,7 +89,8 @@ class TstReceivablesReports : public QObject {
             m_clinic.addEntry(cashRegister ? cashRegister : m_clinic.reception, date, income, value, specialist, description);
         QVERIFY(entry > 0);
         if (patient)
-            QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE financeiro SET Paciente = %1 WHERE Codigo = %2").arg(patient).arg(entry)));
+            QVERIFY(m_clinic.db->exec(
+                QStringLiteral("UPDATE financeiro SET Paciente = %1 WHERE Codigo = %2").arg(patient).arg(entry)));
     }
     PeriodChoice march() const
     {
@@ -132,13 +134,14 @@ private Q_SLOTS:
         m_clinic.dialogs.answers << true;
         window.gerar();
         QCOMPARE(m_clinic.dialogs.messages(), QStringList{QStringLiteral("parcelas geradas com sucesso")});
-        QCOMPARE(scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', Nome, Data, Vencimento, ROUND(Valor, 4), Parcela, Pago, "
-                                       "Aviso, Especie, Descricao, Especialista = %1) ORDER BY Vencimento SEPARATOR '|') FROM receber")
-                            .arg(m_clinic.bruno))
-                     .toString(),
-                 QStringLiteral("JOÃO DEVEDOR 2024-03-15 2024-01-30 33.3333 1/3 0 0 Cheque pré-datado ACORDO 1|"
-                                "JOÃO DEVEDOR 2024-03-15 2024-02-28 33.3333 2/3 0 0 Cheque pré-datado ACORDO 1|"
-                                "JOÃO DEVEDOR 2024-03-15 2024-03-30 33.3333 3/3 0 0 Cheque pré-datado ACORDO 1"));
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', Nome, Data, Vencimento, ROUND(Valor, 4), Parcela, Pago, "
+                                  "Aviso, Especie, Descricao, Especialista = %1) ORDER BY Vencimento SEPARATOR '|') FROM receber")
+                       .arg(m_clinic.bruno))
+                .toString(),
+            QStringLiteral("JOÃO DEVEDOR 2024-03-15 2024-01-30 33.3333 1/3 0 0 Cheque pré-datado ACORDO 1|"
+                           "JOÃO DEVEDOR 2024-03-15 2024-02-28 33.3333 2/3 0 0 Cheque pré-datado ACORDO 1|"
+                           "JOÃO DEVEDOR 2024-03-15 2024-03-30 33.3333 3/3 0 0 Cheque pré-datado ACORDO 1"));
         QCOMPARE(child<QTableView>(window, "GrLancamentos")->model()->rowCount(), 3);
         // A start that is no month: the message, the series saved before stays.
         child<QLineEdit>(window, "EdInicio")->setText(QStringLiteral("00/2024"));
@@ -157,13 +160,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("unpaid");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("rows");
-        QTest::newRow("all") << "" << "" << false << false << "" << 4;
-        QTest::newRow("due from") << "15/03/2024" << "" << false << false << "" << 2;
-        QTest::newRow("a name") << "" << "ANA" << false << false << "" << 2;
-        QTest::newRow("paid") << "" << "" << true << false << "" << 1;
-        QTest::newRow("not paid") << "" << "" << false << true << "" << 3;
-        QTest::newRow("both: none") << "" << "" << true << true << "" << 0;
-        QTest::newRow("a kind") << "" << "" << false << false << "Dinheiro" << 1;
+        QTest::newRow("all") << ""
+                             << "" << false << false << "" << 4;
+        QTest::newRow("due from") << "15/03/2024"
+                                  << "" << false << false << "" << 2;
+        QTest::newRow("a name") << ""
+                                << "ANA" << false << false << "" << 2;
+        QTest::newRow("paid") << ""
+                              << "" << true << false << "" << 1;
+        QTest::newRow("not paid") << ""
+                                  << "" << false << true << "" << 3;
+        QTest::newRow("both: none") << ""
+                                    << "" << true << true << "" << 0;
+        QTest::newRow("a kind") << ""
+                                << "" << false << false << "Dinheiro" << 1;
     }
     void theFilter()
     {
@@ -215,7 +225,7 @@ private Q_SLOTS:
         const QStringList printed = texts(m_previews[0]);
         for (const char *t : {"Nome", "Descrição", "Vencimento", "Valor", "Parcela", "Pago", "Espécie", "Banco", "Agência", "C/C",
                               "Número Cheque", "Correntista", "ANA", "BETO", "Sim", "Não", "Total", "R$ 161,00"})
-            QVERIFY2(printed.contains(QString::fromUtf8(t)), t);
+            QVERIFY2(printed.contains(QString::fromUtf8(t)), qPrintable(printed.join(u'|')));
     }
 
     void theNameIsCompletedFromThePatients()
@@ -231,8 +241,8 @@ private Q_SLOTS:
             QCOMPARE(box->selectedText(), QStringLiteral("CDE"));
             // Any other name may be kept.
             box->clear();
-            QTest::keyClicks(box, QStringLiteral("zé"));
-            QCOMPARE(box->text(), QStringLiteral("zé"));
+            QTest::keyClicks(box, QStringLiteral("zq"));
+            QCOMPARE(box->text(), QStringLiteral("zq"));
         }
         QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM pacientes WHERE Nome = 'ABCDE'")));
     }
@@ -242,9 +252,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("suppliers");
         QTest::addColumn<QString>("receivables");
-        QTest::newRow("every permission") << 10
-                                          << "contas a vencer/vencidas:\n10/03/2024: ALUGUEL - r$ 1200,5\n20/03/2024: LUVAS - r$ 90"
-                                          << "contas a receber:\n10/03/2024: ANA - r$ 80,5\n15/03/2024: BETO - r$ 80,5";
+        QTest::newRow("every permission")
+            << 10 << "contas a vencer/vencidas:\n10/03/2024: ALUGUEL - r$ 1200,5\n20/03/2024: LUVAS - r$ 90"
+            << "contas a receber:\n10/03/2024: ANA - r$ 80,5\n15/03/2024: BETO - r$ 80,5";
         QTest::newRow("no receivables permission") << 6
                                                    << "contas a vencer/vencidas:\n10/03/2024: ALUGUEL - r$ 1200,5\n20/03/2024: "
                                                       "LUVAS - r$ 90"
@@ -256,17 +266,17 @@ private Q_SLOTS:
         QFETCH(QString, suppliers);
         QFETCH(QString, receivables);
         addReceivable(QStringLiteral("ANA"), QStringLiteral("2024-03-10"), 0);
-        addReceivable(QStringLiteral("BETO"), QStringLiteral("2024-03-15"), 0);      // due today
-        addReceivable(QStringLiteral("CAIO"), QStringLiteral("2024-03-16"), 0);      // tomorrow: not yet
-        addReceivable(QStringLiteral("DIVA"), QStringLiteral("2024-03-01"), 1);      // received
+        addReceivable(QStringLiteral("BETO"), QStringLiteral("2024-03-15"), 0); // due today
+        addReceivable(QStringLiteral("CAIO"), QStringLiteral("2024-03-16"), 0); // tomorrow: not yet
+        addReceivable(QStringLiteral("DIVA"), QStringLiteral("2024-03-01"), 1); // received
         QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO fornecedores (Codigo, Nome) VALUES (1, 'Dental Sul') "
                                                  "ON DUPLICATE KEY UPDATE Nome = Nome")));
         QVERIFY(m_clinic.db->exec(QStringLiteral(
             "INSERT INTO fornecedor_pagamentos (Fornecedor, Descricao, Valor, Parcela, Vencimento, Pago, Aviso) VALUES "
-            "(1, 'LUVAS', 90, '1/1', '2024-03-20', 0, 1), "      // in five days
-            "(1, 'BROCAS', 40, '1/1', '2024-03-21', 0, 1), "     // in six
-            "(1, 'SEM AVISO', 10, '1/1', '2024-03-16', 0, 0), "  // not marked for reminding
-            "(1, 'PAGA', 10, '1/1', '2024-03-16', 1, 1), "       // paid
+            "(1, 'LUVAS', 90, '1/1', '2024-03-20', 0, 1), "     // in five days
+            "(1, 'BROCAS', 40, '1/1', '2024-03-21', 0, 1), "    // in six
+            "(1, 'SEM AVISO', 10, '1/1', '2024-03-16', 0, 0), " // not marked for reminding
+            "(1, 'PAGA', 10, '1/1', '2024-03-16', 1, 1), "      // paid
             "(1, 'ALUGUEL', 1200.5, '1/1', '2024-03-10', 0, 1)")));
         QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE niveis SET Nivel = 6 WHERE Modulo = 'pagamento de fornecedores'")));
         const DueAlert alert = readDueAlert(m_clinic.db->settings(), level, Today);
@@ -296,7 +306,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             book(QDate(2024, 3, 5 + i), true, QStringLiteral("100"), 0, QStringLiteral("CONSULTA"));
         book(QDate(2024, 3, 9), false, QStringLiteral("500"), 0, QStringLiteral("ALUGUEL"));
-        book(QDate(2024, 4, 1), true, QStringLiteral("999"), 0, QStringLiteral("CONSULTA"));                       // after
+        book(QDate(2024, 4, 1), true, QStringLiteral("999"), 0, QStringLiteral("CONSULTA"));                  // after
         book(QDate(2024, 3, 9), true, QStringLiteral("77"), 0, QStringLiteral("CONSULTA"), 0, m_clinic.bank); // other register
         const PeriodReports reports(dados());
         const auto synthetic = reports.synthetic(march(), dados().session());
@@ -335,7 +345,8 @@ private Q_SLOTS:
         window.printNow = [&printed](const ReportLayout &layout, QWidget *) { printed << layout; };
         window.show();
         QCOMPARE(child<QComboBox>(window, "CbCaixa")->currentText(), QStringLiteral("Banco")); // first by name
-        child<QComboBox>(window, "CbCaixa")->setCurrentIndex(child<QComboBox>(window, "CbCaixa")->findText(QStringLiteral("Caixa Recepção")));
+        child<QComboBox>(window, "CbCaixa")
+            ->setCurrentIndex(child<QComboBox>(window, "CbCaixa")->findText(QStringLiteral("Caixa Recepção")));
         child<QLineEdit>(window, "EdDataInicial")->setText(QStringLiteral("01/03/2024"));
         child<QLineEdit>(window, "EdDataFinal")->setText(QStringLiteral("31/03/2024"));
         child<QComboBox>(window, "CbMovimentacao")->setCurrentIndex(2); // "Saída"
@@ -357,7 +368,8 @@ private Q_SLOTS:
         // Dates that are not dates.
         child<QLineEdit>(window, "EdDataFinal")->setText(QStringLiteral("31/04/2024"));
         window.visualizar();
-        QCOMPARE(m_clinic.dialogs.messages(), QStringList{QStringLiteral("não consigo filtrar com estas datas.  reveja o período")});
+        QCOMPARE(m_clinic.dialogs.messages(),
+                 QStringList{QStringLiteral("não consigo filtrar com estas datas.  reveja o período")});
         QCOMPARE(m_previews.size(), 1);
     }
 
@@ -384,7 +396,7 @@ private Q_SLOTS:
         book(QDate(2024, 3, 5), true, QStringLiteral("66.6667"), m_clinic.bruno, QStringLiteral("CANAL"), m_clinic.maria);
         book(QDate(2024, 3, 5), true, QStringLiteral("66.6667"), m_clinic.bruno, QStringLiteral("CANAL"), m_clinic.maria);
         book(QDate(2024, 3, 5), true, QStringLiteral("66.6666"), m_clinic.bruno, QStringLiteral("CANAL"), m_clinic.maria);
-        book(QDate(2024, 3, 6), false, QStringLiteral("10"), m_clinic.ana, QStringLiteral("MATERIAL"));  // 10 %: 1 out
+        book(QDate(2024, 3, 6), false, QStringLiteral("10"), m_clinic.ana, QStringLiteral("MATERIAL")); // 10 %: 1 out
         book(QDate(2024, 3, 7), true, QStringLiteral("500"), 0, QStringLiteral("SEM ESPECIALISTA"));
         book(QDate(2024, 2, 7), true, QStringLiteral("200"), m_clinic.bruno, QStringLiteral("FEVEREIRO"), 0, m_clinic.bank);
         TFrmComissoes window(dados(), m_clinic.dialogs);
@@ -393,9 +405,28 @@ private Q_SLOTS:
         window.visualizar(); // every box empty: every entry with a specialist
         QCOMPARE(m_previews.size(), 1);
         QStringList lines = texts(m_previews[0]);
-        for (const char *t : {"Descrição/Conta", "Valor", "%", "Comissão", "Data", "Especialista", "Paciente", "+/-", "CANAL", "30", "20",
-                              "MARIA DA SILVA", "(+)", "(-)", "FEVEREIRO", "60", "Total de Comissão (+)", "Total de Comissão (-)",
-                              "Total (Saldo)", "120,00", "1,00", "119,00"})
+        for (const char *t : {"Descrição/Conta",
+                              "Valor",
+                              "%",
+                              "Comissão",
+                              "Data",
+                              "Especialista",
+                              "Paciente",
+                              "+/-",
+                              "CANAL",
+                              "30",
+                              "20",
+                              "MARIA DA SILVA",
+                              "(+)",
+                              "(-)",
+                              "FEVEREIRO",
+                              "60",
+                              "Total de Comissão (+)",
+                              "Total de Comissão (-)",
+                              "Total (Saldo)",
+                              "120,00",
+                              "1,00",
+                              "119,00"})
             QVERIFY2(lines.contains(QString::fromUtf8(t)), t);
         QVERIFY(!lines.contains(QStringLiteral("SEM ESPECIALISTA")));
         // The period and one register.

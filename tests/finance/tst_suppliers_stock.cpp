@@ -7,10 +7,11 @@
 #include "finance/frm_estoque.h"
 #include "finance/frm_pagamento_fornecedores.h"
 #include "finance/money_reports.h"
+#include "finance/receivables.h"
 #include "finance/stock.h"
 #include "finance/supplier_bills.h"
-#include "reports/report_output.h"
 #include "report_test_support.h"
+#include "reports/report_output.h"
 #include "widgets/currency_edit.h"
 
 #include <QCheckBox>
@@ -52,9 +53,9 @@ class TstSuppliersStock : public QObject {
     Q_OBJECT
 
     FinanceClinic m_clinic;
-    qlonglong m_dental = 0;  // supplier "Dental Sul"
-    qlonglong m_orto = 0;    // supplier "Orto Norte"
-    qlonglong m_gloves = 0;  // material, 10 in stock, minimum 5, Dental Sul
+    qlonglong m_dental = 0; // supplier "Dental Sul"
+    qlonglong m_orto = 0;   // supplier "Orto Norte"
+    qlonglong m_gloves = 0; // material, 10 in stock, minimum 5, Dental Sul
     QList<ReportLayout> m_previews;
     QTemporaryDir m_folder;
     TDmDados &dados() { return *m_clinic.dados; }
@@ -71,8 +72,9 @@ class TstSuppliersStock : public QObject {
     qlonglong addBill(qlonglong supplier, const QString &due, int reminder, const QString &value = QStringLiteral("150"))
     {
         QSqlQuery q(m_clinic.db->connection());
-        q.prepare(QStringLiteral("INSERT INTO fornecedor_pagamentos (Fornecedor, Descricao, Valor, Parcela, Vencimento, Pago, Aviso) "
-                                 "VALUES (?, 'LUVAS', ?, '1/1', ?, 0, ?)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO fornecedor_pagamentos (Fornecedor, Descricao, Valor, Parcela, Vencimento, Pago, Aviso) "
+                           "VALUES (?, 'LUVAS', ?, '1/1', ?, 0, ?)"));
         q.addBindValue(supplier);
         q.addBindValue(value.toDouble());
         q.addBindValue(QDate::fromString(due, Qt::ISODate));
@@ -85,7 +87,8 @@ class TstSuppliersStock : public QObject {
         list->setCurrentIndex(list->findText(material));
         auto *amount = child<CurrencyEdit>(window, "EdQuantidade");
         amount->setText(quantity);
-        child<QComboBox>(window, "CbResponsavel")->setCurrentIndex(child<QComboBox>(window, "CbResponsavel")->findText(QStringLiteral("Carla Recepção")));
+        child<QComboBox>(window, "CbResponsavel")
+            ->setCurrentIndex(child<QComboBox>(window, "CbResponsavel")->findText(QStringLiteral("Carla Recepção")));
         child<QLineEdit>(window, "EdData")->setText(date);
         window.retirar();
     }
@@ -170,14 +173,16 @@ private Q_SLOTS:
         m_clinic.dialogs.answers << true << book;
         window.paga();
         QCOMPARE(scalar(QStringLiteral("SELECT Pago FROM fornecedor_pagamentos WHERE Codigo = %1").arg(bill)).toInt(), 1);
-        QCOMPARE(m_clinic.dialogs.questions(), (QStringList{QStringLiteral("posso confirmar o pagamento?"),
-                                                            QStringLiteral("posso realizar o lançamento deste pagamento no caixa?")}));
+        QCOMPARE(m_clinic.dialogs.questions(),
+                 (QStringList{QStringLiteral("posso confirmar o pagamento?"),
+                              QStringLiteral("posso realizar o lançamento deste pagamento no caixa?")}));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM financeiro")).toInt(), book ? 1 : 0);
         if (book)
-            QCOMPARE(scalar(QStringLiteral("SELECT CONCAT(Descricao, '|', Valor, '|', Entrada, '|', Data, '|', Caixa, '|', "
-                                           "Usuario, '|', Hora) FROM financeiro"))
-                         .toString(),
-                     QStringLiteral("[pagamento a fornecedor] LUVAS|150|0|2024-03-15|%1|Carla Recepção|10:20:30").arg(m_clinic.bank));
+            QCOMPARE(
+                scalar(QStringLiteral("SELECT CONCAT(Descricao, '|', Valor, '|', Entrada, '|', Data, '|', Caixa, '|', "
+                                      "Usuario, '|', Hora) FROM financeiro"))
+                    .toString(),
+                QStringLiteral("[pagamento a fornecedor] LUVAS|150|0|2024-03-15|%1|Carla Recepção|10:20:30").arg(m_clinic.bank));
         QCOMPARE(child<QTableView>(window, "GrParcelas")->model()->rowCount(), 1);
     }
 
@@ -197,7 +202,8 @@ private Q_SLOTS:
         std::thread second(pay, 1);
         first.join();
         second.join();
-        QCOMPARE(int(results[0] == SupplierBills::PaymentResult::Done) + int(results[1] == SupplierBills::PaymentResult::Done), 1);
+        QCOMPARE(int(results[0] == SupplierBills::PaymentResult::Done) + int(results[1] == SupplierBills::PaymentResult::Done),
+                 1);
         QCOMPARE(int(results[0] == SupplierBills::PaymentResult::AlreadyPaid) +
                      int(results[1] == SupplierBills::PaymentResult::AlreadyPaid),
                  1);
@@ -239,13 +245,27 @@ private Q_SLOTS:
         const QString done = QStringLiteral("baixa realizada com sucesso");
         const QString tooMuch = QStringLiteral("quantidade solicitada é maior do que o estoque.  processo abortado");
         const QString failed = QStringLiteral("erro ao realizar a baixa no estoque");
-        QTest::newRow("all of it") << "LUVAS" << "10" << "15/03/2024" << done << 0.0 << 1;
-        QTest::newRow("a hundredth more") << "LUVAS" << "10,01" << "15/03/2024" << tooMuch << 10.0 << 0;
-        QTest::newRow("part, with decimals") << "LUVAS" << "2,5" << "15/03/2024" << done << 7.5 << 1;
-        QTest::newRow("zero") << "LUVAS" << "0" << "15/03/2024" << done << 10.0 << 1;
-        QTest::newRow("no material") << "" << "1" << "15/03/2024" << tooMuch << 10.0 << 0;
-        QTest::newRow("no material, zero") << "" << "0" << "15/03/2024" << failed << 10.0 << 0;
-        QTest::newRow("a date that does not exist") << "LUVAS" << "1" << "31/02/2024" << failed << 10.0 << 0;
+        QTest::newRow("all of it") << "LUVAS"
+                                   << "10"
+                                   << "15/03/2024" << done << 0.0 << 1;
+        QTest::newRow("a hundredth more") << "LUVAS"
+                                          << "10,01"
+                                          << "15/03/2024" << tooMuch << 10.0 << 0;
+        QTest::newRow("part, with decimals") << "LUVAS"
+                                             << "2,5"
+                                             << "15/03/2024" << done << 7.5 << 1;
+        QTest::newRow("zero") << "LUVAS"
+                              << "0"
+                              << "15/03/2024" << done << 10.0 << 1;
+        QTest::newRow("no material") << ""
+                                     << "1"
+                                     << "15/03/2024" << tooMuch << 10.0 << 0;
+        QTest::newRow("no material, zero") << ""
+                                           << "0"
+                                           << "15/03/2024" << failed << 10.0 << 0;
+        QTest::newRow("a date that does not exist") << "LUVAS"
+                                                    << "1"
+                                                    << "31/02/2024" << failed << 10.0 << 0;
     }
     void withdrawals()
     {
@@ -263,7 +283,8 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT Estoque FROM materiais")).toDouble(), left);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM estoque")).toInt(), rows);
         if (rows == 1)
-            QCOMPARE(scalar(QStringLiteral("SELECT CONCAT(Material, '|', Quantidade, '|', Data, '|', Hora, '|', Usuario) FROM estoque"))
+            QCOMPARE(scalar(QStringLiteral(
+                                "SELECT CONCAT(Material, '|', Quantidade, '|', Data, '|', Hora, '|', Usuario) FROM estoque"))
                          .toString(),
                      QStringLiteral("%1|%2|2024-03-15|10:20:30|Carla Recepção").arg(m_gloves).arg(10.0 - left));
         // Refused for too much: the boxes keep what was typed; otherwise they are emptied, the date kept.
@@ -333,8 +354,9 @@ private Q_SLOTS:
 
     void theStockReportsOnTheirPages()
     {
-        QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO materiais (Nome, Estoque, Minimo, Fornecedor) VALUES ('ALGODÃO', 2, 5, %1)")
-                                      .arg(m_dental)));
+        QVERIFY(m_clinic.db->exec(
+            QStringLiteral("INSERT INTO materiais (Nome, Estoque, Minimo, Fornecedor) VALUES ('ALGODÃO', 2, 5, %1)")
+                .arg(m_dental)));
         QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO estoque (Material, Quantidade, Data, Hora, Usuario) VALUES "
                                                  "(%1, 2.5, '2024-03-10', '09:15:00', 'Carla Recepção'), "
                                                  "(987654, 1, '2024-03-11', '10:00:00', 'Ana')")
@@ -351,10 +373,12 @@ private Q_SLOTS:
         low.ok();
         QCOMPARE(m_previews.size(), 2);
         const QStringList first = texts(m_previews[0]);
-        for (const char *t : {"Material", "Quantidade", "Data", "Hora", "Retirado por", "LUVAS", "2,5", "10/03/2024", "09:15", "Ana"})
+        for (const char *t :
+             {"Material", "Quantidade", "Data", "Hora", "Retirado por", "LUVAS", "2,5", "10/03/2024", "09:15", "Ana"})
             QVERIFY2(first.contains(QString::fromUtf8(t)), t);
         const QStringList second = texts(m_previews[1]);
-        for (const char *t : {"Em Estoque", "Fornecedor", "Diferença entre qtde aceitável e estoque real", "ALGODÃO", "-3", "Dental Sul"})
+        for (const char *t :
+             {"Em Estoque", "Fornecedor", "Diferença entre qtde aceitável e estoque real", "ALGODÃO", "-3", "Dental Sul"})
             QVERIFY2(second.contains(QString::fromUtf8(t)), t);
         QVERIFY(!second.contains(QStringLiteral("LUVAS")));
         // On the page: landscape, the columns left to right on one line.
