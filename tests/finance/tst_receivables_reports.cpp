@@ -325,9 +325,12 @@ private Q_SLOTS:
             PeriodChoice c = march();
             c.direction = direction;
             Totals analytic, summed;
-            for (const MovementLine &l : reports.analytic(c, dados().session()).value())
+            const auto lines = reports.analytic(c, dados().session());
+            const auto sums = reports.synthetic(c, dados().session());
+            QVERIFY(lines && sums);
+            for (const MovementLine &l : *lines)
                 (l.income ? analytic.in : analytic.out) += l.value;
-            for (const SyntheticLine &l : reports.synthetic(c, dados().session()).value())
+            for (const SyntheticLine &l : *sums)
                 (l.income ? summed.in : summed.out) += l.value;
             QCOMPARE(summed.in, analytic.in);
             QCOMPARE(summed.out, analytic.out);
