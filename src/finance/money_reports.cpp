@@ -394,10 +394,10 @@ ReportLayout lowStockReport(const ClinicData &clinic, const QList<Stock::LowLine
     for (const auto &l : lines)
         rows << QStringList{l.material, numberText(l.inStock), l.supplier, numberText(l.difference)};
     return listReport(QStringLiteral("Materiais em Baixa"), PageSetup::a4Landscape(10.0), stockHeader(clinic),
-                      {{QStringLiteral("Material"), 2.0, 80.0},
-                       {QStringLiteral("Em Estoque"), 84.0, 30.0, Qt::AlignRight | Qt::AlignTop},
-                       {QStringLiteral("Fornecedor"), 120.0, 70.0},
-                       {QStringLiteral("Diferença entre qtde aceitável e estoque real"), 192.0, 83.0}},
+                      {{QStringLiteral("Material"), 2.0, 62.0},
+                       {QStringLiteral("Em Estoque"), 66.0, 26.0, Qt::AlignRight | Qt::AlignTop},
+                       {QStringLiteral("Fornecedor"), 96.0, 56.0},
+                       {QStringLiteral("Diferença entre qtde aceitável e estoque real"), 154.0, 123.0}},
                       rows, {}, TextStyle::verdana(10, true), Plain);
 }
 
