@@ -1,6 +1,7 @@
 #include "agenda/agenda_book.h"
 
 #include "agenda/agenda_rules.h"
+#include "agenda/blocked_days.h"
 #include "data/dm_dados.h"
 #include "domain/clock.h"
 #include "domain/formats.h"
@@ -124,14 +125,8 @@ bool AgendaBook::databloqueada(qlonglong especialista, const QDate &data) const
 
 QList<QDate> AgendaBook::diasBloqueados(qlonglong especialista, const QDate &from, const QDate &to) const
 {
-    QList<QDate> days;
-    auto q = m_dados.runner().run(
-        QStringLiteral("SELECT `Data` FROM `bloqueio_agenda` WHERE `Especialista` = ? AND `Data` BETWEEN ? AND ? "
-                       "GROUP BY `Data`"),
-        {especialista, from, to});
-    while (q && q->next())
-        days << q->value(0).toDate();
-    return days;
+    const auto days = blockedDaysOf(m_dados.runner(), especialista, from, to);
+    return days ? QList<QDate>(days->cbegin(), days->cend()) : QList<QDate>();
 }
 
 bool AgendaBook::horarioexcecao(const QString &hora)

@@ -1,6 +1,7 @@
 #include "agenda/blocked_days.h"
 
 #include "data/dm_dados.h"
+#include "data/sql_runner.h"
 
 namespace quelvara {
 
@@ -89,6 +90,27 @@ std::optional<int> BlockedDays::block(qlonglong specialist, const QList<QDate> &
 bool BlockedDays::unblock(qlonglong code, QString *error)
 {
     return m_dados.runner().run(QStringLiteral("DELETE FROM `bloqueio_agenda` WHERE `Codigo` = ?"), {code}, error).has_value();
+}
+
+std::optional<QSet<QDate>> blockedDaysOf(const SqlRunner &runner, qlonglong especialista, const QDate &from, const QDate &to)
+{
+    QString sql = QStringLiteral("SELECT `Data` FROM `bloqueio_agenda` WHERE `Especialista` = ?");
+    QVariantList binds{especialista};
+    if (from.isValid()) {
+        sql += QStringLiteral(" AND `Data` >= ?");
+        binds << from;
+    }
+    if (to.isValid()) {
+        sql += QStringLiteral(" AND `Data` <= ?");
+        binds << to;
+    }
+    auto q = runner.run(sql, binds);
+    if (!q)
+        return std::nullopt;
+    QSet<QDate> days;
+    while (q->next())
+        days.insert(q->value(0).toDate());
+    return days;
 }
 
 } // namespace quelvara

@@ -6,12 +6,14 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <variant>
 
 namespace quelvara {
 
+class SqlRunner;
 class TDmDados;
 
 // The selection check: the message of the first thing missing or wrong — a year with anything
@@ -30,6 +32,10 @@ QString blockSelectionCaption(int month, const QString &yearText, const QString 
 
 // The rows of bloqueio_agenda of one specialist within one month, both ends included.
 Filter blockedDaysOfMonth(qlonglong specialist, int year, int month);
+
+// The days blocked for the specialist from..to (an invalid date leaves that end open), in one
+// query; nothing when the query fails.
+std::optional<QSet<QDate>> blockedDaysOf(const SqlRunner &runner, qlonglong especialista, const QDate &from, const QDate &to);
 
 class BlockedDays {
 public:

@@ -1,10 +1,16 @@
 #include "app/windows.h"
 
 #include "agenda/agenda_book.h"
+#include "agenda/commitments.h"
 #include "agenda/frm_agenda_diaria.h"
 #include "agenda/frm_agenda_semanal.h"
+#include "agenda/frm_agenda_telefonica.h"
+#include "agenda/frm_compromissos.h"
 #include "agenda/frm_configuracoes.h"
+#include "agenda/frm_imprimir_agenda.h"
+#include "agenda/frm_sessoes.h"
 #include "data/dm_dados.h"
+#include "domain/clock.h"
 #include "finance/frm_caixas.h"
 #include "finance/frm_estoque.h"
 #include "finance/frm_financeiro.h"
@@ -17,8 +23,26 @@
 #include "finance/frm_recibo.h"
 #include "finance/frm_servicos_gerais.h"
 #include "finance/receivables.h"
+#include "mailing/appointment_reminders.h"
+#include "mailing/frm_aniversariantes.h"
+#include "mailing/frm_cartas.h"
+#include "mailing/frm_configemail.h"
+#include "mailing/frm_emails.h"
+#include "mailing/frm_envelopes.h"
+#include "mailing/frm_graficos.h"
+#include "mailing/frm_imprimir_pacientes.h"
+#include "patients/clinical_windows.h"
+#include "patients/frm_atestado.h"
+#include "patients/frm_bulario.h"
+#include "patients/frm_cid.h"
+#include "patients/frm_comparecimento.h"
+#include "patients/frm_contrato.h"
 #include "patients/frm_convenios.h"
+#include "patients/frm_modelos.h"
 #include "patients/frm_pacientes.h"
+#include "patients/frm_receita.h"
+#include "patients/frm_relatorio_prontuario.h"
+#include "patients/frm_resultados_modelos.h"
 #include "patients/patient_record_windows.h"
 #include "system/frm_backup.h"
 #include "system/frm_config_administrativa.h"
@@ -34,6 +58,7 @@
 #include "widgets/relabelling.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 namespace quelvara {
@@ -54,6 +79,17 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
                               new TFrmConfiguracoes(dados, dialogs, &principal));
     add(E::ParametrosGerais, byModule(TFrmConfigAdministrativa::Module),
         new TFrmConfigAdministrativa(dados, dialogs, &principal));
+    add(E::RelatorioPacientes, unguarded(), new TFrmImprimirPacientes(dados, dialogs, &principal));
+    add(E::Aniversariantes, byModule(TFrmAniversariantes::Module), new TFrmAniversariantes(dados, dialogs, &principal));
+    add(E::MalaDiretaCartas, byModule(TFrmCartas::Module), new TFrmCartas(dados, dialogs, &principal));
+    add(E::MalaDiretaEmail, byModule(TFrmEmails::Module), new TFrmEmails(dados, dialogs, &principal));
+    add(E::MalaDiretaEnvelopes, byModule(TFrmEnvelopes::Module), new TFrmEnvelopes(dados, dialogs, &principal));
+    add(E::Graficos, byModule(TFrmGraficos::Module), new TFrmGraficos(dados, dialogs, &principal));
+    add(E::ParametrosEmail, byModule(TFrmConfigemail::Module), new TFrmConfigemail(dados, dialogs, &principal));
+
+    add(E::Compromissos, byModule(TFrmCompromissos::Module), new TFrmCompromissos(dados, dialogs, &principal));
+    add(E::AgendaTelefonica, unguarded(), new TFrmAgendaTelefonica(dados, dialogs, &principal));
+    auto *imprimirAgenda = add(E::RelatorioAgendaDeConsultas, unguarded(), new TFrmImprimirAgenda(dados, dialogs, &principal));
     // Money. The windows a budget's approval and the cash book open (treatments, contracts, the
     // period and commission reports) are set in their openers as they come; until then those
     // say that the feature is not yet available.
@@ -81,7 +117,12 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     auto *dueAlert = new finance::DueAccountsAlert(dados, dialogs, &principal);
     dialogos.dueAccountsAlert = [dueAlert] { dueAlert->start(); };
     add(E::Recibo, byModule(finance::TFrmRecibo::Module), new finance::TFrmRecibo(dados, dialogs, &principal));
-    add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
+    auto *orcamentos =
+        add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
+    // The contract a budget's approval makes opens in its own contract window.
+    orcamentos->openers().contract = [&dados, &dialogos, &dialogs, orcamentos](qlonglong contract) {
+        showContract(dados, dialogos, dialogs, contract, orcamentos);
+    };
     add(E::TabelaCaixas, unguarded(), new finance::TFrmCaixas(dados, dialogs, &principal));
     add(E::TabelaServicos, byModule(finance::TFrmServicosGerais::Module),
         new finance::TFrmServicosGerais(dados, dialogs, &principal));
@@ -89,6 +130,16 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
         new finance::TFrmPlanoContas(dados, dialogs, &principal));
 
     add(E::ImportacaoExportacao, byModule(TFrmImportacao::Module), new TFrmImportacao(dados, dialogs, &principal));
+
+    // Reminders of tomorrow's appointments by e-mail, when the clinic has switched them on.
+    new AppointmentReminders(dados, &principal);
+
+    // The commitments' reminder, every minute from login (TmLembrete).
+    QPointer<CommitmentReminder> lembrete = new CommitmentReminder(dados, dialogs, &principal);
+    dialogos.reminderCheck = [lembrete] {
+        if (lembrete)
+            lembrete->check();
+    };
 
     // Backup and restore: the backup runs in its console while the program goes on; a restore
     // that succeeds ends the program.
@@ -109,6 +160,20 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
             principal.close();
     };
 
+    // The clinic's documents: prescriptions (with the drug reference), certificates and disease
+    // codes, attendance declarations, contracts and their templates, the clinical record's report
+    // and the exam result templates.
+    auto *receitas = add(E::Receitas, byModule(TFrmReceita::Module), new TFrmReceita(dados, dialogs, &principal));
+    auto *bulario = add(E::Bulario, unguarded(), new TFrmBulario(dados.settings(), &principal));
+    receitas->openDrugReference = [bulario] { bulario->exec(); };
+    auto *atestados = add(E::Atestados, byModule(TFrmAtestado::Module), new TFrmAtestado(dados, dialogs, &principal));
+    add(E::DeclaracaoDeComparecimento, unguarded(), new TFrmComparecimento(dados, dialogs, &principal));
+    add(E::Contratos, byModule(TFrmContrato::Module), new TFrmContrato(dados, dialogs, &principal));
+    add(E::Prontuarios, byModule(TFrmRelatorioProntuario::Module), new TFrmRelatorioProntuario(dados, dialogs, &principal));
+    add(E::TabelaCid, byModule(TFrmCid::Module), new TFrmCid(dados, dialogs, &principal));
+    add(E::ModelosContratos, byModule(TFrmModelos::Module), new TFrmModelos(dados, dialogs, &principal));
+    add(E::ModelosResultadosDeExames, unguarded(), new TFrmResultadosModelos(dados, dialogs, &principal));
+
     add(E::TabelaConvenios, byModule(TFrmConvenios::Module), new TFrmConvenios(dados, dialogs, &principal));
 
     // The patient window: each of its three entries chooses its list first; the window gives the
@@ -125,6 +190,14 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     auto *records = new PatientRecordWindows(dados, dialogs, &principal);
     pacientes->openers().codigoBarras = [records](qlonglong patient) { records->codigoBarras(patient); };
     pacientes->openers().webcam = [records](qlonglong patient) { records->webcam(patient); };
+    pacientes->openers().prontuario = [&dados, &dialogos, &dialogs, pacientes, records](qlonglong patient) {
+        showClinicalRecord(dados, dialogos, dialogs, patient, pacientes, [records](qlonglong p) { records->odontograma(p); });
+    };
+    pacientes->openers().receita = [receitas](qlonglong patient) { receitas->execOnPatient(patient); };
+    pacientes->openers().atestado = [atestados](qlonglong patient) { atestados->execOnPatient(patient); };
+    pacientes->openers().sessoes = [&dados, &dialogs, pacientes](qlonglong patient) {
+        abrirSessoes(dados, dialogs, patient, pacientes);
+    };
 
     // The agenda windows come a second after their entry (or F3) is chosen, from their timers.
     m_agendaBook = std::make_unique<AgendaBook>(dados, dialogs);
@@ -135,6 +208,13 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal}) {
         agenda->setSettingsOpener([configuracoes] { configuracoes->exec(); });
         agenda->setPatientWindowOpener([pacientes](const QString &name) { pacientes->execOnPatient(name); });
+        // "Imprimir Período": the printing window on the agenda's specialist; the agenda reloads
+        // its listings when it closes, the daily one on today.
+        agenda->setPeriodPrintOpener([agenda, diaria, imprimirAgenda, &dados] {
+            imprimirAgenda->openFor(agenda->especialistaSelecionado());
+            if (agenda == diaria)
+                diaria->setDataCalendario(dados.clock().today());
+        });
     }
 
     for (MenuEntry entry : notYetAvailable())
@@ -156,25 +236,7 @@ const QList<MenuEntry> &Windows::notYetAvailable()
 {
     // Adding a window above takes its entry off this list (an entry on both is refused at start).
     static const QList<MenuEntry> entries{
-        E::Receitas,
-        E::Atestados,
-        E::DeclaracaoDeComparecimento,
-        E::Bulario,
-        E::Contratos,
         E::Tratamentos,
-        E::Compromissos,
-        E::AgendaTelefonica,
-        E::RelatorioAgendaDeConsultas,
-        E::RelatorioPacientes,
-        E::Aniversariantes,
-        E::Prontuarios,
-        E::MalaDiretaCartas,
-        E::MalaDiretaEmail,
-        E::MalaDiretaEnvelopes,
-        E::TabelaCid,
-        E::ParametrosEmail,
-        E::ModelosContratos,
-        E::ModelosResultadosDeExames,
     };
     return entries;
 }

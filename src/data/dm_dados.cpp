@@ -76,6 +76,18 @@ QueryObject *TDmDados::query(const QString &objectName) const
     return nullptr;
 }
 
+std::unique_ptr<TableObject> TDmDados::newTableObject(const QString &objectName)
+{
+    const TableDeclaration *declaration = findDeclaration(objectName);
+    if (!declaration)
+        return nullptr;
+    auto table = std::make_unique<TableObject>(*declaration, m_runner);
+    m_audit.attach(*table);
+    if (!table->open())
+        return nullptr;
+    return table;
+}
+
 bool TDmDados::isTableOpen(const QString &objectName) const
 {
     const TableObject *t = table(objectName);

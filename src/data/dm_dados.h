@@ -154,6 +154,10 @@ public:
     {
         return m_tables;
     }
+    // A table object of its own on the table of a shared one (same declaration, same audit rule),
+    // opened on the data module's connection: for work that must not move the shared object's
+    // current row or disturb what a window is typing into it. Null when it cannot be opened.
+    std::unique_ptr<TableObject> newTableObject(const QString &objectName);
 
     ScriptRunner &BackupRestore()
     {

@@ -23,6 +23,11 @@ QString InstallationSettings::secretKeyPath()
     return QFileInfo(defaultPath()).absolutePath() + QStringLiteral("/secret.key");
 }
 
+QString InstallationSettings::mailKeyPath()
+{
+    return QFileInfo(defaultPath()).absolutePath() + QStringLiteral("/mail.key");
+}
+
 QString InstallationSettings::defaultInstallationFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quelvara");
@@ -72,6 +77,7 @@ InstallationSettings InstallationSettings::load(const QString &path)
         s.updateTimeoutSeconds = 5;
     if (s.exchangePort < 0 || s.exchangePort > 65535)
         s.exchangePort = 0;
+    s.mailCaFile = file.value(QStringLiteral("mail/ca_file")).toString();
     if (s.databasePort <= 0 || s.databasePort > 65535)
         s.databasePort = 3306;
     return s;
@@ -105,6 +111,10 @@ bool InstallationSettings::save() const
     file.setValue(QStringLiteral("update/address"), updateAddress);
     file.setValue(QStringLiteral("update/public_key"), updatePublicKey);
     file.setValue(QStringLiteral("update/timeout_seconds"), updateTimeoutSeconds);
+    if (mailCaFile.isEmpty())
+        file.remove(QStringLiteral("mail/ca_file"));
+    else
+        file.setValue(QStringLiteral("mail/ca_file"), mailCaFile);
     file.sync();
     ::umask(previousMask);
     return file.status() == QSettings::NoError && restrictToOwner(path);

@@ -59,9 +59,17 @@ public:
     static QString builtInUpdateAddress();
     static QString builtInUpdatePublicKey();
 
+    // Certificate authorities (a PEM file) this station trusts for the clinic's mail server besides
+    // the system's own: a server with a certificate of the clinic's own. Empty: the system's only.
+    QString mailCaFile;
+
     static QString defaultInstallationFolder();
     // The key file of this user's secrets at rest, beside the settings file in use.
     static QString secretKeyPath();
+    // The clinic's mail key, beside the settings file: it seals the mail account's password kept in
+    // the shared database, so every station that sends mail without asking for the password holds
+    // a copy of the same file (mode 0600).
+    static QString mailKeyPath();
 };
 
 } // namespace quelvara

@@ -120,7 +120,9 @@ std::vector<std::unique_ptr<QueryObject>> createQueryObjects(const SqlRunner &ru
            {"Especialista", "bloqueio_agenda.`Especialista`"},
            {"Data", "bloqueio_agenda.`Data`"}},
           "`bloqueio_agenda`");
-    fixed("SqlCartas", everyColumnOf("pacientes"), "`pacientes`");
+    // The patients of a mail merge: the selection writes its own text (its conditions reach into
+    // pac_esp and pac_conv), always over the columns of pacientes.
+    general("SqlCartas");
     general("SqlGeral");
     general("SqlCep");
     general("SqlGrafico");

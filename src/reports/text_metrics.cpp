@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -38,8 +39,19 @@ QPaintDevice *layoutDevice()
 
 QSizeF textSize(const QString &text, const TextStyle &style)
 {
-    const QFontMetricsF metrics(style.font(), layoutDevice());
-    return {fromLayoutUnits(metrics.horizontalAdvance(text)), fromLayoutUnits(metrics.height())};
+    // A report measures the same texts over and over (dates, names, captions of every row): their
+    // sizes are kept per thread, by font and text, a few thousand at a time.
+    thread_local QHash<QString, QSizeF> known;
+    const QFont font = style.font();
+    const QString key = font.key() + QChar(0) + text;
+    if (const auto found = known.constFind(key); found != known.constEnd())
+        return *found;
+    if (known.size() >= 4096)
+        known.clear();
+    const QFontMetricsF metrics(font, layoutDevice());
+    const QSizeF size{fromLayoutUnits(metrics.horizontalAdvance(text)), fromLayoutUnits(metrics.height())};
+    known.insert(key, size);
+    return size;
 }
 
 std::shared_ptr<QTextDocument> prepareDocument(std::shared_ptr<QTextDocument> document, double widthMm,

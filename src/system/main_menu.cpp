@@ -41,6 +41,7 @@ const QList<MenuItem> &mainMenu()
         {E::MalaDiretaEnvelopes, path("Relatório|Mala Direta|Envelopes"), {}},
         {E::RelatorioEstoqueRetiradas, path("Relatório|Estoque|Retiradas"), {}},
         {E::RelatorioMateriaisEmBaixa, path("Relatório|Estoque|Materiais em Baixa"), {}},
+        {E::Graficos, path("Relatório|Gráficos e Análises"), {}},
         {E::DadosDaClinica, path("Configurações|Dados da Clínica"), {}},
         {E::CadastroDeUsuarios, path("Configurações|Usuários|Cadastro de Usuários e Especialistas (login)"), {}},
         {E::NiveisDeAcesso, path("Configurações|Usuários|Níveis de Acesso (Permissões)"), {}},

@@ -40,6 +40,7 @@ enum class MenuEntry {
     MalaDiretaEnvelopes,
     RelatorioEstoqueRetiradas,
     RelatorioMateriaisEmBaixa,
+    Graficos,
     DadosDaClinica,
     CadastroDeUsuarios,
     NiveisDeAcesso,

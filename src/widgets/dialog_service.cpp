@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -200,6 +201,14 @@ std::optional<QFont> QtDialogService::font(const QFont &initial)
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, initial, m_parent);
     if (!ok)
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QColor> QtDialogService::color(const QColor &initial)
+{
+    const QColor chosen = QColorDialog::getColor(initial, m_parent, QStringLiteral("Cor"));
+    if (!chosen.isValid())
         return std::nullopt;
     return chosen;
 }

@@ -4,6 +4,7 @@
 // call the service; the program uses QtDialogService, tests a scripted one.
 #include "data/user_messages.h"
 
+#include <QColor>
 #include <QFont>
 #include <QMessageBox>
 #include <QString>
@@ -32,6 +33,8 @@ public:
     virtual QString saveFileName(const QString &caption, const QString &suggested, const QString &filter) = 0;
     virtual QString folder(const QString &caption, const QString &start) = 0;
     virtual std::optional<QFont> font(const QFont &initial) = 0;
+    // A colour (of text); nothing when cancelled. A service that cannot ask keeps the colour.
+    virtual std::optional<QColor> color(const QColor &) { return std::nullopt; }
     // A short self-closing notice on the desktop (e.g. "Registro Salvo").
     virtual void notice(const QString &text) = 0;
 };
@@ -57,6 +60,7 @@ public:
     QString saveFileName(const QString &caption, const QString &suggested, const QString &filter) override;
     QString folder(const QString &caption, const QString &start) override;
     std::optional<QFont> font(const QFont &initial) override;
+    std::optional<QColor> color(const QColor &initial) override;
     void notice(const QString &text) override;
 
     // The box every message is shown in. It always fits the screen: a text of many lines (the

@@ -1,18 +1,26 @@
 // Pictures of the program as a receptionist sees it, for docs/screenshots: the splash, the login
 // window, the main window with a menu open, the users window, the log viewer, the patient window
 // in its three lists (and its name search open), the plan window, the daily and the weekly agenda
-// on a booked day, a Yes/No question and the file dialog. Run by scripts/screenshots.sh on an X
-// server of 1366×768 (Xvfb), against a database filled with the demonstration clinic:
+// on a booked day, the agenda printing window, the commitments, the phone book, the cash book, a
+// budget, the clinic's documents (prescriptions, certificates, attendance, contracts, disease
+// codes, drug reference, full-record report, clinical record), the charts window, a Yes/No
+// question and the file dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb),
+// against a database filled with the demonstration clinic:
 //     screenshots DATABASE OUTPUT-FOLDER [PRINTOUT-FOLDER]
-// With a printout folder, the agenda's reminder and week printouts are written there as PDFs.
+// With a printout folder, the agenda's reminder, week and period printouts and a phone card are
+// written there as PDFs.
 #include "agenda/frm_agenda_diaria.h"
 #include "agenda/frm_agenda_semanal.h"
+#include "agenda/frm_agenda_telefonica.h"
+#include "agenda/frm_imprimir_agenda.h"
 #include "app/windows.h"
 #include "data/dm_dados.h"
 #include "domain/clinic_locale.h"
 #include "domain/clock.h"
+#include "mailing/frm_graficos.h"
 #include "patients/frm_convenios.h"
 #include "patients/frm_pacientes.h"
+#include "patients/frm_prontuario.h"
 #include "reports/report_output.h"
 #include "security/secret_box.h"
 #include "system/frm_log.h"
@@ -28,6 +36,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -211,10 +220,44 @@ int main(int argc, char *argv[])
     ok &= grab(out.filePath(QStringLiteral("agenda-semanal.png")), semanal->frameGeometry());
     semanal->hide();
 
+    // The charts window: the demonstration clinic's appointments per specialist, as bars and a line.
+    {
+        auto *charts = static_cast<TFrmGraficos *>(windows.window(MenuEntry::Graficos));
+        charts->show();
+        charts->move(screen.center() - charts->rect().center());
+        settle();
+        // "o filtro foi aplicado!" and "deseja adicionar o gráfico atual?" answered as a user would.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, &app, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                qInfo("%s", qPrintable(box->text()));
+                QAbstractButton *yes = box->button(QMessageBox::Yes);
+                if (QAbstractButton *answer = yes ? yes : box->buttons().value(0))
+                    answer->click();
+            }
+        });
+        answer.start(200);
+        charts->visao()->setCurrentText(QStringLiteral("especialista"));
+        charts->tipo()->setCurrentText(QStringLiteral("Barras"));
+        charts->aplicar();
+        charts->tipo()->setCurrentText(QStringLiteral("Linhas"));
+        charts->adicionarGrafico();
+        answer.stop();
+        ok &= grab(out.filePath(QStringLiteral("mailing-graficos-demo.png")), charts->frameGeometry());
+        charts->limparGraficos();
+        charts->hide();
+    }
 
-    // The cash book and a budget of the demonstration clinic.
+    // The cash book and a budget of the demonstration clinic; the clinic's documents.
     for (const auto &[entry, file] : {std::pair{MenuEntry::Financeiro, QStringLiteral("cash-book.png")},
-                                      std::pair{MenuEntry::Orcamentos, QStringLiteral("budget.png")}}) {
+                                      std::pair{MenuEntry::Orcamentos, QStringLiteral("budget.png")},
+                                      std::pair{MenuEntry::Receitas, QStringLiteral("prescriptions.png")},
+                                      std::pair{MenuEntry::Atestados, QStringLiteral("certificates.png")},
+                                      std::pair{MenuEntry::DeclaracaoDeComparecimento, QStringLiteral("attendance.png")},
+                                      std::pair{MenuEntry::Contratos, QStringLiteral("contracts.png")},
+                                      std::pair{MenuEntry::TabelaCid, QStringLiteral("disease-codes.png")},
+                                      std::pair{MenuEntry::Bulario, QStringLiteral("drug-reference.png")},
+                                      std::pair{MenuEntry::Prontuarios, QStringLiteral("full-record-report.png")}}) {
         QDialog *window = windows.window(entry);
         window->show();
         window->move(screen.center() - window->rect().center());
@@ -222,6 +265,56 @@ int main(int argc, char *argv[])
         ok &= grab(out.filePath(file), window->frameGeometry());
         window->hide();
     }
+
+    // The clinical record of the current patient, as its button in the patient window opens it.
+    {
+        const qlonglong patient = dados.TblPacientes().value(QStringLiteral("Codigo")).toLongLong();
+        dados.TblExames().setFilter(Filter::equals(QStringLiteral("Paciente"), patient));
+        TFrmProntuario record(dados, dialogs, patient, &principal);
+        record.show();
+        record.move(screen.center() - record.rect().center());
+        settle();
+        ok &= grab(out.filePath(QStringLiteral("clinical-record.png")), record.frameGeometry());
+        record.hide();
+        dados.TblProntuario().cancel();
+        dados.TblExames().clearFilter();
+    }
+
+    // The agenda printed over this month for the specialist above, the commitments of the day and
+    // the phone book on its first card (printed too).
+    const auto centred = [&](QDialog *window) {
+        window->show();
+        window->move(screen.center() - window->rect().center());
+        settle();
+    };
+    auto *imprimirAgenda = static_cast<TFrmImprimirAgenda *>(windows.window(MenuEntry::RelatorioAgendaDeConsultas));
+    imprimirAgenda->preview = [&](const ReportLayout &layout) {
+        if (!printouts.isEmpty())
+            writePdf(layout, QDir(printouts).filePath(QStringLiteral("agenda-periodo.pdf")));
+    };
+    const QDate today = QDate::currentDate();
+    imprimirAgenda->deBox()->setText(QDate(today.year(), today.month(), 1).toString(QStringLiteral("dd/MM/yyyy")));
+    imprimirAgenda->ateBox()->setText(
+        QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+    centred(imprimirAgenda);
+    imprimirAgenda->selectEspecialista(dados.TblEspecialistas().value(QStringLiteral("Codigo")).toLongLong());
+    ok &= grab(out.filePath(QStringLiteral("agenda-printing.png")), imprimirAgenda->frameGeometry());
+    imprimirAgenda->imprimir();
+    imprimirAgenda->hide();
+    QDialog *compromissos = windows.window(MenuEntry::Compromissos);
+    centred(compromissos);
+    ok &= grab(out.filePath(QStringLiteral("commitments.png")), compromissos->frameGeometry());
+    compromissos->hide();
+    auto *telefones = static_cast<TFrmAgendaTelefonica *>(windows.window(MenuEntry::AgendaTelefonica));
+    telefones->preview = [&](const ReportLayout &layout) {
+        if (!printouts.isEmpty())
+            writePdf(layout, QDir(printouts).filePath(QStringLiteral("cartao-telefonico.pdf")));
+    };
+    dados.TblAgendaTelefonica().first();
+    centred(telefones);
+    ok &= grab(out.filePath(QStringLiteral("phone-book.png")), telefones->frameGeometry());
+    telefones->imprimir();
+    telefones->hide();
 
     QTimer::singleShot(300, &app, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

@@ -1,9 +1,12 @@
 // The windows as the program puts them together: every entry of the main menu opens its window
 // or is listed as not yet available; each window opens from its entry, keeps the layout rules
 // (window_checks.h) and closes again; so do the login window and the splash.
+#include "agenda/agenda_window.h"
+#include "agenda/frm_imprimir_agenda.h"
 #include "app/windows.h"
 #include "data/dm_dados.h"
 #include "domain/clock.h"
+#include "finance/frm_orcamento.h"
 #include "patients/frm_pacientes.h"
 #include "scripted_dialogs.h"
 #include "security/secret_box.h"
@@ -17,8 +20,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -130,6 +135,54 @@ private Q_SLOTS:
         QVERIFY(pacientes);
         QVERIFY(pacientes->openers().codigoBarras);
         QVERIFY(pacientes->openers().webcam);
+        QVERIFY(pacientes->openers().prontuario);
+        QVERIFY(pacientes->openers().receita);
+        QVERIFY(pacientes->openers().atestado);
+        auto *orcamentos = qobject_cast<finance::TFrmOrcamento *>(m_windows->window(MenuEntry::Orcamentos));
+        QVERIFY(orcamentos);
+        QVERIFY(orcamentos->openers().contract);
+        QVERIFY(pacientes->openers().sessoes);
+        QString opened;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = modal->windowTitle();
+                modal->close();
+            }
+        });
+        pacientes->openers().sessoes(1);
+        QCOMPARE(opened, QStringLiteral("Sessões"));
+    }
+
+    // "Imprimir Período" of the daily and weekly windows: the printing window on the agenda's
+    // specialist; closed, the daily window is back on today.
+    void theAgendaWindowsPrintTheirPeriod()
+    {
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO especialistas (Nome, Saude, Restrito, AgendaFixa, Nivel) VALUES "
+                                          "('Dra. Período', 1, 0, 0, 10)")));
+        const qlonglong code =
+            m_db->scalar(QStringLiteral("SELECT Codigo FROM especialistas WHERE Nome = 'Dra. Período'")).toLongLong();
+        auto *imprimir = qobject_cast<TFrmImprimirAgenda *>(m_windows->window(MenuEntry::RelatorioAgendaDeConsultas));
+        QVERIFY(imprimir);
+        for (MenuEntry entry : {MenuEntry::AgendaDiaria, MenuEntry::AgendaSemanal}) {
+            auto *agenda = qobject_cast<AgendaWindow *>(m_windows->window(entry));
+            QVERIFY(agenda);
+            agenda->show();
+            QVERIFY(agenda->selectSpecialist(code));
+            agenda->setDataCalendario(QDate(2015, 2, 10));
+            QWidget *opened = nullptr;
+            qlonglong chosen = 0;
+            QTimer::singleShot(0, this, [&] {
+                opened = QApplication::activeModalWidget();
+                chosen = imprimir->especialistaBox()->currentData().toLongLong();
+                imprimir->reject();
+            });
+            agenda->button(QStringLiteral("Imprimir Período"))->click();
+            QCOMPARE(opened, static_cast<QWidget *>(imprimir));
+            QCOMPARE(chosen, code);
+            QCOMPARE(agenda->dataCalendario(), entry == MenuEntry::AgendaDiaria ? m_clock.today() : QDate(2015, 2, 10));
+            QVERIFY(m_dialogs.messages().isEmpty());
+            agenda->hide();
+        }
     }
 
     void theOthersSayTheyAreNotYetAvailable()

@@ -79,7 +79,13 @@ QString ScriptedDialogs::folder(const QString &caption, const QString &)
 std::optional<QFont> ScriptedDialogs::font(const QFont &initial)
 {
     shown.append({QStringLiteral("font"), {}, {}});
-    return initial;
+    return fonts.isEmpty() ? initial : fonts.dequeue();
+}
+
+std::optional<QColor> ScriptedDialogs::color(const QColor &)
+{
+    shown.append({QStringLiteral("color"), {}, {}});
+    return colors.isEmpty() ? std::nullopt : colors.dequeue();
 }
 
 void ScriptedDialogs::notice(const QString &text)

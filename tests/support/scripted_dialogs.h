@@ -21,6 +21,8 @@ public:
     QQueue<bool> answers;                  // for question()
     QQueue<std::optional<QString>> inputs; // for input()
     QQueue<QString> files;                 // for openFileName/saveFileName/folder
+    QQueue<QFont> fonts;                   // for font(); none: the font given is chosen again
+    QQueue<std::optional<QColor>> colors;  // for color(); none: cancelled
 
     // Texts of every message shown, in order (all kinds but notices and questions).
     QStringList messages() const;
@@ -39,6 +41,7 @@ public:
     QString saveFileName(const QString &caption, const QString &suggested, const QString &filter) override;
     QString folder(const QString &caption, const QString &start) override;
     std::optional<QFont> font(const QFont &initial) override;
+    std::optional<QColor> color(const QColor &initial) override;
     void notice(const QString &text) override;
 };
 

@@ -76,6 +76,8 @@ private Q_SLOTS:
                                           << "F10";
         QTest::newRow("letters") << "Relatório/Mala Direta/Cartas"
                                  << "";
+        QTest::newRow("charts") << "Relatório/Gráficos e Análises"
+                                << "";
         QTest::newRow("access levels") << "Configurações/Usuários/Níveis de Acesso (Permissões)"
                                        << "";
         QTest::newRow("exam templates") << "Configurações/Modelos/Resultados de Exames"
@@ -97,8 +99,8 @@ private Q_SLOTS:
         QAction *item = window.item(path);
         QVERIFY2(item, qPrintable(path));
         QCOMPARE(item->shortcut().toString(), key);
-        // The 47 items of the menu and the 8 of receivables, suppliers and the stock of materials.
-        QCOMPARE(window.itemPaths().size(), 47 + 8);
+        // The 48 items of the menu and the 8 of receivables, suppliers and the stock of materials.
+        QCOMPARE(window.itemPaths().size(), 48 + 8);
         QVERIFY(!window.item(QStringLiteral("Ajuda/Backup Remoto"))->isEnabled());
     }
 

@@ -196,6 +196,45 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out.trimmed(), QStringLiteral("missing table tiss"));
     }
+    // The disease-code table from a CSV file: codes written without their dot are stored as
+    // certificates print them, an existing code gets the file's description, and a malformed line
+    // is named with its number while the table stays as it was.
+    void importCidLoadsAllOrNothing()
+    {
+        TestDatabase db(QStringLiteral("admin_cid"), TestDatabase::Contents::ClinicSchema);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO cid (Cid, Doenca) VALUES ('K02.1', 'antiga')")));
+        const QString good =
+            writeFile(QStringLiteral("cid.csv"), "SUBCAT;DESCRICAO\n"
+                                                 "A000;C\xf3lera devida a Vibrio cholerae 01, bi\xf3tipo cholerae\n"
+                                                 "K021;\"C\xe1rie da dentina\"\n"
+                                                 "\n"
+                                                 "K08.1;\"Perda de dentes devida a acidente; extra\xe7\xe3o\"\n");
+        const QStringList base{QStringLiteral("--database"), db.name(), QStringLiteral("import-cid")};
+        const Run run = admin(base + QStringList{good});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QLatin1String("importing disease codes: 3 of 3")), qPrintable(run.out));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM cid")).toInt(), 3);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Doenca FROM cid WHERE Cid = 'A00.0'")).toString(),
+                 QStringLiteral("Cólera devida a Vibrio cholerae 01, biótipo cholerae"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Doenca FROM cid WHERE Cid = 'K02.1'")).toString(),
+                 QStringLiteral("Cárie da dentina"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Doenca FROM cid WHERE Cid = 'K08.1'")).toString(),
+                 QStringLiteral("Perda de dentes devida a acidente; extração"));
+
+        const QString bad = writeFile(QStringLiteral("bad.csv"), "SUBCAT;DESCRICAO\n"
+                                                                 "B001;Eczema herp\xe9tico\n"
+                                                                 "B002;Gengivoestomatite;herp\xe9tica\n");
+        const Run refused = admin(base + QStringList{bad});
+        QVERIFY(refused.exitCode != 0);
+        QVERIFY2(refused.err.contains(QLatin1String("line 3")) && refused.err.contains(QLatin1String("nothing was imported")),
+                 qPrintable(refused.err));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM cid")).toInt(), 3);
+
+        const Run missing = admin(base);
+        QVERIFY(missing.exitCode != 0);
+        QVERIFY2(missing.err.contains(QLatin1String("needs a FILE")), qPrintable(missing.err));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAdminTool)

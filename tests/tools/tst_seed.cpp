@@ -226,6 +226,14 @@ private Q_SLOTS:
         while (phones.next())
             QVERIFY(
                 QRegularExpression(QStringLiteral("^\\(\\d{2}\\)\\d{5}-\\d{4}$")).match(phones.value(0).toString()).hasMatch());
+
+        // What the documents start from: disease codes, a contract template in RTF, result templates.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Doenca FROM cid WHERE Cid = 'K02.1'")).toString(),
+                 QStringLiteral("Cáries da dentina"));
+        const QString model = db.scalar(QStringLiteral("SELECT Modelo FROM modelos LIMIT 1")).toString();
+        QVERIFY2(model.startsWith(QLatin1String("{\\rtf1")) && model.contains(QLatin1String("CL\\'c1USULA PRIMEIRA")),
+                 qPrintable(model));
+        QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM resultados_modelos")).toInt() >= 2);
     }
 
     void sameSeedAndSizeGiveTheSameClinic()

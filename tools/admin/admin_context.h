@@ -46,5 +46,6 @@ int backupCommand(AdminContext &context, const QString &firstArgument);
 int restoreCommand(AdminContext &context, const QString &firstArgument);
 int exportCommand(AdminContext &context, const QString &firstArgument);
 int importCommand(AdminContext &context, const QString &firstArgument);
+int importCidCommand(AdminContext &context, const QString &file);
 
 } // namespace quelvara::admin

@@ -38,6 +38,8 @@ const char *usage = "usage: quelvara-admin [options] <command>\n"
                     "  export [FOLDER] [--today yyyy-mm-dd]        the record exchange file of the day (.cli)\n"
                     "  import FILE [--copy]                        a record exchange file; lines equal to this database's\n"
                     "                                              own records are skipped unless --copy\n"
+                    "  import-cid FILE                             the national table of disease codes (CID-10) from a\n"
+                    "                                              CSV file into cid, all of it or nothing\n"
                     "\n"
                     "options (every command):\n"
                     "  --host HOST            database server (default: first line of Server.dat, else localhost)\n"
@@ -89,7 +91,8 @@ QStringList actionsOf(const QString &command)
 // How many operands (file or folder names) a command takes: at least, at most.
 QPair<int, int> operandsOf(const QString &command)
 {
-    if (command == QLatin1String("backup") || command == QLatin1String("restore") || command == QLatin1String("import"))
+    if (command == QLatin1String("backup") || command == QLatin1String("restore") || command == QLatin1String("import") ||
+        command == QLatin1String("import-cid"))
         return {1, 1};
     if (command == QLatin1String("export"))
         return {0, 1};
@@ -128,7 +131,7 @@ int main(int argc, char *argv[])
         return UsageOrConnection;
     }
     const QString command = words[0];
-    if (!QStringList{"setup", "server", "db", "seed", "backup", "restore", "export", "import"}.contains(command))
+    if (!QStringList{"setup", "server", "db", "seed", "backup", "restore", "export", "import", "import-cid"}.contains(command))
         return refuse(QStringLiteral("unknown command %1").arg(command));
     const QStringList actions = actionsOf(command);
     const QString action = words.value(1);
@@ -169,6 +172,8 @@ int main(int argc, char *argv[])
         result = exportCommand(context, operand);
     else if (command == QLatin1String("import"))
         result = importCommand(context, operand);
+    else if (command == QLatin1String("import-cid"))
+        result = importCidCommand(context, operand);
     else
         result = seedCommand(context, QString());
     return result;

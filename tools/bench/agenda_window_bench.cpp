@@ -1,6 +1,8 @@
 #include "agenda_window_bench.h"
 
 #include "agenda/agenda_book.h"
+#include "agenda/agenda_print.h"
+#include "agenda/blocked_days.h"
 #include "data/dm_dados.h"
 
 #include <memory>
@@ -71,6 +73,34 @@ QList<Operation> agendaWindowOperations(TDmDados &dados, DialogService &dialogs,
                        },
                        false,
                        repetitions});
+
+    // The agenda report of the specialist's month ("Imprimir Agenda"), as the window prints it:
+    // the listing and the blocked days it reads, alone and with the report laid out page by page.
+    const QDate monthStart(day.year(), day.month(), 1);
+    const QDate monthEnd = monthStart.addMonths(1).addDays(-1);
+    const AgendaPrintRequest month{
+        specialist, monthStart.toString(QStringLiteral("dd/MM/yyyy")), monthEnd.toString(QStringLiteral("dd/MM/yyyy")), {}, {}};
+    for (const bool laidOut : {false, true})
+        operations.append({laidOut ? QStringLiteral("relatório da agenda de um mês")
+                                   : QStringLiteral("relatório da agenda de um mês: só os dados"),
+                           size,
+                           {},
+                           [=, &dados](const auto *record) {
+                               recordOn(record);
+                               QueryObject &listing = dados.SqlAgenda();
+                               listing.setCondition(*agendaPrintCondition(month));
+                               listing.setOrder({QStringLiteral("Data"), QStringLiteral("Hora")});
+                               listing.open();
+                               const auto blocked = blockedDaysOf(dados.runner(), specialist, monthStart, monthEnd);
+                               if (laidOut)
+                                   agendaReport(ClinicData::load(dados.runner()), listing, blocked.value_or(QSet<QDate>()));
+                               else
+                                   listing.rowCount();
+                               resetAgendaListing(listing);
+                               recordOn(nullptr);
+                           },
+                           false,
+                           repetitions});
     return operations;
 }
 

@@ -1,4 +1,5 @@
 #include "clinic_operations.h"
+#include "mailing_bench.h"
 
 #include "previous_start_of_day.h"
 #include "program_runs.h"
@@ -243,6 +244,7 @@ QList<Operation> clinicOperations(Clinic &clinic, ClinicState &state, DialogServ
     // Scrolling the whole agenda is long: measured once after the warm-up runs.
     ops.append({QStringLiteral("rolar a agenda inteira"), size, [dados] { dados->TblAgenda().clearFilter(); },
                 recorded([dados] { scrollAgenda(*dados); }), false, 1});
+    addMailingOperations(ops, *dados, size, repetitions);
     return ops;
 }
 

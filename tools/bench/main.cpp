@@ -17,7 +17,7 @@
 #include "domain/clock.h"
 #include "widgets/dialog_service.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -104,7 +104,11 @@ int main(int argc, char *argv[])
             return scrollOnly(argc, argv);
     }
 
-    QCoreApplication app(argc, argv);
+    // The patient window and the agenda report are measured as the program runs them: widgets and
+    // fonts without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     AdminContext context;
     context.arguments = app.arguments().mid(1);
     if (context.takeFlag(QStringLiteral("--help")) || context.takeFlag(QStringLiteral("-h"))) {

@@ -393,6 +393,10 @@ QList<Table> buildTables()
                   {"Senha", "VARCHAR(200)"},
                   {"Ssl", "SMALLINT"},
                   {"Autenticacao", "SMALLINT"},
+                  // Reminders of the next day's appointments (0 or empty: off), their subject and text.
+                  {"Lembrete", "SMALLINT"},
+                  {"LembreteAssunto", "VARCHAR(255)"},
+                  {"LembreteTexto", "TEXT"},
               }});
     t.append({"campanhas",
               "TblCampanhas",
@@ -867,6 +871,7 @@ const QList<Index> &indexes()
         // names of a period's appointments.
         {"agenda", "ix_agenda_ordem_paciente", {"Data", "Hora", "Codigo", "Paciente"}},
         {"agenda_ind", "ix_agenda_ind_agenda", {"Agenda"}},
+        {"agendatelefonica", "ix_agendatelefonica_nome", {"Nome"}}, // the phone book in name order
         {"anexos", "ix_anexos_paciente", {"Paciente"}},
         {"arquivos_anexos", "ix_arquivos_anexos_paciente", {"Paciente"}},
         {"atestados", "ix_atestados_paciente", {"Paciente"}},
@@ -914,6 +919,7 @@ const QList<Index> &indexes()
         {"pacientes", "ix_pacientes_cadastro", {"Cadastro"}},
         {"pacientes", "ix_pacientes_codigobarras", {"CodigoBarras"}},
         {"pacientes", "ix_pacientes_dtnasc", {"DtNasc"}},
+        {"pacientes", "ix_pacientes_retorno", {"Retorno"}}, // mail merge by return date, the return-date chart
         {"parcelas", "ix_parcelas_barras", {"Barras"}},
         {"parcelas", "ix_parcelas_tratamento", {"Tratamento"}},
         {"parcelas", "ix_parcelas_tratamento_vencimento", {"Tratamento", "Vencimento"}}, // treatments with overdue instalments

@@ -12,6 +12,33 @@ namespace quelvara::schema {
 
 namespace {
 
+// Appointment reminders by e-mail: one row per appointment and patient reminded. The unique key
+// is the claim: the station whose insert of the row succeeds sends the reminder, so two stations
+// never send the same one; the row then keeps what became of it.
+bool createReminderTable(QSqlDatabase &db, QString &error)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `lembretes_email` (\n"
+                              "  `Codigo` BIGINT NOT NULL AUTO_INCREMENT,\n"
+                              "  `Agenda` BIGINT NOT NULL,\n"
+                              "  `Paciente` VARCHAR(255) NOT NULL,\n"
+                              "  `Data` DATE NULL,\n"
+                              "  `Hora` TIME NULL,\n"
+                              "  `Email` VARCHAR(200) NULL,\n"
+                              "  `Estacao` VARCHAR(255) NULL,\n"
+                              "  `Reservado` DATETIME NULL,\n"
+                              "  `Enviado` DATETIME NULL,\n"
+                              "  `Tentativas` INT NOT NULL DEFAULT 0,\n"
+                              "  `Resultado` VARCHAR(255) NULL,\n"
+                              "  PRIMARY KEY (`Codigo`),\n"
+                              "  UNIQUE KEY `ux_lembretes_email_agenda_paciente` (`Agenda`, `Paciente`),\n"
+                              "  KEY `ix_lembretes_email_data` (`Data`)\n"
+                              ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci")))
+        return true;
+    error = q.lastError().text();
+    return false;
+}
+
 // The cash book's (Caixa, Data) index is the start of the balances index that replaces it.
 bool dropIndexIfPresent(QSqlDatabase &db, QString &error)
 {
@@ -42,6 +69,10 @@ const QList<Migration> &migrations()
         {3, QStringLiteral("indexes of the patient lists in name order, of the registration date and of a specialist's patients"),
          nullptr},
         {4, QStringLiteral("cash-book balances read from one index; price list searched by name"), dropIndexIfPresent},
+        {5, QStringLiteral("index of the phone book by name, the order it is shown in"), nullptr},
+        {6,
+         QStringLiteral("e-mail reminders of appointments (settings and the table of reminders sent); patients by return date"),
+         createReminderTable},
     };
     return all;
 }
@@ -110,8 +141,8 @@ QList<FirstRow> firstRows()
          {"Papel", "ManipulaInativos", "basico", "Caminho_Foto", "AcaoPaciente", "AgendaDiaria", "TelaCheia"},
          {QString(), 1, 0, QString(), QStringLiteral("ACAO_DEBITO_SESSAO_SIMPLES"), 0, 0}},
         {"configemail",
-         {"Host", "Porta", "Usuario", "Senha", "Ssl", "Autenticacao"},
-         {QString(), 587, QString(), QString(), 1, 1}},
+         {"Host", "Porta", "Usuario", "Senha", "Ssl", "Autenticacao", "Lembrete"},
+         {QString(), 587, QString(), QString(), 1, 1, 0}},
         {"impresso",
          {"Largura", "Altura", "MargemSuperior", "MargemInferior", "MargemDireita", "MargemEsquerda"},
          {0, 0, 0, 0, 0, 0}},

@@ -565,3 +565,95 @@ bool writeLog(WriteContext &context, int firstDay, int lastDay)
 }
 
 } // namespace quelvara::seed
+
+namespace quelvara::seed {
+
+namespace {
+
+// A plain text as RTF: paragraphs by line, characters outside ASCII as Windows-1252 escapes.
+QString plainRtf(const QString &text)
+{
+    QString body;
+    for (const QChar c : text) {
+        if (c == u'\n')
+            body += QStringLiteral("\\par\n");
+        else if (c == u'\\' || c == u'{' || c == u'}')
+            body += u'\\' + QString(c);
+        else if (c.unicode() < 128)
+            body += c;
+        else
+            body += QStringLiteral("\\'%1").arg(int(c.unicode() < 256 ? c.unicode() : u'?'), 2, 16, QLatin1Char('0'));
+    }
+    return QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Verdana;}}\\f0\\fs20 ") + body +
+           QStringLiteral("\\par\n}");
+}
+
+bool insertMissing(WriteContext &context, const QString &table, const QString &keyColumn, const QString &valueColumn,
+                   const QList<QPair<QString, QString>> &rows)
+{
+    QSqlQuery q(context.db);
+    q.prepare(QStringLiteral("INSERT INTO `%1` (`%2`, `%3`) SELECT ?, ? FROM DUAL WHERE NOT EXISTS "
+                             "(SELECT 1 FROM `%1` WHERE `%2` = ?)")
+                  .arg(table, keyColumn, valueColumn));
+    qint64 written = 0;
+    for (const auto &[key, value] : rows) {
+        q.addBindValue(key);
+        q.addBindValue(value);
+        q.addBindValue(key);
+        if (!q.exec()) {
+            context.error = QStringLiteral("%1: %2").arg(table, q.lastError().text());
+            return false;
+        }
+        written += q.numRowsAffected();
+    }
+    context.done(table, written);
+    return true;
+}
+
+} // namespace
+
+bool writeDocumentTemplates(WriteContext &context)
+{
+    const QList<QPair<QString, QString>> codes{
+        {QStringLiteral("K00.0"), QStringLiteral("Anodontia")},
+        {QStringLiteral("K01.1"), QStringLiteral("Dentes impactados")},
+        {QStringLiteral("K02.1"), QStringLiteral("Cáries da dentina")},
+        {QStringLiteral("K02.9"), QStringLiteral("Cárie dentária, sem outra especificação")},
+        {QStringLiteral("K03.0"), QStringLiteral("Atrito dentário excessivo")},
+        {QStringLiteral("K04.0"), QStringLiteral("Pulpite")},
+        {QStringLiteral("K04.7"), QStringLiteral("Abscesso periapical sem fístula")},
+        {QStringLiteral("K05.0"), QStringLiteral("Gengivite aguda")},
+        {QStringLiteral("K05.1"), QStringLiteral("Gengivite crônica")},
+        {QStringLiteral("K05.3"), QStringLiteral("Periodontite crônica")},
+        {QStringLiteral("K07.3"), QStringLiteral("Anomalias da posição dos dentes")},
+        {QStringLiteral("K08.1"),
+         QStringLiteral("Perda de dentes devida a acidente, extração ou a doença periodontal localizada")},
+        {QStringLiteral("K12.0"), QStringLiteral("Aftas bucais recidivantes")},
+        {QStringLiteral("Z01.2"), QStringLiteral("Exame dentário")},
+    };
+    const QList<QPair<QString, QString>> contracts{
+        {QStringLiteral("Tratamento odontológico"),
+         plainRtf(QStringLiteral("CLÁUSULA PRIMEIRA - DO OBJETO\n"
+                                 "O presente contrato tem por objeto a prestação de serviços odontológicos ao CONTRATANTE, "
+                                 "conforme o plano de tratamento aprovado.\n\n"
+                                 "CLÁUSULA SEGUNDA - DO PAGAMENTO\n"
+                                 "O CONTRATANTE pagará o valor total na forma e nos vencimentos indicados neste instrumento.\n\n"
+                                 "CLÁUSULA TERCEIRA - DAS FALTAS\n"
+                                 "As consultas não desmarcadas com 24 horas de antecedência poderão ser cobradas.\n\n"
+                                 "CLÁUSULA QUARTA - DO FORO\n"
+                                 "Fica eleito o foro da comarca da CONTRATADA para dirimir as questões deste contrato."))},
+    };
+    const QList<QPair<QString, QString>> results{
+        {QStringLiteral("Hemograma"), QStringLiteral("Hemácias: ____ milhões/mm³\nHemoglobina: ____ g/dL\n"
+                                                     "Hematócrito: ____ %\nLeucócitos: ____ /mm³\nPlaquetas: ____ /mm³")},
+        {QStringLiteral("Glicemia de jejum"), QStringLiteral("Glicose: ____ mg/dL\nValores de referência: 70 a 99 mg/dL")},
+        {QStringLiteral("Coagulograma"), QStringLiteral("Tempo de sangramento: ____ min\nTempo de coagulação: ____ min\n"
+                                                        "TP: ____ s\nTTPA: ____ s")},
+    };
+    return insertMissing(context, QStringLiteral("cid"), QStringLiteral("Cid"), QStringLiteral("Doenca"), codes) &&
+           insertMissing(context, QStringLiteral("modelos"), QStringLiteral("Nome"), QStringLiteral("Modelo"), contracts) &&
+           insertMissing(context, QStringLiteral("resultados_modelos"), QStringLiteral("Nome"), QStringLiteral("Conteudo"),
+                         results);
+}
+
+} // namespace quelvara::seed

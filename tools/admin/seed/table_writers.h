@@ -25,6 +25,10 @@ bool writeRegistry(WriteContext &context);
 // Price list, registers, chart of accounts, treatments with lines and instalments, budgets,
 // receivables, suppliers and their bills, materials and stock withdrawals.
 bool writeTreatmentsAndFinance(WriteContext &context);
+// What the clinic's documents start from: a few disease codes of the dentist's daily work (the
+// national table comes in with quelvara-admin import-cid), a contract template and exam result
+// templates; rows already there (by code or name) are left as they are.
+bool writeDocumentTemplates(WriteContext &context);
 // Agenda rows firstRow .. lastRow - 1.
 bool writeAgenda(WriteContext &context, qint64 firstRow, qint64 lastRow);
 // Cash-book rows firstRow .. lastRow - 1.
