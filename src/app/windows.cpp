@@ -14,13 +14,19 @@
 #include "finance/frm_caixas.h"
 #include "finance/frm_carne_config.h"
 #include "finance/frm_carnes.h"
+#include "finance/frm_estoque.h"
 #include "finance/frm_financeiro.h"
+#include "finance/frm_fornecedores.h"
 #include "finance/frm_orcamento.h"
+#include "finance/frm_pagamento_fornecedores.h"
+#include "finance/frm_periodo.h"
 #include "finance/frm_plano_contas.h"
 #include "finance/frm_promissoria.h"
+#include "finance/frm_receber.h"
 #include "finance/frm_recibo.h"
 #include "finance/frm_servicos_gerais.h"
 #include "finance/frm_tratamentos.h"
+#include "finance/receivables.h"
 #include "mailing/appointment_reminders.h"
 #include "mailing/frm_aniversariantes.h"
 #include "mailing/frm_cartas.h"
@@ -91,7 +97,29 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     // Money. The windows a budget's approval and the cash book open (treatments, contracts, the
     // period and commission reports) are set in their openers as they come; until then those
     // say that the feature is not yet available.
-    add(E::Financeiro, byModule(finance::TFrmFinanceiro::Module), new finance::TFrmFinanceiro(dados, dialogs, &principal));
+    auto *financeiro =
+        add(E::Financeiro, byModule(finance::TFrmFinanceiro::Module), new finance::TFrmFinanceiro(dados, dialogs, &principal));
+    // The period report (also "Relatório" > "Financeiro") and the commissions, from the cash book.
+    auto *periodo = add(E::RelatorioFinanceiro, unguarded(), new finance::TFrmFinanceiroPeriodo(dados, dialogs, &principal));
+    auto *comissoes = new finance::TFrmComissoes(dados, dialogs, &principal);
+    financeiro->openers().periodReport = [periodo] { periodo->exec(); };
+    financeiro->openers().commissionReport = [comissoes] { comissoes->exec(); };
+    // Receivables, suppliers and their bills, and the stock of materials; the due-date alert
+    // (TmContas, once after the main window shows) reads the due receivables and bills.
+    add(E::ContasAReceber, byModule(finance::TFrmReceber::Module), new finance::TFrmReceber(dados, dialogs, &principal));
+    add(E::FornecedoresCadastro, byModule(finance::TFrmFornecedores::Module),
+        new finance::TFrmFornecedores(dados, dialogs, &principal));
+    add(E::TabelaCategoriasFornecedores, byModule(finance::TFrmCategoriasFornecedores::Module),
+        new finance::TFrmCategoriasFornecedores(dados, dialogs, &principal));
+    add(E::FornecedoresPagamentos, byModule(finance::TFrmPagamentoFornecedores::Module),
+        new finance::TFrmPagamentoFornecedores(dados, dialogs, &principal));
+    add(E::EstoqueMateriais, byModule(finance::TFrmMateriais::Module), new finance::TFrmMateriais(dados, dialogs, &principal));
+    add(E::EstoqueRetiradas, byModule(finance::TFrmEstoque::Module), new finance::TFrmEstoque(dados, dialogs, &principal));
+    add(E::RelatorioEstoqueRetiradas, byModule(finance::TFrmRelEstoque::Module),
+        new finance::TFrmRelEstoque(dados, dialogs, &principal));
+    add(E::RelatorioMateriaisEmBaixa, byModule(finance::TFrmBaixa::Module), new finance::TFrmBaixa(dados, dialogs, &principal));
+    auto *dueAlert = new finance::DueAccountsAlert(dados, dialogs, &principal);
+    dialogos.dueAccountsAlert = [dueAlert] { dueAlert->start(); };
     add(E::Recibo, byModule(finance::TFrmRecibo::Module), new finance::TFrmRecibo(dados, dialogs, &principal));
     auto *orcamentos =
         add(E::Orcamentos, byModule(finance::TFrmOrcamento::Module), new finance::TFrmOrcamento(dados, dialogs, &principal));
@@ -234,7 +262,7 @@ const QList<MenuEntry> &Windows::notYetAvailable()
 {
     // Adding a window above takes its entry off this list (an entry on both is refused at start).
     static const QList<MenuEntry> entries{
-        E::RelatorioFinanceiro,
+        // Every entry has its window now; an entry added to the menu before its window goes here.
     };
     return entries;
 }

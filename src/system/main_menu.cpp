@@ -22,6 +22,12 @@ const QList<MenuItem> &mainMenu()
         {E::Bulario, path("Arquivo|Bulário"), Qt::Key_F7},
         {E::Contratos, path("Arquivo|Contratos"), {}},
         {E::Orcamentos, path("Arquivo|Orçamentos"), {}},
+        // Receivables, suppliers and the stock of materials.
+        {E::ContasAReceber, path("Arquivo|Contas a Receber"), {}},
+        {E::FornecedoresCadastro, path("Arquivo|Fornecedores|Cadastro de Fornecedores"), {}},
+        {E::FornecedoresPagamentos, path("Arquivo|Fornecedores|Pagamento de Fornecedores"), {}},
+        {E::EstoqueMateriais, path("Arquivo|Estoque|Cadastro de Materiais"), {}},
+        {E::EstoqueRetiradas, path("Arquivo|Estoque|Controle de Estoque"), {}},
         {E::Tratamentos, path("Arquivo|Tratamentos"), {}},
         // Promissory notes, the instalment report and the booklet's payment instructions.
         {E::NotasPromissorias, path("Arquivo|Nota Promissória"), {}},
@@ -36,6 +42,8 @@ const QList<MenuItem> &mainMenu()
         {E::MalaDiretaCartas, path("Relatório|Mala Direta|Cartas"), {}},
         {E::MalaDiretaEmail, path("Relatório|Mala Direta|E-mail"), {}},
         {E::MalaDiretaEnvelopes, path("Relatório|Mala Direta|Envelopes"), {}},
+        {E::RelatorioEstoqueRetiradas, path("Relatório|Estoque|Retiradas"), {}},
+        {E::RelatorioMateriaisEmBaixa, path("Relatório|Estoque|Materiais em Baixa"), {}},
         {E::Graficos, path("Relatório|Gráficos e Análises"), {}},
         {E::DadosDaClinica, path("Configurações|Dados da Clínica"), {}},
         {E::CadastroDeUsuarios, path("Configurações|Usuários|Cadastro de Usuários e Especialistas (login)"), {}},
@@ -46,6 +54,7 @@ const QList<MenuItem> &mainMenu()
         {E::TabelaServicos, path("Configurações|Tabelas|Serviços"), {}},
         // The chart of accounts the cash book's description is completed from.
         {E::TabelaPlanoDeContas, path("Configurações|Tabelas|Plano de Contas"), {}},
+        {E::TabelaCategoriasFornecedores, path("Configurações|Tabelas|Categorias de Fornecedores"), {}},
         {E::ParametrosAgendaDeConsultas, path("Configurações|Parâmetros|Agenda de Consultas"), {}},
         {E::ParametrosEmail, path("Configurações|Parâmetros|E-mail"), {}},
         {E::ParametrosGerais, path("Configurações|Parâmetros|Gerais"), {}},

@@ -105,7 +105,8 @@ private Q_SLOTS:
         QAction *item = window.item(path);
         QVERIFY2(item, qPrintable(path));
         QCOMPARE(item->shortcut().toString(), key);
-        QCOMPARE(window.itemPaths().size(), 51);
+        // The 51 items of the menu and the 8 of receivables, suppliers and the stock of materials.
+        QCOMPARE(window.itemPaths().size(), 51 + 8);
         QVERIFY(!window.item(QStringLiteral("Ajuda/Backup Remoto"))->isEnabled());
     }
 

@@ -7,6 +7,7 @@
 #include "agenda_window_bench.h"
 #include "clinic_operations.h"
 #include "finance_bench.h"
+#include "period_reports_bench.h"
 #include "harness.h"
 #include "patient_window_bench.h"
 #include "program_runs.h"
@@ -270,6 +271,8 @@ int main(int argc, char *argv[])
         for (const Operation &op : financeOperations(*clinic.dados, clinic.label, repetitions))
             record(op, clinic.connection);
         for (const Operation &op : treatmentOperations(*clinic.dados, dialogs, clinic.label, repetitions))
+            record(op, clinic.connection);
+        for (const Operation &op : periodReportOperations(*clinic.dados, clinic.label, repetitions))
             record(op, clinic.connection);
         const ProgramRun atLogin = runProgram(clinic.connection, self, QStringLiteral("--startup-only"));
         loginWindowMb[clinic.label] = atLogin.peakMb;

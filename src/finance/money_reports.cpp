@@ -1,0 +1,404 @@
+#include "finance/money_reports.h"
+
+#include "data/dm_dados.h"
+#include "domain/formata.h"
+#include "domain/formats.h"
+#include "finance/amounts.h"
+#include "finance/cash_book.h"
+#include "reports/clinic_header.h"
+#include "reports/memory_rows.h"
+#include "reports/report.h"
+
+#include <cmath>
+
+namespace quelvara::finance {
+
+namespace {
+
+const TextStyle Plain = TextStyle::verdana(8);
+const TextStyle Bold = TextStyle::verdana(8, true);
+constexpr double Line = 4.6;
+
+struct Column {
+    QString header;
+    double x;
+    double width;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+};
+
+// A list report: its column headers, one line per row, and summary lines (bold label, value).
+ReportLayout listReport(const QString &title, const PageSetup &page, Band titleBand, const QList<Column> &columns,
+                        const QList<QStringList> &rows, const QList<std::pair<QString, QString>> &summary,
+                        const TextStyle &headerStyle = Bold, const TextStyle &lineStyle = Plain)
+{
+    Report report(page, title);
+    report.setTitle(std::move(titleBand));
+    Band &header = report.setColumnHeader(Band(BandKind::ColumnHeader, Line + 2.0, QStringLiteral("colunas")));
+    header.setFrame(FrameBottom);
+    QStringList fields;
+    for (int c = 0; c < columns.size(); ++c) {
+        header.addText(QRectF(columns[c].x, 1.0, columns[c].width, 0), columns[c].header,
+                       headerStyle.aligned(columns[c].alignment));
+        fields << QStringLiteral("c%1").arg(c);
+    }
+    auto memory = std::make_shared<MemoryRows>(fields);
+    for (const QStringList &row : rows) {
+        QVariantList values;
+        for (const QString &v : row)
+            values << v;
+        memory->append(values);
+    }
+    report.setRows(memory.get());
+    Band &detail = report.setDetail(Band(BandKind::Detail, Line, QStringLiteral("linha")));
+    for (int c = 0; c < columns.size(); ++c)
+        detail.addField(QRectF(columns[c].x, 0.5, columns[c].width, 0), fields[c], lineStyle.aligned(columns[c].alignment));
+    if (!summary.isEmpty()) {
+        Band &band = report.setSummary(Band(BandKind::Summary, summary.size() * Line + 4.0, QStringLiteral("totais")));
+        band.setFrame(FrameTop);
+        double y = 2.0;
+        for (const auto &[label, value] : summary) {
+            band.addText(QPointF(2.0, y), label, Bold);
+            band.addText(QPointF(45.0, y), value, Plain);
+            y += Line;
+        }
+    }
+    return report.layout();
+}
+
+QString yesNo(bool b)
+{
+    return b ? QStringLiteral("Sim") : QStringLiteral("Não");
+}
+
+// The stock reports' letterhead: the logo at the left in a square, the clinic's data beside it.
+Band stockHeader(const ClinicData &clinic)
+{
+    Band band(BandKind::Title, 32.0, QStringLiteral("cabecalho"));
+    if (!clinic.logo.isEmpty())
+        band.addImage(QRectF(2.0, 2.0, 26.0, 26.0), literal(clinic.logo));
+    const TextStyle small = TextStyle::verdana(8);
+    double y = 2.0;
+    band.addText(QRectF(32.0, y, 200.0, 0), clinic.nome, TextStyle::verdana(9, true));
+    y += Line + 0.6;
+    const auto pairLine = [&](const QString &left, const QString &right) {
+        band.addText(QRectF(32.0, y, 110.0, 0), left, small);
+        band.addText(QRectF(145.0, y, 110.0, 0), right, small);
+        y += Line;
+    };
+    pairLine(clinic.endereco, clinic.bairro);
+    pairLine(clinic.cidade, clinic.cep);
+    pairLine(clinic.telefone, QStringLiteral("Fax ") + clinic.fax);
+    pairLine(clinic.email, QString());
+    pairLine(clinic.site, QString());
+    return band;
+}
+
+QString units(const QString &column)
+{
+    return QStringLiteral("CAST(ROUND(%1 * 10000) AS SIGNED)").arg(column);
+}
+
+Money moneyOf(const QVariant &v)
+{
+    if (v.isNull())
+        return Money();
+    if (v.typeId() == QMetaType::Double)
+        return Money::fromUnits(std::llround(v.toDouble()));
+    return Money::fromUnits(v.toString().section(u'.', 0, 0).toLongLong());
+}
+
+// Conditions 1 to 3 of the period over financeiro aliased f.
+QString periodWhere(const PeriodChoice &c, const Session &session, QVariantList &binds)
+{
+    QString where = QStringLiteral("f.`Caixa` = ? AND f.`Data` BETWEEN ? AND ?");
+    binds << c.cashRegister << c.from << c.to;
+    if (session.CurrentUserRestricted) {
+        where += QStringLiteral(" AND f.`Especialista` = ?");
+        binds << session.CurrentUserCode;
+    }
+    if (!c.paymentForm.isEmpty()) {
+        where += QStringLiteral(" AND f.`FormaPagamento` = ?");
+        binds << c.paymentForm;
+    }
+    if (c.specialist != 0) {
+        where += QStringLiteral(" AND f.`Especialista` = ?");
+        binds << c.specialist;
+    }
+    if (c.patient != 0) {
+        where += QStringLiteral(" AND f.`Paciente` = ?");
+        binds << c.patient;
+    }
+    if (c.direction == 0 || c.direction == 1) {
+        where += QStringLiteral(" AND f.`Entrada` = ?");
+        binds << c.direction;
+    }
+    return where;
+}
+
+} // namespace
+
+Money arredondar(Money amount)
+{
+    const qint64 thousandths = amount.units() / 10; // towards zero
+    qint64 cents = thousandths / 10;
+    const qint64 rest = thousandths % 10; // same sign as thousandths
+    if (rest > 5 || (rest == 5 && cents % 2 != 0))
+        ++cents;
+    else if (rest < -5 || (rest == -5 && cents % 2 != 0))
+        --cents;
+    return Money::fromCents(cents);
+}
+
+PeriodReports::PeriodReports(TDmDados &dados)
+    : m_dados(dados)
+{
+}
+
+std::optional<QList<MovementLine>> PeriodReports::analytic(const PeriodChoice &choice, const Session &session,
+                                                           QString *error) const
+{
+    QVariantList binds;
+    const QString sql =
+        QStringLiteral("SELECT f.`Descricao`, f.`FormaPagamento`, f.`Valor`, f.`Entrada`, f.`Data`, f.`Hora`, e.`Nome`, p.`Nome` "
+                       "FROM `financeiro` f LEFT JOIN `especialistas` e ON e.`Codigo` = f.`Especialista` "
+                       "LEFT JOIN `pacientes` p ON p.`Codigo` = f.`Paciente` WHERE ") +
+        periodWhere(choice, session, binds) + QStringLiteral(" ORDER BY f.`Data`, f.`Codigo`");
+    auto q = m_dados.runner().run(sql, binds, error);
+    if (!q)
+        return std::nullopt;
+    QList<MovementLine> lines;
+    while (q->next())
+        lines << MovementLine{q->value(0).toString(),   q->value(1).toString(), Money::fromDouble(q->value(2).toDouble()),
+                              q->value(3).toInt() == 1, q->value(4).toDate(),   q->value(5).toTime(),
+                              q->value(6).toString(),   q->value(7).toString()};
+    return lines;
+}
+
+Statement PeriodReports::syntheticStatement(const PeriodChoice &choice, const Session &session)
+{
+    Statement s;
+    s.sql = QStringLiteral("SELECT f.`Descricao`, f.`Entrada`, SUM(%1) FROM `financeiro` f WHERE ")
+                .arg(units(QStringLiteral("f.`Valor`"))) +
+            periodWhere(choice, session, s.binds) +
+            QStringLiteral(" GROUP BY f.`Descricao`, f.`Entrada` ORDER BY f.`Descricao`, f.`Entrada`");
+    return s;
+}
+
+std::optional<QList<SyntheticLine>> PeriodReports::synthetic(const PeriodChoice &choice, const Session &session,
+                                                             QString *error) const
+{
+    const Statement s = syntheticStatement(choice, session);
+    auto q = m_dados.runner().run(s.sql, s.binds, error);
+    if (!q)
+        return std::nullopt;
+    QList<SyntheticLine> lines;
+    while (q->next())
+        lines << SyntheticLine{q->value(0).toString(), q->value(1).toInt() == 1, moneyOf(q->value(2))};
+    return lines;
+}
+
+Statement PeriodReports::commissionsStatement(const PeriodChoice &c)
+{
+    Statement s;
+    QString where = QStringLiteral("f.`Codigo` <> 0");
+    if (c.from.isValid()) {
+        where += QStringLiteral(" AND f.`Data` >= ?");
+        s.binds << c.from;
+    }
+    if (c.to.isValid()) {
+        where += QStringLiteral(" AND f.`Data` <= ?");
+        s.binds << c.to;
+    }
+    if (c.specialist != 0) {
+        where += QStringLiteral(" AND f.`Especialista` = ?");
+        s.binds << c.specialist;
+    }
+    if (c.patient != 0) {
+        where += QStringLiteral(" AND f.`Paciente` = ?");
+        s.binds << c.patient;
+    }
+    if (c.cashRegister != 0) {
+        where += QStringLiteral(" AND f.`Caixa` = ?");
+        s.binds << c.cashRegister;
+    }
+    s.sql = QStringLiteral("SELECT f.`Descricao`, f.`Valor`, f.`Entrada`, e.`Nome` AS Especialista, p.`Nome`, "
+                           "e.`Comissao` AS Porcentagem, f.`Data` FROM `financeiro` f "
+                           "INNER JOIN `especialistas` e ON e.`Codigo` = f.`Especialista` "
+                           "LEFT JOIN `pacientes` p ON p.`Codigo` = f.`Paciente` WHERE ") +
+            where;
+    return s;
+}
+
+std::optional<QList<CommissionLine>> PeriodReports::commissions(const PeriodChoice &choice, QString *error) const
+{
+    const Statement s = commissionsStatement(choice);
+    auto q = m_dados.runner().run(s.sql, s.binds, error);
+    if (!q)
+        return std::nullopt;
+    QList<CommissionLine> lines;
+    while (q->next()) {
+        CommissionLine l;
+        l.description = q->value(0).toString();
+        l.value = Money::fromDouble(q->value(1).toDouble());
+        l.income = q->value(2).toInt() == 1;
+        l.specialist = q->value(3).toString();
+        l.patient = q->value(4).toString();
+        l.percentage = Money::fromDouble(q->value(5).toDouble());
+        l.commission = l.value.multipliedBy(l.percentage).dividedBy(100).value_or(Money());
+        l.date = q->value(6).toDate();
+        lines << l;
+    }
+    return lines;
+}
+
+ReportLayout syntheticReport(const ClinicData &clinic, const QList<SyntheticLine> &lines)
+{
+    Totals totals;
+    QList<QStringList> rows;
+    for (const SyntheticLine &l : lines) {
+        (l.income ? totals.in : totals.out) += l.value;
+        rows << QStringList{l.description, plainAmountText(l.value),
+                            l.income ? QStringLiteral("Entrada") : QStringLiteral("Saída")};
+    }
+    return listReport(QStringLiteral("Financeiro Sintético"), PageSetup::a4Portrait(10.0), compactClinicHeaderBand(clinic, false),
+                      {{QStringLiteral("Descrição/Conta"), 2.0, 110.0},
+                       {QStringLiteral("Valor"), 115.0, 35.0, Qt::AlignRight | Qt::AlignTop},
+                       {QStringLiteral("Tipo"), 158.0, 25.0}},
+                      rows,
+                      {{QStringLiteral("Total de Entradas"), printedAmountText(totals.in)},
+                       {QStringLiteral("Total de Saídas"), printedAmountText(totals.out)},
+                       {QStringLiteral("Total"), printedAmountText(totals.net())}});
+}
+
+ReportLayout commissionsReport(const ClinicData &clinic, const QList<CommissionLine> &lines)
+{
+    Money plus, minus;
+    QList<QStringList> rows;
+    for (const CommissionLine &l : lines) {
+        (l.income ? plus : minus) += l.commission;
+        rows << QStringList{l.description,
+                            plainAmountText(l.value),
+                            plainAmountText(l.percentage),
+                            plainAmountText(l.commission),
+                            dateText(l.date),
+                            l.specialist,
+                            l.patient,
+                            l.income ? QStringLiteral("(+)") : QStringLiteral("(-)")};
+    }
+    const auto total = [](Money m) { return Formata(plainAmountText(arredondar(m))); };
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
+    return listReport(QStringLiteral("Comissões"), PageSetup::a4Landscape(10.0), compactClinicHeaderBand(clinic, true),
+                      {{QStringLiteral("Descrição/Conta"), 2.0, 70.0},
+                       {QStringLiteral("Valor"), 74.0, 24.0, right},
+                       {QStringLiteral("%"), 100.0, 14.0, right},
+                       {QStringLiteral("Comissão"), 116.0, 22.0, right},
+                       {QStringLiteral("Data"), 142.0, 20.0},
+                       {QStringLiteral("Especialista"), 164.0, 45.0},
+                       {QStringLiteral("Paciente"), 211.0, 52.0},
+                       {QStringLiteral("+/-"), 265.0, 10.0}},
+                      rows,
+                      {{QStringLiteral("Total de Comissão (+)"), total(plus)},
+                       {QStringLiteral("Total de Comissão (-)"), total(minus)},
+                       {QStringLiteral("Total (Saldo)"), total(plus - minus)}});
+}
+
+ReportLayout receivablesReport(const ClinicData &clinic, const QList<ReceivableLine> &lines)
+{
+    Report report(PageSetup::a4Landscape(10.0), QStringLiteral("Contas a Receber"));
+    report.setTitle(clinicHeaderBand(clinic));
+    const QStringList fields{"Nome",    "Descricao", "Vencimento", "Valor", "Parcela",      "Pago",
+                             "Especie", "Banco",     "Agencia",    "Conta", "NumeroCheque", "NomeCorrentista"};
+    MemoryRows rows(fields);
+    Money total;
+    for (const ReceivableLine &l : lines) {
+        total += l.value;
+        rows.append({l.name, l.description, dateText(l.due), currencyText(l.value), l.instalment, yesNo(l.paid), l.kind, l.bank,
+                     l.branch, l.account, l.cheque, l.holder});
+    }
+    report.setRows(&rows);
+    Band &detail = report.setDetail(Band(BandKind::Detail, 4 * Line + 3.0, QStringLiteral("receber")));
+    detail.setFrame(FrameBottom);
+    const QList<std::tuple<QString, QString, double, double>> first{{QStringLiteral("Nome"), "Nome", 2.0, 70.0},
+                                                                    {QStringLiteral("Descrição"), "Descricao", 74.0, 70.0},
+                                                                    {QStringLiteral("Vencimento"), "Vencimento", 146.0, 22.0},
+                                                                    {QStringLiteral("Valor"), "Valor", 170.0, 28.0},
+                                                                    {QStringLiteral("Parcela"), "Parcela", 200.0, 18.0},
+                                                                    {QStringLiteral("Pago"), "Pago", 220.0, 12.0},
+                                                                    {QStringLiteral("Espécie"), "Especie", 234.0, 42.0}};
+    const QList<std::tuple<QString, QString, double, double>> second{
+        {QStringLiteral("Banco"), "Banco", 2.0, 50.0},
+        {QStringLiteral("Agência"), "Agencia", 54.0, 30.0},
+        {QStringLiteral("C/C"), "Conta", 86.0, 40.0},
+        {QStringLiteral("Número Cheque"), "NumeroCheque", 128.0, 40.0},
+        {QStringLiteral("Correntista"), "NomeCorrentista", 170.0, 100.0}};
+    double y = 1.0;
+    for (const auto *row : {&first, &second}) {
+        for (const auto &[label, field, x, width] : *row) {
+            detail.addText(QRectF(x, y, width, 0), label, Bold);
+            detail.addField(QRectF(x, y + Line, width, 0), field, Plain);
+        }
+        y += 2 * Line;
+    }
+    Band &summary = report.setSummary(Band(BandKind::Summary, Line + 4.0, QStringLiteral("total")));
+    summary.addText(QPointF(146.0, 2.0), QStringLiteral("Total"), Bold);
+    summary.addText(QPointF(170.0, 2.0), currencyText(total), Plain);
+    return report.layout();
+}
+
+ReportLayout billsReport(const ClinicData &clinic, const QList<BillLine> &lines)
+{
+    QList<QStringList> rows;
+    for (const BillLine &l : lines)
+        rows << QStringList{l.supplier, l.description, dateText(l.due), currencyText(l.value), l.instalment, yesNo(l.paid)};
+    return listReport(QStringLiteral("Pagamento de Fornecedores"), PageSetup::a4Landscape(10.0), clinicHeaderBand(clinic),
+                      {{QStringLiteral("Fornecedor"), 2.0, 70.0},
+                       {QStringLiteral("Descrição"), 74.0, 90.0},
+                       {QStringLiteral("Vencimento"), 166.0, 24.0},
+                       {QStringLiteral("Valor"), 192.0, 30.0, Qt::AlignRight | Qt::AlignTop},
+                       {QStringLiteral("Parcela"), 226.0, 20.0},
+                       {QStringLiteral("Pago"), 250.0, 15.0}},
+                      rows, {});
+}
+
+ReportLayout supplierReport(const ClinicData &clinic, const QList<std::pair<QString, QString>> &fields)
+{
+    Report report(PageSetup::a4Portrait(10.0), QStringLiteral("Fornecedor"));
+    report.setTitle(clinicHeaderBand(clinic));
+    Band &detail = report.setDetail(Band(BandKind::Detail, fields.size() * Line + 6.0, QStringLiteral("fornecedor")));
+    double y = 3.0;
+    for (const auto &[label, value] : fields) {
+        detail.addText(QPointF(2.1, y), label, Bold);
+        detail.addText(QRectF(30.0, y, 155.0, 0), value, Plain);
+        y += Line;
+    }
+    return report.layout();
+}
+
+ReportLayout withdrawalsReport(const ClinicData &clinic, const QList<Stock::WithdrawalLine> &lines)
+{
+    QList<QStringList> rows;
+    for (const auto &l : lines)
+        rows << QStringList{l.material, numberText(l.quantity), dateText(l.date), timeText(l.time), l.takenBy};
+    return listReport(QStringLiteral("Estoque"), PageSetup::a4Landscape(10.0), stockHeader(clinic),
+                      {{QStringLiteral("Material"), 2.0, 100.0},
+                       {QStringLiteral("Quantidade"), 104.0, 30.0, Qt::AlignRight | Qt::AlignTop},
+                       {QStringLiteral("Data"), 140.0, 25.0},
+                       {QStringLiteral("Hora"), 167.0, 18.0},
+                       {QStringLiteral("Retirado por"), 188.0, 85.0}},
+                      rows, {}, TextStyle::verdana(10, true), Plain);
+}
+
+ReportLayout lowStockReport(const ClinicData &clinic, const QList<Stock::LowLine> &lines)
+{
+    QList<QStringList> rows;
+    for (const auto &l : lines)
+        rows << QStringList{l.material, numberText(l.inStock), l.supplier, numberText(l.difference)};
+    return listReport(QStringLiteral("Materiais em Baixa"), PageSetup::a4Landscape(10.0), stockHeader(clinic),
+                      {{QStringLiteral("Material"), 2.0, 62.0},
+                       {QStringLiteral("Em Estoque"), 66.0, 26.0, Qt::AlignRight | Qt::AlignTop},
+                       {QStringLiteral("Fornecedor"), 96.0, 56.0},
+                       {QStringLiteral("Diferença entre qtde aceitável e estoque real"), 154.0, 123.0}},
+                      rows, {}, TextStyle::verdana(10, true), Plain);
+}
+
+} // namespace quelvara::finance

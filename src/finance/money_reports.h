@@ -1,0 +1,102 @@
+#pragma once
+// The period report (entry by entry or summed by description and direction), the commissions of
+// the specialists, and the printed lists of receivables, supplier bills, a supplier, withdrawals
+// and materials below their minimum. The sums are set-based, in the database, over the cash
+// book's indexes, with every value bound; the layouts are built from plain values.
+#include "domain/money.h"
+#include "finance/finance_reports.h"
+#include "finance/stock.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace quelvara {
+class TDmDados;
+struct Session;
+} // namespace quelvara
+
+namespace quelvara::finance {
+
+struct Statement;
+
+// What the period report and the commissions are asked for.
+struct PeriodChoice {
+    QDate from; // invalid: no lower bound (commissions only)
+    QDate to;
+    qlonglong cashRegister = 0; // 0: every register (commissions only)
+    QString paymentForm;        // empty: any
+    qlonglong specialist = 0;
+    qlonglong patient = 0;
+    int direction = -1; // -1 all, 1 money in, 0 money out
+};
+
+struct SyntheticLine {
+    QString description;
+    bool income = false;
+    Money value;
+};
+
+struct CommissionLine {
+    QString description;
+    Money value;
+    bool income = false;
+    QString specialist;
+    QString patient;
+    Money percentage;
+    Money commission; // value × percentage ÷ 100, fixed point
+    QDate date;
+};
+
+// arredondar: to thousandths towards zero, then to cents with ties to even (2,5659 → 2,56).
+Money arredondar(Money amount);
+
+class PeriodReports {
+public:
+    explicit PeriodReports(TDmDados &dados);
+
+    // The period's entries, as the cash book's movement report prints them.
+    std::optional<QList<MovementLine>> analytic(const PeriodChoice &choice, const Session &session,
+                                                QString *error = nullptr) const;
+    // One line per description and direction, by description then direction.
+    std::optional<QList<SyntheticLine>> synthetic(const PeriodChoice &choice, const Session &session,
+                                                  QString *error = nullptr) const;
+    static Statement syntheticStatement(const PeriodChoice &choice, const Session &session);
+    // The entries credited to a specialist, with the specialist's current percentage.
+    std::optional<QList<CommissionLine>> commissions(const PeriodChoice &choice, QString *error = nullptr) const;
+    static Statement commissionsStatement(const PeriodChoice &choice);
+
+private:
+    TDmDados &m_dados;
+};
+
+ReportLayout syntheticReport(const ClinicData &clinic, const QList<SyntheticLine> &lines);
+ReportLayout commissionsReport(const ClinicData &clinic, const QList<CommissionLine> &lines);
+
+struct ReceivableLine {
+    QString name, description;
+    QDate due;
+    Money value;
+    QString instalment;
+    bool paid = false;
+    QString kind, bank, branch, account, cheque, holder;
+};
+ReportLayout receivablesReport(const ClinicData &clinic, const QList<ReceivableLine> &lines);
+
+struct BillLine {
+    QString supplier, description;
+    QDate due;
+    Money value;
+    QString instalment;
+    bool paid = false;
+};
+ReportLayout billsReport(const ClinicData &clinic, const QList<BillLine> &lines);
+
+// Label and value pairs of one supplier, in the printed order.
+ReportLayout supplierReport(const ClinicData &clinic, const QList<std::pair<QString, QString>> &fields);
+
+ReportLayout withdrawalsReport(const ClinicData &clinic, const QList<Stock::WithdrawalLine> &lines);
+ReportLayout lowStockReport(const ClinicData &clinic, const QList<Stock::LowLine> &lines);
+
+} // namespace quelvara::finance

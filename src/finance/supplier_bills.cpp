@@ -1,0 +1,111 @@
+#include "finance/supplier_bills.h"
+
+#include "data/dm_dados.h"
+#include "domain/clock.h"
+#include "finance/transaction.h"
+
+namespace quelvara::finance {
+
+namespace {
+
+// The audit line of a bill changed by a statement of its own (as the table object's save writes it).
+void logBill(TDmDados &dados, qlonglong bill)
+{
+    TableObject &bills = dados.TblFornecedor_Pagamentos();
+    if (bills.isEditing())
+        bills.cancel();
+    bills.refresh();
+    if (bills.locate(QStringLiteral("Codigo"), bill))
+        dados.log(bills, QStringLiteral("salvar"), QString::number(bill));
+}
+
+} // namespace
+
+SupplierBills::SupplierBills(TDmDados &dados)
+    : m_dados(dados)
+{
+}
+
+std::optional<int> SupplierBills::generate(qlonglong supplier, const InstalmentSeriesInput &input, const QString &description,
+                                           bool reminder, QString *error)
+{
+    const InstalmentSeries series = gerarParcelas(input);
+    if (!series.ok()) {
+        if (error)
+            *error = series.error;
+        return std::nullopt;
+    }
+    TableObject &bills = m_dados.TblFornecedor_Pagamentos();
+    if (bills.isEditing())
+        bills.cancel();
+    int saved = 0;
+    for (const Instalment &i : series.instalments) {
+        const bool ok = bills.append() && bills.setValue(QStringLiteral("Fornecedor"), supplier) &&
+                        bills.setValue(QStringLiteral("Vencimento"), i.dueDate) &&
+                        bills.setValue(QStringLiteral("Valor"), i.value.toDouble()) &&
+                        bills.setValue(QStringLiteral("Parcela"), i.label) && bills.setValue(QStringLiteral("Pago"), 0) &&
+                        bills.setValue(QStringLiteral("Aviso"), reminder ? 1 : 0) &&
+                        bills.setValue(QStringLiteral("Descricao"), description) && bills.post();
+        if (!ok) {
+            if (error)
+                *error = bills.lastError();
+            bills.cancel();
+            return std::nullopt; // the bills already saved stay
+        }
+        ++saved;
+    }
+    return saved;
+}
+
+SupplierBills::PaymentResult SupplierBills::pay(qlonglong bill, std::optional<qlonglong> cashRegister, QString *error)
+{
+    Transaction transaction(m_dados, error);
+    if (!transaction.isOpen())
+        return PaymentResult::Failed;
+    // Locked until the payment is written: two stations paying the same bill book it once.
+    auto row = m_dados.runner().run(
+        QStringLiteral("SELECT `Pago`, `Descricao`, `Valor` FROM `fornecedor_pagamentos` WHERE `Codigo` = ? FOR UPDATE"), {bill},
+        error);
+    if (!row)
+        return PaymentResult::Failed;
+    if (!row->next())
+        return PaymentResult::NotFound;
+    if (row->value(0).toInt() == 1)
+        return PaymentResult::AlreadyPaid;
+    const QString description = row->value(1).toString();
+    const double value = row->value(2).toDouble();
+    if (!m_dados.runner().run(QStringLiteral("UPDATE `fornecedor_pagamentos` SET `Pago` = 1 WHERE `Codigo` = ?"), {bill}, error))
+        return PaymentResult::Failed;
+    logBill(m_dados, bill);
+    if (cashRegister) {
+        TableObject &entries = m_dados.TblFinanceiro();
+        if (entries.isEditing())
+            entries.cancel();
+        const bool booked =
+            entries.append() &&
+            entries.setValue(QStringLiteral("Descricao"), QString(QStringLiteral("[pagamento a fornecedor] ") + description)) &&
+            entries.setValue(QStringLiteral("Valor"), value) && entries.setValue(QStringLiteral("Entrada"), 0) &&
+            entries.setValue(QStringLiteral("Data"), m_dados.clock().today()) &&
+            entries.setValue(QStringLiteral("Caixa"), *cashRegister) && entries.post();
+        if (!booked) {
+            if (error)
+                *error = entries.lastError();
+            entries.cancel();
+            return PaymentResult::Failed;
+        }
+    }
+    return transaction.commit(error) ? PaymentResult::Done : PaymentResult::Failed;
+}
+
+bool SupplierBills::toggleReminder(qlonglong bill, QString *error)
+{
+    if (!m_dados.runner().run(
+            QStringLiteral("UPDATE `fornecedor_pagamentos` SET `Aviso` = CASE WHEN `Aviso` = 1 THEN 0 ELSE 1 END "
+                           "WHERE `Codigo` = ?"),
+            {bill}, error))
+        return false;
+    logBill(m_dados, bill);
+    return true;
+}
+
+} // namespace quelvara::finance

@@ -1,0 +1,471 @@
+// Receivables and the due-date alert, the period report and the commissions: the receivable series,
+// the filter and the name completion; the alert's days and permissions, read once off the interface
+// thread; the synthetic sums against the analytic lines; commissions on split entries and their
+// rounding; the reports on their PDF pages.
+#include "finance_fixture.h"
+
+#include "finance/cash_book.h"
+#include "finance/frm_periodo.h"
+#include "finance/frm_receber.h"
+#include "finance/lookups.h"
+#include "finance/money_reports.h"
+#include "finance/receivables.h"
+#include "report_test_support.h"
+#include "reports/report_output.h"
+#include "widgets/currency_edit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+using namespace quelvara;
+using namespace quelvara::finance;
+using quelvara::test::FinanceClinic;
+
+namespace {
+
+const QDate Today(2024, 3, 15);
+
+QStringList texts(const ReportLayout &layout)
+{
+    QStringList out;
+    for (const LayoutPage &page : layout.pages)
+        for (const LayoutItem &item : page.items)
+            if (const auto *text = std::get_if<TextItem>(&item))
+                out << text->text;
+    return out;
+}
+
+template <typename T>
+T *child(QWidget &window, const char *name)
+{
+    return window.findChild<T *>(QString::fromLatin1(name));
+}
+
+// The dialogs of the alert, recording the thread each box is shown on.
+class ThreadRecordingDialogs : public test::ScriptedDialogs {
+public:
+    QList<QThread *> threads;
+    void information(const QString &caption, const QString &text) override
+    {
+        threads << QThread::currentThread();
+        ScriptedDialogs::information(caption, text);
+    }
+};
+
+} // namespace
+
+class TstReceivablesReports : public QObject {
+    Q_OBJECT
+
+    FinanceClinic m_clinic;
+    QList<ReportLayout> m_previews;
+    QTemporaryDir m_folder;
+    TDmDados &dados() { return *m_clinic.dados; }
+    QVariant scalar(const QString &sql) { return m_clinic.scalar(sql); }
+
+    void addReceivable(const QString &name, const QString &due, int paid, const QString &kind = {})
+    {
+        QSqlQuery q(m_clinic.db->connection());
+        q.prepare(QStringLiteral("INSERT INTO receber (Nome, Data, Vencimento, Valor, Parcela, Pago, Aviso, Especie) "
+                                 "VALUES (?, '2024-03-01', ?, 80.5, '1/1', ?, 0, ?)"));
+        q.addBindValue(name);
+        q.addBindValue(QDate::fromString(due, Qt::ISODate));
+        q.addBindValue(paid);
+        q.addBindValue(kind);
+        QVERIFY(q.exec());
+    }
+    void book(const QDate &date, bool income, const QString &value, qlonglong specialist, const QString &description,
+              qlonglong patient = 0, qlonglong cashRegister = 0)
+    {
+        const qlonglong entry =
+            m_clinic.addEntry(cashRegister ? cashRegister : m_clinic.reception, date, income, value, specialist, description);
+        QVERIFY(entry > 0);
+        if (patient)
+            QVERIFY(m_clinic.db->exec(
+                QStringLiteral("UPDATE financeiro SET Paciente = %1 WHERE Codigo = %2").arg(patient).arg(entry)));
+    }
+    PeriodChoice march() const
+    {
+        PeriodChoice c;
+        c.from = QDate(2024, 3, 1);
+        c.to = QDate(2024, 3, 31);
+        c.cashRegister = m_clinic.reception;
+        return c;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_clinic.setUp(QStringLiteral("receivables_reports")), qPrintable(m_clinic.error())); }
+    void init()
+    {
+        QVERIFY(m_clinic.clearMoney());
+        QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM receber")));
+        QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM fornecedor_pagamentos")));
+        QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE niveis SET Nivel = 7 WHERE Modulo = 'contas a receber'")));
+        m_clinic.loginAsReceptionist();
+        m_clinic.dialogs.clear();
+        m_clinic.dialogs.answers.clear();
+        m_previews.clear();
+    }
+
+    void aReceivableSeries()
+    {
+        TFrmReceber window(dados(), m_clinic.dialogs);
+        window.show();
+        child<CurrencyEdit>(window, "EdValor")->setText(QStringLiteral("100"));
+        child<CurrencyEdit>(window, "EdNumParcelas")->setText(QStringLiteral("3"));
+        QMetaObject::invokeMethod(child<CurrencyEdit>(window, "EdNumParcelas"), "editingFinished");
+        QCOMPARE(child<CurrencyEdit>(window, "EdValorParcelas")->value(), Money::fromUnits(333333));
+        child<CurrencyEdit>(window, "EdDiaVenc")->setText(QStringLiteral("30"));
+        child<QLineEdit>(window, "EdInicio")->setText(QStringLiteral("01/2024"));
+        child<QLineEdit>(window, "EdNome")->setText(QStringLiteral("JOÃO DEVEDOR"));
+        child<QLineEdit>(window, "EdDescricao")->setText(QStringLiteral("ACORDO"));
+        auto *kind = child<QComboBox>(window, "CbEspecie");
+        kind->setCurrentIndex(kind->findText(QStringLiteral("Cheque pré-datado")));
+        auto *specialist = child<QComboBox>(window, "CbEspecialista");
+        specialist->setCurrentIndex(specialist->findText(QStringLiteral("Dr. Bruno Reis")));
+        m_clinic.dialogs.answers << true;
+        window.gerar();
+        QCOMPARE(m_clinic.dialogs.messages(), QStringList{QStringLiteral("parcelas geradas com sucesso")});
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', Nome, Data, Vencimento, ROUND(Valor, 4), Parcela, Pago, "
+                                  "Aviso, Especie, Descricao, Especialista = %1) ORDER BY Vencimento SEPARATOR '|') FROM receber")
+                       .arg(m_clinic.bruno))
+                .toString(),
+            QStringLiteral("JOÃO DEVEDOR 2024-03-15 2024-01-30 33.3333 1/3 0 0 Cheque pré-datado ACORDO 1|"
+                           "JOÃO DEVEDOR 2024-03-15 2024-02-28 33.3333 2/3 0 0 Cheque pré-datado ACORDO 1|"
+                           "JOÃO DEVEDOR 2024-03-15 2024-03-30 33.3333 3/3 0 0 Cheque pré-datado ACORDO 1"));
+        QCOMPARE(child<QTableView>(window, "GrLancamentos")->model()->rowCount(), 3);
+        // A start that is no month: the message, the series saved before stays.
+        child<QLineEdit>(window, "EdInicio")->setText(QStringLiteral("00/2024"));
+        m_clinic.dialogs.clear();
+        m_clinic.dialogs.answers << true;
+        window.gerar();
+        QCOMPARE(m_clinic.dialogs.messages(), QStringList{QStringLiteral("parâmetros incorretos.  tente de novo.")});
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM receber")).toInt(), 3);
+    }
+
+    void theFilter_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<bool>("unpaid");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("all") << ""
+                             << "" << false << false << "" << 4;
+        QTest::newRow("due from") << "15/03/2024"
+                                  << "" << false << false << "" << 2;
+        QTest::newRow("a name") << ""
+                                << "ANA" << false << false << "" << 2;
+        QTest::newRow("paid") << ""
+                              << "" << true << false << "" << 1;
+        QTest::newRow("not paid") << ""
+                                  << "" << false << true << "" << 3;
+        QTest::newRow("both: none") << ""
+                                    << "" << true << true << "" << 0;
+        QTest::newRow("a kind") << ""
+                                << "" << false << false << "Dinheiro" << 1;
+    }
+    void theFilter()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, name);
+        QFETCH(bool, paid);
+        QFETCH(bool, unpaid);
+        QFETCH(QString, kind);
+        QFETCH(int, rows);
+        addReceivable(QStringLiteral("ANA"), QStringLiteral("2024-03-10"), 1);
+        addReceivable(QStringLiteral("ANA"), QStringLiteral("2024-03-15"), 0, QStringLiteral("Dinheiro"));
+        addReceivable(QStringLiteral("BETO"), QStringLiteral("2024-03-16"), 0);
+        addReceivable(QStringLiteral("CAIO"), QStringLiteral("2024-03-01"), 0);
+        TFrmReceber window(dados(), m_clinic.dialogs);
+        window.show();
+        child<QLineEdit>(window, "EdVencimentoDe")->setText(from);
+        child<QLineEdit>(window, "EdFiltroNome")->setText(name);
+        child<QCheckBox>(window, "CkPaga")->setChecked(paid);
+        child<QCheckBox>(window, "CkNaoPaga")->setChecked(unpaid);
+        auto *kinds = child<QComboBox>(window, "CbFiltroEspecie");
+        kinds->setCurrentIndex(kinds->findText(kind));
+        window.filtrar();
+        QCOMPARE(child<QTableView>(window, "GrLancamentos")->model()->rowCount(), rows);
+        // An impossible date: the message, the list as it was.
+        child<QLineEdit>(window, "EdVencimentoAte")->setText(QStringLiteral("30/02/2024"));
+        window.filtrar();
+        QCOMPARE(m_clinic.dialogs.messages(), QStringList{QStringLiteral("erro ao aplicar o filtro.  tente novamente")});
+        QCOMPARE(child<QTableView>(window, "GrLancamentos")->model()->rowCount(), rows);
+        window.limpar();
+        QCOMPARE(child<QTableView>(window, "GrLancamentos")->model()->rowCount(), 4);
+    }
+
+    void receivedAndItsPrintout()
+    {
+        addReceivable(QStringLiteral("ANA"), QStringLiteral("2024-03-10"), 0);
+        addReceivable(QStringLiteral("BETO"), QStringLiteral("2024-03-16"), 0);
+        TFrmReceber window(dados(), m_clinic.dialogs);
+        window.outputs().preview = [this](const ReportLayout &layout, QWidget *) { m_previews << layout; };
+        window.show();
+        QCOMPARE(window.paidText(), QStringLiteral("Não"));
+        m_clinic.dialogs.answers << true;
+        window.pagoReceber();
+        QCOMPARE(m_clinic.dialogs.questions(), QStringList{QStringLiteral("Confirma o recebimento desta parcela?")});
+        QCOMPARE(window.paidText(), QStringLiteral("Sim"));
+        QCOMPARE(scalar(QStringLiteral("SELECT SUM(Pago) FROM receber")).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM financeiro")).toInt(), 0); // not booked in the cash book
+        window.imprimir();
+        QCOMPARE(m_previews.size(), 1);
+        const QStringList printed = texts(m_previews[0]);
+        for (const char *t : {"Nome", "Descrição", "Vencimento", "Valor", "Parcela", "Pago", "Espécie", "Banco", "Agência", "C/C",
+                              "Número Cheque", "Correntista", "ANA", "BETO", "Sim", "Não", "Total", "R$ 161,00"})
+            QVERIFY2(printed.contains(QString::fromUtf8(t)), qPrintable(printed.join(u'|')));
+    }
+
+    void theNameIsCompletedFromThePatients()
+    {
+        QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO pacientes (Nome, Ativo) VALUES ('ABCDE', 1)")));
+        TFrmReceber window(dados(), m_clinic.dialogs);
+        window.show();
+        for (const char *name : {"EdNome", "EdFiltroNome"}) {
+            auto *box = child<QLineEdit>(window, name);
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("ab"));
+            QCOMPARE(box->text(), QStringLiteral("abCDE"));
+            QCOMPARE(box->selectedText(), QStringLiteral("CDE"));
+            // Any other name may be kept.
+            box->clear();
+            QTest::keyClicks(box, QStringLiteral("zq"));
+            QCOMPARE(box->text(), QStringLiteral("zq"));
+        }
+        QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM pacientes WHERE Nome = 'ABCDE'")));
+    }
+
+    void theAlertsDays_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("suppliers");
+        QTest::addColumn<QString>("receivables");
+        QTest::newRow("every permission")
+            << 10 << "contas a vencer/vencidas:\n10/03/2024: ALUGUEL - r$ 1200,5\n20/03/2024: LUVAS - r$ 90"
+            << "contas a receber:\n10/03/2024: ANA - r$ 80,5\n15/03/2024: BETO - r$ 80,5";
+        QTest::newRow("no receivables permission") << 6
+                                                   << "contas a vencer/vencidas:\n10/03/2024: ALUGUEL - r$ 1200,5\n20/03/2024: "
+                                                      "LUVAS - r$ 90"
+                                                   << "";
+    }
+    void theAlertsDays()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, suppliers);
+        QFETCH(QString, receivables);
+        addReceivable(QStringLiteral("ANA"), QStringLiteral("2024-03-10"), 0);
+        addReceivable(QStringLiteral("BETO"), QStringLiteral("2024-03-15"), 0); // due today
+        addReceivable(QStringLiteral("CAIO"), QStringLiteral("2024-03-16"), 0); // tomorrow: not yet
+        addReceivable(QStringLiteral("DIVA"), QStringLiteral("2024-03-01"), 1); // received
+        QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO fornecedores (Codigo, Nome) VALUES (1, 'Dental Sul') "
+                                                 "ON DUPLICATE KEY UPDATE Nome = Nome")));
+        QVERIFY(m_clinic.db->exec(QStringLiteral(
+            "INSERT INTO fornecedor_pagamentos (Fornecedor, Descricao, Valor, Parcela, Vencimento, Pago, Aviso) VALUES "
+            "(1, 'LUVAS', 90, '1/1', '2024-03-20', 0, 1), "     // in five days
+            "(1, 'BROCAS', 40, '1/1', '2024-03-21', 0, 1), "    // in six
+            "(1, 'SEM AVISO', 10, '1/1', '2024-03-16', 0, 0), " // not marked for reminding
+            "(1, 'PAGA', 10, '1/1', '2024-03-16', 1, 1), "      // paid
+            "(1, 'ALUGUEL', 1200.5, '1/1', '2024-03-10', 0, 1)")));
+        QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE niveis SET Nivel = 6 WHERE Modulo = 'pagamento de fornecedores'")));
+        const DueAlert alert = readDueAlert(m_clinic.db->settings(), level, Today);
+        QCOMPARE(alert.suppliers, suppliers);
+        QCOMPARE(alert.receivables, receivables);
+
+        // The program's alert: read on another thread, the boxes shown on this one, once.
+        ThreadRecordingDialogs dialogs;
+        dados().session().CurrentUserLevel = level;
+        DueAccountsAlert program(dados(), dialogs);
+        QSignalSpy finished(&program, &DueAccountsAlert::finished);
+        program.start();
+        program.start(); // a second start while the first runs adds nothing
+        QVERIFY(finished.wait(10000));
+        QTest::qWait(50);
+        QCOMPARE(finished.size(), 1);
+        QStringList shown{suppliers};
+        if (!receivables.isEmpty())
+            shown << receivables;
+        QCOMPARE(dialogs.messages(), shown);
+        for (QThread *thread : dialogs.threads)
+            QCOMPARE(thread, QThread::currentThread());
+    }
+
+    void theSyntheticSumsAreTheAnalyticLines()
+    {
+        for (int i = 0; i < 3; ++i)
+            book(QDate(2024, 3, 5 + i), true, QStringLiteral("100"), 0, QStringLiteral("CONSULTA"));
+        book(QDate(2024, 3, 9), false, QStringLiteral("500"), 0, QStringLiteral("ALUGUEL"));
+        book(QDate(2024, 4, 1), true, QStringLiteral("999"), 0, QStringLiteral("CONSULTA"));                  // after
+        book(QDate(2024, 3, 9), true, QStringLiteral("77"), 0, QStringLiteral("CONSULTA"), 0, m_clinic.bank); // other register
+        const PeriodReports reports(dados());
+        const auto synthetic = reports.synthetic(march(), dados().session());
+        QVERIFY(synthetic);
+        QCOMPARE(synthetic->size(), 2);
+        QCOMPARE(synthetic->at(0).description, QStringLiteral("ALUGUEL"));
+        QCOMPARE(synthetic->at(0).value, Money::fromWhole(500));
+        QVERIFY(!synthetic->at(0).income);
+        QCOMPARE(synthetic->at(1).value, Money::fromWhole(300));
+        const QStringList printed = texts(syntheticReport(clinicData(dados()), *synthetic));
+        for (const char *t : {"Descrição/Conta", "Valor", "Tipo", "ALUGUEL", "500", "Saída", "CONSULTA", "300", "Entrada",
+                              "Total de Entradas", "r$ 300,00", "Total de Saídas", "r$ 500,00", "Total", "r$ -200,00"})
+            QVERIFY2(printed.contains(QString::fromUtf8(t)), t);
+        // The sums equal the analytic lines, whatever the choices.
+        for (int direction : {-1, 0, 1}) {
+            PeriodChoice c = march();
+            c.direction = direction;
+            Totals analytic, summed;
+            const auto lines = reports.analytic(c, dados().session());
+            const auto sums = reports.synthetic(c, dados().session());
+            QVERIFY(lines && sums);
+            for (const MovementLine &l : *lines)
+                (l.income ? analytic.in : analytic.out) += l.value;
+            for (const SyntheticLine &l : *sums)
+                (l.income ? summed.in : summed.out) += l.value;
+            QCOMPARE(summed.in, analytic.in);
+            QCOMPARE(summed.out, analytic.out);
+        }
+    }
+
+    void theWindowsChoicesAndARestrictedUser()
+    {
+        book(QDate(2024, 3, 5), true, QStringLiteral("100"), m_clinic.ana, QStringLiteral("CONSULTA"));
+        book(QDate(2024, 3, 6), false, QStringLiteral("40"), m_clinic.ana, QStringLiteral("MATERIAL"));
+        book(QDate(2024, 3, 7), true, QStringLiteral("250"), m_clinic.bruno, QStringLiteral("CANAL"));
+        TFrmFinanceiroPeriodo window(dados(), m_clinic.dialogs);
+        window.outputs().preview = [this](const ReportLayout &layout, QWidget *) { m_previews << layout; };
+        QList<ReportLayout> printed;
+        window.printNow = [&printed](const ReportLayout &layout, QWidget *) { printed << layout; };
+        window.show();
+        QCOMPARE(child<QComboBox>(window, "CbCaixa")->currentText(), QStringLiteral("Banco")); // first by name
+        child<QComboBox>(window, "CbCaixa")
+            ->setCurrentIndex(child<QComboBox>(window, "CbCaixa")->findText(QStringLiteral("Caixa Recepção")));
+        child<QLineEdit>(window, "EdDataInicial")->setText(QStringLiteral("01/03/2024"));
+        child<QLineEdit>(window, "EdDataFinal")->setText(QStringLiteral("31/03/2024"));
+        child<QComboBox>(window, "CbMovimentacao")->setCurrentIndex(2); // "Saída"
+        window.visualizar();
+        QCOMPARE(m_previews.size(), 1);
+        QStringList lines = texts(m_previews[0]);
+        QVERIFY(lines.contains(QStringLiteral("MATERIAL")));
+        QVERIFY(!lines.contains(QStringLiteral("CONSULTA")));
+        QCOMPARE(lines.at(lines.indexOf(QStringLiteral("Total de Entradas")) + 1), QStringLiteral("R$ 0,00"));
+        // A restricted user's report covers only her entries; "Imprimir" prints without a preview.
+        m_clinic.loginAsAna();
+        child<QComboBox>(window, "CbMovimentacao")->setCurrentIndex(0);
+        child<QRadioButton>(window, "RbSintetico")->setChecked(true);
+        window.imprimir();
+        QCOMPARE(printed.size(), 1);
+        lines = texts(printed[0]);
+        QVERIFY(lines.contains(QStringLiteral("CONSULTA")));
+        QVERIFY(!lines.contains(QStringLiteral("CANAL")));
+        // Dates that are not dates.
+        child<QLineEdit>(window, "EdDataFinal")->setText(QStringLiteral("31/04/2024"));
+        window.visualizar();
+        QCOMPARE(m_clinic.dialogs.messages(),
+                 QStringList{QStringLiteral("não consigo filtrar com estas datas.  reveja o período")});
+        QCOMPARE(m_previews.size(), 1);
+    }
+
+    void arredondar_data()
+    {
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("1,1250 ties to even") << qint64(11250) << qint64(112);
+        QTest::newRow("1,3750 ties to even") << qint64(13750) << qint64(138);
+        QTest::newRow("2,5659 drops the fourth decimal first") << qint64(25659) << qint64(256);
+        QTest::newRow("2,5661") << qint64(25661) << qint64(257);
+        QTest::newRow("-1,3750") << qint64(-13750) << qint64(-138);
+    }
+    void arredondar()
+    {
+        QFETCH(qint64, units);
+        QFETCH(qint64, cents);
+        QCOMPARE(finance::arredondar(Money::fromUnits(units)), Money::fromCents(cents));
+    }
+
+    void commissions()
+    {
+        // 200 in for Bruno (30 %), split into three entries of 66,6667 / 66,6667 / 66,6666 with him on each.
+        book(QDate(2024, 3, 5), true, QStringLiteral("66.6667"), m_clinic.bruno, QStringLiteral("CANAL"), m_clinic.maria);
+        book(QDate(2024, 3, 5), true, QStringLiteral("66.6667"), m_clinic.bruno, QStringLiteral("CANAL"), m_clinic.maria);
+        book(QDate(2024, 3, 5), true, QStringLiteral("66.6666"), m_clinic.bruno, QStringLiteral("CANAL"), m_clinic.maria);
+        book(QDate(2024, 3, 6), false, QStringLiteral("10"), m_clinic.ana, QStringLiteral("MATERIAL")); // 10 %: 1 out
+        book(QDate(2024, 3, 7), true, QStringLiteral("500"), 0, QStringLiteral("SEM ESPECIALISTA"));
+        book(QDate(2024, 2, 7), true, QStringLiteral("200"), m_clinic.bruno, QStringLiteral("FEVEREIRO"), 0, m_clinic.bank);
+        TFrmComissoes window(dados(), m_clinic.dialogs);
+        window.outputs().preview = [this](const ReportLayout &layout, QWidget *) { m_previews << layout; };
+        window.show();
+        window.visualizar(); // every box empty: every entry with a specialist
+        QCOMPARE(m_previews.size(), 1);
+        QStringList lines = texts(m_previews[0]);
+        for (const char *t : {"Descrição/Conta",
+                              "Valor",
+                              "%",
+                              "Comissão",
+                              "Data",
+                              "Especialista",
+                              "Paciente",
+                              "+/-",
+                              "CANAL",
+                              "30",
+                              "20",
+                              "MARIA DA SILVA",
+                              "(+)",
+                              "(-)",
+                              "FEVEREIRO",
+                              "60",
+                              "Total de Comissão (+)",
+                              "Total de Comissão (-)",
+                              "Total (Saldo)",
+                              "120,00",
+                              "1,00",
+                              "119,00"})
+            QVERIFY2(lines.contains(QString::fromUtf8(t)), t);
+        QVERIFY(!lines.contains(QStringLiteral("SEM ESPECIALISTA")));
+        // The period and one register.
+        child<QLineEdit>(window, "EdDataInicial")->setText(QStringLiteral("01/03/2024"));
+        auto *registers = child<QComboBox>(window, "CbCaixa");
+        registers->setCurrentIndex(registers->findText(QStringLiteral("Caixa Recepção")));
+        window.visualizar();
+        lines = texts(m_previews[1]);
+        QVERIFY(!lines.contains(QStringLiteral("FEVEREIRO")));
+        QVERIFY(lines.contains(QStringLiteral("60,00")));
+        QVERIFY(lines.contains(QStringLiteral("59,00")));
+        // On the page: A4 landscape, the columns left to right.
+        const QString pdf = m_folder.filePath(QStringLiteral("comissoes.pdf"));
+        QVERIFY(writePdf(m_previews[1], pdf));
+        std::vector<testing::PdfPage> pages;
+        const auto words = testing::pdfWords(pdf, &pages);
+        QCOMPARE(pages.size(), size_t(1));
+        QVERIFY(qAbs(pages[0].widthMm - 297.0) < 1.0);
+        const auto at = [&words](const QString &text) {
+            for (const auto &w : words)
+                if (w.text == text)
+                    return w.box;
+            return QRectF();
+        };
+        QVERIFY(at(QStringLiteral("Descrição/Conta")).left() < at(QStringLiteral("Comissão")).left());
+        QVERIFY(at(QStringLiteral("Comissão")).left() < at(QStringLiteral("+/-")).left());
+        QVERIFY(at(QStringLiteral("MATERIAL")).isValid());
+        if (qEnvironmentVariableIsSet("QUELVARA_KEEP_PDF"))
+            QFile::copy(pdf, qEnvironmentVariable("QUELVARA_KEEP_PDF") + QStringLiteral("/comissoes.pdf"));
+        // A date box that is not a date: the message, and the report without rows.
+        child<QLineEdit>(window, "EdDataFinal")->setText(QStringLiteral("99/99/2024"));
+        window.visualizar();
+        QCOMPARE(m_clinic.dialogs.messages(), QStringList{QStringLiteral("não consegui realizar a operação.  tente novamente")});
+        QVERIFY(!texts(m_previews[2]).contains(QStringLiteral("CANAL")));
+    }
+};
+
+QTEST_MAIN(TstReceivablesReports)
+#include "tst_receivables_reports.moc"
