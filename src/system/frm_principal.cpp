@@ -73,6 +73,18 @@ TFrmPrincipal::TFrmPrincipal(TDmDados &dados, TDmDialogos &dialogos, DialogServi
         m_items.insert(entry.entry, action);
         connect(action, &QAction::triggered, this, [this, which = entry.entry] { open(which); });
     }
+    // Every caption of a menu gets a key of its own, also where the first free letters run out.
+    const auto giveAccessKeys = [](const QList<QAction *> &actions) {
+        QStringList captions;
+        for (QAction *action : actions)
+            captions << withoutAccessKey(action->text());
+        const QStringList keyed = withAccessKeys(captions);
+        for (qsizetype i = 0; i < actions.size(); ++i)
+            actions[i]->setText(keyed[i]);
+    };
+    giveAccessKeys(menuBar()->actions());
+    for (QMenu *menu : std::as_const(m_menus))
+        giveAccessKeys(menu->actions());
     setOpener(MenuEntry::Manual, [this] { manual(); });
     setOpener(MenuEntry::Sobre, [this] { sobre(); });
     setOpener(MenuEntry::Logoff, [this] { logoff(); });

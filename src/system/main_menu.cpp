@@ -1,6 +1,10 @@
 #include "system/main_menu.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
 
 namespace quelvara {
 
@@ -106,6 +110,62 @@ QString withAccessKey(const QString &caption, QString &taken)
         return escaped.insert(i, QLatin1Char('&'));
     }
     return escaped; // every letter taken: no access key
+}
+
+QStringList withAccessKeys(const QStringList &captions)
+{
+    // Each caption's letters in the order they appear; the first free one is taken. A caption
+    // whose letters are all taken gets one by moving another caption to a later letter of its
+    // own (an augmenting path), so that every caption of a menu can have a key.
+    const qsizetype n = captions.size();
+    QList<QList<QChar>> letters(n);
+    for (qsizetype i = 0; i < n; ++i)
+        for (QChar c : captions[i]) {
+            c = c.toLower();
+            if (c >= QLatin1Char('a') && c <= QLatin1Char('z') && !letters[i].contains(c))
+                letters[i] << c;
+        }
+    QHash<QChar, qsizetype> owner;
+    QList<QChar> chosen(n);
+    const std::function<bool(qsizetype, QSet<QChar> &)> assign = [&](qsizetype i, QSet<QChar> &seen) {
+        for (QChar c : std::as_const(letters[i])) {
+            if (seen.contains(c))
+                continue;
+            seen.insert(c);
+            if (!owner.contains(c) || assign(owner.value(c), seen)) {
+                owner.insert(c, i);
+                chosen[i] = c;
+                return true;
+            }
+        }
+        return false;
+    };
+    QList<qsizetype> waiting;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto free = std::find_if(letters[i].cbegin(), letters[i].cend(), [&](QChar c) { return !owner.contains(c); });
+        if (free == letters[i].cend()) {
+            waiting << i;
+            continue;
+        }
+        owner.insert(*free, i);
+        chosen[i] = *free;
+    }
+    for (qsizetype i : std::as_const(waiting)) {
+        QSet<QChar> seen;
+        assign(i, seen);
+    }
+    QStringList keyed;
+    for (qsizetype i = 0; i < n; ++i) {
+        QString escaped = captions[i];
+        escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        for (qsizetype at = 0; !chosen[i].isNull() && at < escaped.size(); ++at)
+            if (escaped[at].toLower() == chosen[i] && (at == 0 || escaped[at - 1] != QLatin1Char('&'))) {
+                escaped.insert(at, QLatin1Char('&'));
+                break;
+            }
+        keyed << escaped;
+    }
+    return keyed;
 }
 
 QString withoutAccessKey(QString text)

@@ -88,6 +88,10 @@ QString menuPath(MenuEntry entry);
 // in `taken` uses yet (and that letter is added to it). Captions keep their letters; only the
 // "&" is added, so QAction::text() read back without "&" is the caption again.
 QString withAccessKey(const QString &caption, QString &taken);
+// Access keys for the captions of one menu, all distinct: each caption's first free letter, and
+// for a caption whose letters are all taken, a letter freed by moving an earlier caption to a
+// later letter of its own.
+QStringList withAccessKeys(const QStringList &captions);
 // The text of a menu or action without its access-key marks ("&Arquivo" → "Arquivo").
 QString withoutAccessKey(QString text);
 
