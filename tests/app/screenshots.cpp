@@ -123,8 +123,11 @@ int main(int argc, char *argv[])
     dialogs.setParent(&principal);
     principal.setWindowTitle(QStringLiteral("Quelvara Profissional"));
     principal.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    // The pictures are of the windows: the due-accounts alert, started with the day, is not shown.
+    QObject::connect(&principal, &TFrmPrincipal::startOfDayFinished, &principal, [&dialogos] { dialogos.TmContas.stop(); });
     principal.show();
     settle();
+    dialogos.TmContas.stop();
     // "Configurações" ▸ "Usuários" open, as Alt+C and the arrows leave them.
     QMenu *settingsMenu = principal.findChild<QMenu *>(QStringLiteral("Menu Configurações"));
     QMenu *usersMenu = principal.findChild<QMenu *>(QStringLiteral("Menu Configurações/Usuários"));
@@ -261,8 +264,17 @@ int main(int argc, char *argv[])
                                       std::pair{MenuEntry::Contratos, QStringLiteral("contracts.png")},
                                       std::pair{MenuEntry::TabelaCid, QStringLiteral("disease-codes.png")},
                                       std::pair{MenuEntry::Bulario, QStringLiteral("drug-reference.png")},
-                                      std::pair{MenuEntry::Prontuarios, QStringLiteral("full-record-report.png")}}) {
+                                      std::pair{MenuEntry::Prontuarios, QStringLiteral("full-record-report.png")},
+                                      std::pair{MenuEntry::ContasAReceber, QStringLiteral("receivables.png")},
+                                      std::pair{MenuEntry::FornecedoresCadastro, QStringLiteral("suppliers.png")},
+                                      std::pair{MenuEntry::FornecedoresPagamentos, QStringLiteral("supplier-bills.png")},
+                                      std::pair{MenuEntry::EstoqueMateriais, QStringLiteral("materials.png")},
+                                      std::pair{MenuEntry::EstoqueRetiradas, QStringLiteral("stock.png")},
+                                      std::pair{MenuEntry::RelatorioFinanceiro, QStringLiteral("period-report.png")},
+                                      std::pair{MenuEntry::RelatorioParcelas, QStringLiteral("instalment-report.png")}}) {
         QDialog *window = windows.window(entry);
+        if (!window)
+            continue;
         window->show();
         window->move(screen.center() - window->rect().center());
         settle();
