@@ -5,6 +5,7 @@
 #include "finance_fixture.h"
 
 #include "finance/frm_estoque.h"
+#include "finance/frm_fornecedores.h"
 #include "finance/frm_pagamento_fornecedores.h"
 #include "finance/money_reports.h"
 #include "finance/receivables.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -114,6 +116,47 @@ private Q_SLOTS:
         m_clinic.dialogs.clear();
         m_clinic.dialogs.answers.clear();
         m_previews.clear();
+    }
+
+    // The register windows of suppliers and materials: "Novo" and "Salvar" store what was typed,
+    // "Editar" and "Salvar" change it, "Excluir" after its question removes it.
+    void theRegistersStoreChangeAndRemoveARecord_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("suppliers") << "fornecedores";
+        QTest::newRow("materials") << "materiais";
+    }
+    void theRegistersStoreChangeAndRemoveARecord()
+    {
+        QFETCH(QString, table);
+        std::unique_ptr<QDialog> window;
+        if (table == QLatin1String("fornecedores"))
+            window = std::make_unique<TFrmFornecedores>(dados(), m_clinic.dialogs);
+        else
+            window = std::make_unique<TFrmMateriais>(dados(), m_clinic.dialogs);
+        window->show();
+        const auto count = [&](const QString &name) {
+            return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Nome = '%2'").arg(table, name)).toInt();
+        };
+        const auto type = [&](const QString &text) {
+            auto *name = child<QLineEdit>(*window, "EdNome");
+            QVERIFY(name);
+            name->selectAll();
+            QTest::keyClicks(name, text);
+        };
+        child<QPushButton>(*window, "BtNovo")->click();
+        type(QStringLiteral("NOVO REGISTRO"));
+        child<QPushButton>(*window, "BtSalvar")->click();
+        QCOMPARE(count(QStringLiteral("NOVO REGISTRO")), 1);
+        child<QPushButton>(*window, "BtEditar")->click();
+        type(QStringLiteral("REGISTRO ALTERADO"));
+        child<QPushButton>(*window, "BtSalvar")->click();
+        QCOMPARE(count(QStringLiteral("NOVO REGISTRO")), 0);
+        QCOMPARE(count(QStringLiteral("REGISTRO ALTERADO")), 1);
+        m_clinic.dialogs.answers.enqueue(true);
+        child<QPushButton>(*window, "BtExcluir")->click();
+        QCOMPARE(count(QStringLiteral("REGISTRO ALTERADO")), 0);
+        window->hide();
     }
 
     void aBillSeriesNeedsASupplierAndKeepsTheReminderChoice()
