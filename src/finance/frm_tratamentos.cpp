@@ -7,6 +7,7 @@
 #include "finance/frm_carnes.h"
 #include "finance/lookup_edit.h"
 #include "finance/lookups.h"
+#include "finance/service_picker.h"
 #include "finance/window_support.h"
 #include "reports/line_printing.h"
 #include "widgets/currency_edit.h"
@@ -128,45 +129,15 @@ TFrmTratamentos::TFrmTratamentos(TDmDados &dados, DialogService &dialogs, QWidge
     gated << finished;
 
     // "Serviços".
-    auto *services = new QGroupBox(QStringLiteral("Serviços"), data);
-    m_serviceCode = new QLineEdit(services);
-    m_serviceCode->setObjectName(QStringLiteral("EdCodServico"));
-    m_serviceCode->setValidator(new QIntValidator(0, 2147483647, m_serviceCode));
-    m_serviceCode->setMaximumWidth(70);
-    connect(m_serviceCode, &QLineEdit::editingFinished, this, [this] {
-        if (!m_serviceCode->text().isEmpty() && serviceByCode(m_dados, m_serviceCode->text().toLongLong()))
-            chooseService(m_serviceCode->text().toLongLong());
-    });
-    m_serviceList = new LookupEdit([this](const QString &prefix) { return servicesStartingWith(m_dados, prefix); },
-                                   [this](qlonglong c) {
-                                       const auto s = serviceByCode(m_dados, c);
-                                       return s ? s->name : QString();
-                                   },
-                                   services);
-    m_serviceList->setObjectName(QStringLiteral("EdServico"));
-    auto *add = new QToolButton(services);
-    add->setObjectName(QStringLiteral("BtAdicionar"));
-    add->setText(QStringLiteral("+"));
-    add->setToolTip(QStringLiteral("Adicionar ao tratamento"));
+    const ServicePicker picker = makeServicePicker(
+        dados, dados.SqlTratamentoServicos(), QStringLiteral("Unidade"), QStringLiteral("Adicionar ao tratamento"),
+        [this](qlonglong code) { chooseService(code); }, data);
+    QGroupBox *services = picker.group;
+    m_serviceCode = picker.code;
+    m_serviceList = picker.list;
+    m_lines = picker.lines;
+    QToolButton *add = picker.add;
     connect(add, &QToolButton::clicked, this, &TFrmTratamentos::adicionarServico);
-    m_lines = new QTableView(services);
-    m_lines->setObjectName(QStringLiteral("GrServicos"));
-    m_lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_lines->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_lines->verticalHeader()->hide();
-    const auto amount = [](const QVariant &v) { return v.isNull() ? QString() : currencyText(Money::fromDouble(v.toDouble())); };
-    const auto quantity = [](const QVariant &v) {
-        return v.isNull() ? QString() : plainAmountText(Money::fromDouble(v.toDouble()));
-    };
-    auto *linesModel = new DataGridModel(dados.SqlTratamentoServicos(),
-                                         {{QStringLiteral("Servico"), QStringLiteral("Serviço")},
-                                          {QStringLiteral("Unidade"), QStringLiteral("Valor"), amount},
-                                          {QStringLiteral("Quantidade"), QStringLiteral("Quantidade"), quantity},
-                                          {QStringLiteral("Total"), QStringLiteral("Total"), amount}},
-                                         this);
-    linesModel->attach(m_lines);
-    m_lines->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_lines->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     connect(&dados.SqlTratamentoServicos(), &QueryObject::currentChanged, this, [this] { refreshLineLabel(); });
     connect(&dados.SqlTratamentoServicos(), &QueryObject::rowsReset, this, [this] { refreshLineLabel(); });
     m_lineDone = new QLabel(QStringLiteral("Não"), services);
@@ -178,13 +149,7 @@ TFrmTratamentos::TFrmTratamentos(TDmDados &dados, DialogService &dialogs, QWidge
     connect(remove, &QToolButton::clicked, this, &TFrmTratamentos::removerServico);
     QPushButton *done = button(services, QStringLiteral("Finalizado"), QStringLiteral("BtFinalizado"));
     connect(done, &QPushButton::clicked, this, &TFrmTratamentos::finalizarServico);
-    auto *servicesLayout = new QGridLayout(services);
-    servicesLayout->addWidget(new QLabel(QStringLiteral("Código"), services), 0, 0);
-    servicesLayout->addWidget(new QLabel(QStringLiteral("Serviço"), services), 0, 1);
-    servicesLayout->addWidget(m_serviceCode, 1, 0);
-    servicesLayout->addWidget(m_serviceList, 1, 1);
-    servicesLayout->addWidget(add, 1, 2);
-    servicesLayout->addWidget(m_lines, 2, 0, 1, 3);
+    QGridLayout *servicesLayout = picker.layout;
     auto *lineRow = new QHBoxLayout;
     lineRow->addWidget(new QLabel(QStringLiteral("Finalizado:"), services));
     lineRow->addWidget(m_lineDone);
@@ -192,7 +157,6 @@ TFrmTratamentos::TFrmTratamentos(TDmDados &dados, DialogService &dialogs, QWidge
     lineRow->addWidget(remove);
     lineRow->addWidget(done);
     servicesLayout->addLayout(lineRow, 3, 0, 1, 3);
-    servicesLayout->setColumnStretch(1, 1);
 
     auto *dataLayout = new QVBoxLayout(data);
     dataLayout->setContentsMargins(0, 0, 0, 0);
