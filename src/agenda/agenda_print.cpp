@@ -78,12 +78,15 @@ ReportLayout agendaReport(const ClinicData &clinic, QueryObject &listing, const 
         },
         plain);
     detail.addLine(QLineF(0, fromReportPixels(16), lineWidth, fromReportPixels(16)));
-    // The rows of a blocked day print in silver.
-    detail.beforePrint = [blocked](Band &band, const BandContext &context) {
-        if (context.row && blocked.contains(context.row->value(QStringLiteral("Data")).toDate()))
-            band.setTextColor(palette::Silver);
-        return true;
-    };
+    // The rows of a blocked day print in silver (a period without blocked days needs no look at
+    // each row's date).
+    if (!blocked.isEmpty()) {
+        detail.beforePrint = [blocked](Band &band, const BandContext &context) {
+            if (context.row && blocked.contains(context.row->value(QStringLiteral("Data")).toDate()))
+                band.setTextColor(palette::Silver);
+            return true;
+        };
+    }
 
     QueryRows rows(listing);
     report.setRows(&rows);

@@ -82,8 +82,10 @@ void QueryObject::close()
     m_exhausted = true;
     m_eof = true;
     m_current = -1;
-    if (m_general)
+    if (m_general) {
         m_names.clear();
+        m_indexOfName.clear();
+    }
     if (shown)
         Q_EMIT rowsReset();
 }
@@ -240,10 +242,15 @@ bool QueryObject::setCurrentIndex(int row)
 
 int QueryObject::fieldIndex(const QString &name) const
 {
-    for (int i = 0; i < m_names.size(); ++i)
+    // Reports ask for the same few names on every row: each answer is kept until the names change.
+    if (const auto known = m_indexOfName.constFind(name); known != m_indexOfName.constEnd())
+        return *known;
+    int index = -1;
+    for (int i = 0; i < m_names.size() && index < 0; ++i)
         if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+            index = i;
+    m_indexOfName.insert(name, index);
+    return index;
 }
 
 QVariant QueryObject::value(int field) const

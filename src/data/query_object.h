@@ -6,6 +6,7 @@
 #include "data/filter.h"
 #include "data/sql_runner.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -92,6 +93,7 @@ private:
     QVariantList m_binds;
     std::optional<QSqlQuery> m_query;
     QStringList m_names;
+    mutable QHash<QString, int> m_indexOfName; // fieldIndex's answers for m_names
     QList<QVector<QVariant>> m_rows;
     bool m_open = false;
     bool m_exhausted = true;

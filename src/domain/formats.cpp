@@ -7,9 +7,50 @@
 
 namespace quelvara {
 
+namespace {
+
+// Writes n as exactly `digits` decimal digits (n is never negative here).
+void putDigits(QChar *&out, int n, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = QChar(u'0' + n % 10);
+        n /= 10;
+    }
+    out += digits;
+}
+
+// Reports and grids format thousands of dates and times: these are written digit by digit rather
+// than through the locale-aware pattern formatter, with the same result.
+QString clockText(const QTime &time, bool seconds)
+{
+    QString text(seconds ? 8 : 5, Qt::Uninitialized);
+    QChar *out = text.data();
+    putDigits(out, time.hour(), 2);
+    *out++ = u':';
+    putDigits(out, time.minute(), 2);
+    if (seconds) {
+        *out++ = u':';
+        putDigits(out, time.second(), 2);
+    }
+    return text;
+}
+
+} // namespace
+
 QString dateText(const QDate &date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    if (!date.isValid())
+        return QString();
+    if (date.year() < 1 || date.year() > 9999)
+        return date.toString(QStringLiteral("dd/MM/yyyy"));
+    QString text(10, Qt::Uninitialized);
+    QChar *out = text.data();
+    putDigits(out, date.day(), 2);
+    *out++ = u'/';
+    putDigits(out, date.month(), 2);
+    *out++ = u'/';
+    putDigits(out, date.year(), 4);
+    return text;
 }
 
 QDate dateFromText(const QString &text)
@@ -23,12 +64,12 @@ QDate dateFromText(const QString &text)
 
 QString timeText(const QTime &time)
 {
-    return time.isValid() ? time.toString(QStringLiteral("hh:mm")) : QString();
+    return time.isValid() ? clockText(time, false) : QString();
 }
 
 QString timeTextWithSeconds(const QTime &time)
 {
-    return time.isValid() ? time.toString(QStringLiteral("hh:mm:ss")) : QString();
+    return time.isValid() ? clockText(time, true) : QString();
 }
 
 QTime timeFromText(const QString &text)

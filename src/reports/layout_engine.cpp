@@ -33,7 +33,7 @@ private:
     void placeDetail(const BandContext &context);
     void place(const Band &design, BandContext context);
     void placeWithoutBreak(const Band &band, BandContext context);
-    void put(const bands::PreparedBand &band, int row, int fragment);
+    void put(bands::PreparedBand &&band, int row, int fragment);
 
     const Report &m_report;
     const QRectF m_content;
@@ -75,7 +75,11 @@ ReportLayout LayoutEngine::run()
 
 void LayoutEngine::startPage(bool first)
 {
+    // A page takes about as many items as the one before it: room for them is made at once rather
+    // than grown item by item.
+    const size_t expected = m_out.pages.empty() ? 0 : m_out.pages.back().items.size();
     m_out.pages.emplace_back();
+    m_out.pages.back().items.reserve(expected + expected / 8);
     ++m_page;
     m_y = m_content.top();
     m_bodyTop = m_y;
@@ -97,9 +101,9 @@ void LayoutEngine::finishPage()
     const auto &footer = m_report.pageFooter();
     if (!footer)
         return;
-    const bands::PreparedBand prepared = bands::prepare(*footer, BandContext{m_headerRow, pageNumber(), 0}, m_content.width());
+    bands::PreparedBand prepared = bands::prepare(*footer, BandContext{m_headerRow, pageNumber(), 0}, m_content.width());
     m_y = m_content.bottom() - prepared.height;
-    put(prepared, 0, 0);
+    put(std::move(prepared), 0, 0);
 }
 
 void LayoutEngine::newPage()
@@ -147,8 +151,9 @@ void LayoutEngine::place(const Band &design, BandContext context)
     for (int fragment = 0;; ++fragment) {
         const double available = bottom() - m_y;
         if (prepared.height <= available + kEpsilon) {
-            put(prepared, context.rowNumber, fragment);
-            m_y += prepared.height;
+            const double height = prepared.height;
+            put(std::move(prepared), context.rowNumber, fragment);
+            m_y += height;
             break;
         }
         // A short band moves to the next page whole; a tall one is cut where the page ends, so a
@@ -163,12 +168,14 @@ void LayoutEngine::place(const Band &design, BandContext context)
         if (!parts && available > kEpsilon)
             parts = bands::split(prepared, available, true); // taller than a whole page
         if (!parts) {
-            put(prepared, context.rowNumber, fragment); // nothing can be cut: it runs off the page
-            m_y += prepared.height;
+            const double height = prepared.height;
+            put(std::move(prepared), context.rowNumber, fragment); // nothing can be cut: it runs off the page
+            m_y += height;
             break;
         }
-        put(parts->first, context.rowNumber, fragment);
-        m_y += parts->first.height;
+        const double firstHeight = parts->first.height;
+        put(std::move(parts->first), context.rowNumber, fragment);
+        m_y += firstHeight;
         newPage();
         prepared = std::move(parts->second);
     }
@@ -178,19 +185,18 @@ void LayoutEngine::place(const Band &design, BandContext context)
 
 void LayoutEngine::placeWithoutBreak(const Band &band, BandContext context)
 {
-    const bands::PreparedBand prepared = bands::prepare(band, context, m_content.width());
-    put(prepared, 0, 0);
-    m_y += prepared.height;
+    bands::PreparedBand prepared = bands::prepare(band, context, m_content.width());
+    const double height = prepared.height;
+    put(std::move(prepared), 0, 0);
+    m_y += height;
 }
 
-void LayoutEngine::put(const bands::PreparedBand &band, int row, int fragment)
+void LayoutEngine::put(bands::PreparedBand &&band, int row, int fragment)
 {
     const QPointF origin(m_content.left(), m_y);
-    std::vector<LayoutItem> &items = m_out.pages[m_page].items;
-    for (LayoutItem &item : bands::placedItems(band, origin, m_content.width()))
-        items.push_back(std::move(item));
     m_out.bands.push_back(
         PlacedBand{band.kind, band.name, m_page, QRectF(origin, QSizeF(m_content.width(), band.height)), row, fragment});
+    bands::placeItems(std::move(band), origin, m_content.width(), m_out.pages[m_page].items);
 }
 
 } // namespace

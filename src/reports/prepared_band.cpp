@@ -97,12 +97,11 @@ struct ElementVisitor {
             addDocument(out, box, plainDocument(text, element.style, box.width()), element.grows);
             return;
         }
-        const QSizeF size = metrics::textSize(text, element.style);
         QRectF rect = element.box;
         if (rect.width() <= 0)
-            rect.setWidth(size.width());
+            rect.setWidth(metrics::textSize(text, element.style).width());
         if (rect.height() <= 0)
-            rect.setHeight(size.height());
+            rect.setHeight(metrics::lineHeight(element.style));
         out.items.emplace_back(TextItem{rect, text, element.style});
     }
 
@@ -139,13 +138,14 @@ struct ElementVisitor {
         if (data.isEmpty())
             return;
         BarcodeItem item;
-        item.barcode = encodeBarcode(element.symbology, data);
+        const auto barcode = std::make_shared<const Barcode>(encodeBarcode(element.symbology, data));
+        item.barcode = barcode;
         item.showText = element.showText;
         item.textStyle = element.textStyle;
         item.rect = element.box;
-        if (item.barcode.isValid()) {
-            item.moduleWidthMm = element.moduleWidthMm > 0 ? element.moduleWidthMm : element.box.width() / item.barcode.modules;
-            item.rect.setWidth(item.moduleWidthMm * item.barcode.modules);
+        if (barcode->isValid()) {
+            item.moduleWidthMm = element.moduleWidthMm > 0 ? element.moduleWidthMm : element.box.width() / barcode->modules;
+            item.rect.setWidth(item.moduleWidthMm * barcode->modules);
         }
         out.items.emplace_back(std::move(item));
     }
@@ -173,7 +173,7 @@ void applyGrowth(Collected &collected, PreparedBand &band, double designHeight)
     for (LayoutItem &item : collected.items) {
         const double shift = shiftAt(boundsOf(item).top(), growing.size());
         if (shift > 0)
-            item = translated(item, QPointF(0, shift));
+            translate(item, QPointF(0, shift));
     }
     band.items = std::move(collected.items);
     for (Growing &g : growing) {
@@ -288,9 +288,8 @@ std::optional<std::pair<PreparedBand, PreparedBand>> split(const PreparedBand &b
     return std::make_pair(std::move(first), std::move(rest));
 }
 
-std::vector<LayoutItem> placedItems(const PreparedBand &band, QPointF origin, double widthMm)
+void placeItems(PreparedBand &&band, QPointF origin, double widthMm, std::vector<LayoutItem> &items)
 {
-    std::vector<LayoutItem> items;
     const QRectF frame(origin, QSizeF(widthMm, band.height));
     const int sides = band.frame.sides;
     if (sides & FrameTop)
@@ -301,11 +300,12 @@ std::vector<LayoutItem> placedItems(const PreparedBand &band, QPointF origin, do
         items.emplace_back(LineItem{QLineF(frame.topLeft(), frame.bottomLeft()), band.frame.pen});
     if (sides & FrameRight)
         items.emplace_back(LineItem{QLineF(frame.topRight(), frame.bottomRight()), band.frame.pen});
-    for (const LayoutItem &item : band.items)
-        items.push_back(translated(item, origin));
+    for (LayoutItem &item : band.items) {
+        translate(item, origin);
+        items.push_back(std::move(item));
+    }
     for (const Flow &flow : band.flows)
         items.emplace_back(translated(sliceOf(flow, flow.docStart, flow.docEnd, flow.box.top()), origin));
-    return items;
 }
 
 } // namespace quelvara::bands

@@ -41,7 +41,7 @@ PreparedBand prepare(const Band &band, const BandContext &context, double bandWi
 // than a whole page) items and lines may be cut too. No value when no part of the band fits.
 std::optional<std::pair<PreparedBand, PreparedBand>> split(const PreparedBand &band, double available, bool force);
 
-// The band's items, its frame included, placed with its top-left corner at `origin`.
-std::vector<LayoutItem> placedItems(const PreparedBand &band, QPointF origin, double widthMm);
+// Appends the band's items, its frame included, placed with its top-left corner at `origin`.
+void placeItems(PreparedBand &&band, QPointF origin, double widthMm, std::vector<LayoutItem> &items);
 
 } // namespace quelvara::bands

@@ -20,14 +20,19 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 
 } // namespace
 
-LayoutItem translated(const LayoutItem &item, QPointF offset)
+void translate(LayoutItem &item, QPointF offset)
 {
-    LayoutItem moved = item;
     std::visit(Overloaded{
                    [&](LineItem &line) { line.line.translate(offset); },
                    [&](auto &other) { other.rect.translate(offset); },
                },
-               moved);
+               item);
+}
+
+LayoutItem translated(const LayoutItem &item, QPointF offset)
+{
+    LayoutItem moved = item;
+    translate(moved, offset);
     return moved;
 }
 

@@ -59,7 +59,7 @@ struct ImageItem {
 // The bars fill the rect's height less the line of digits under them (when shown).
 struct BarcodeItem {
     QRectF rect;
-    Barcode barcode;
+    std::shared_ptr<const Barcode> barcode; // shared: items are copied as pages are laid out
     double moduleWidthMm = 0.0;
     bool showText = true;
     TextStyle textStyle;
@@ -67,6 +67,7 @@ struct BarcodeItem {
 
 using LayoutItem = std::variant<TextItem, RichTextItem, LineItem, BoxItem, ImageItem, BarcodeItem>;
 
+void translate(LayoutItem &item, QPointF offset);
 LayoutItem translated(const LayoutItem &item, QPointF offset);
 QRectF boundsOf(const LayoutItem &item);
 

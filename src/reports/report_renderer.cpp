@@ -125,9 +125,9 @@ void draw(QPainter &painter, const ImageItem &item)
 
 void draw(QPainter &painter, const BarcodeItem &item)
 {
-    const Barcode &barcode = item.barcode;
-    if (!barcode.isValid())
+    if (!item.barcode || !item.barcode->isValid())
         return;
+    const Barcode &barcode = *item.barcode;
     double barsHeight = item.rect.height();
     const double textHeight = metrics::textSize(barcode.text, item.textStyle).height();
     if (item.showText)

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <cstring>
 
 namespace quelvara::metrics {
 
@@ -37,21 +38,72 @@ QPaintDevice *layoutDevice()
     return &device;
 }
 
+namespace {
+
+// What of a style decides the size of its texts, as a short key (the family, the point size's bits,
+// the four switches); cheaper to build than the font's own key.
+QString styleKey(const TextStyle &style)
+{
+    QString key = style.family;
+    key.reserve(style.family.size() + 6);
+    key += QChar(0);
+    quint64 bits = 0;
+    static_assert(sizeof bits == sizeof style.pointSize);
+    std::memcpy(&bits, &style.pointSize, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+        key += QChar(char16_t(bits >> (16 * i)));
+    key += QChar(char16_t(1 + (style.bold ? 1 : 0) + (style.italic ? 2 : 0) + (style.underline ? 4 : 0) +
+                          (style.strikeOut ? 8 : 0)));
+    return key;
+}
+
+struct MeasuredFont {
+    QFontMetricsF metrics;
+    double heightMm = 0.0;
+};
+
+// Font metrics per style, kept per thread: a report measures texts of a handful of styles.
+const MeasuredFont &measuredFont(const QString &key, const TextStyle &style)
+{
+    thread_local QHash<QString, std::shared_ptr<MeasuredFont>> fonts;
+    if (const auto found = fonts.constFind(key); found != fonts.constEnd())
+        return **found;
+    if (fonts.size() >= 256)
+        fonts.clear();
+    const QFontMetricsF metrics(style.font(), layoutDevice());
+    auto font = std::make_shared<MeasuredFont>(MeasuredFont{metrics, fromLayoutUnits(metrics.height())});
+    return **fonts.insert(key, std::move(font));
+}
+
+} // namespace
+
+double lineHeight(const TextStyle &style)
+{
+    // The texts of a band mostly share one style: the last one asked about is kept at hand.
+    thread_local TextStyle last;
+    thread_local double lastHeight = -1.0;
+    if (lastHeight < 0 || !(style == last)) {
+        lastHeight = measuredFont(styleKey(style), style).heightMm;
+        last = style;
+    }
+    return lastHeight;
+}
+
 QSizeF textSize(const QString &text, const TextStyle &style)
 {
     // A report measures the same texts over and over (dates, names, captions of every row): their
-    // sizes are kept per thread, by font and text, a few thousand at a time.
-    thread_local QHash<QString, QSizeF> known;
-    const QFont font = style.font();
-    const QString key = font.key() + QChar(0) + text;
-    if (const auto found = known.constFind(key); found != known.constEnd())
-        return *found;
-    if (known.size() >= 4096)
-        known.clear();
-    const QFontMetricsF metrics(font, layoutDevice());
-    const QSizeF size{fromLayoutUnits(metrics.horizontalAdvance(text)), fromLayoutUnits(metrics.height())};
-    known.insert(key, size);
-    return size;
+    // widths are kept per thread, by style and text, a few thousand at a time.
+    thread_local QHash<QString, double> widths;
+    const QString font = styleKey(style);
+    const MeasuredFont &measured = measuredFont(font, style);
+    const QString key = font + text;
+    if (const auto found = widths.constFind(key); found != widths.constEnd())
+        return {*found, measured.heightMm};
+    if (widths.size() >= 4096)
+        widths.clear();
+    const double width = fromLayoutUnits(measured.metrics.horizontalAdvance(text));
+    widths.insert(key, width);
+    return {width, measured.heightMm};
 }
 
 std::shared_ptr<QTextDocument> prepareDocument(std::shared_ptr<QTextDocument> document, double widthMm,

@@ -24,6 +24,8 @@ QPaintDevice *layoutDevice();
 
 // One line of text: its advance width and its line height, in millimetres.
 QSizeF textSize(const QString &text, const TextStyle &style);
+// The line height of the style's texts, in millimetres (the height textSize gives every text).
+double lineHeight(const TextStyle &style);
 
 // A document ready for laying out: on the layout device, no margin, the style as its default font
 // and colour, the given width in millimetres.

@@ -317,6 +317,9 @@ private slots:
         QCOMPARE(quelvara::timeText(QTime(8, 5, 9)), QStringLiteral("08:05"));
         QCOMPARE(timeTextWithSeconds(QTime(8, 5, 9)), QStringLiteral("08:05:09"));
         QCOMPARE(quelvara::dateText(QDate()), QString());
+        QCOMPARE(quelvara::dateText(QDate(2026, 1, 5)), QStringLiteral("05/01/2026"));
+        QCOMPARE(quelvara::dateText(QDate(999, 12, 31)), QStringLiteral("31/12/0999"));
+        QCOMPARE(quelvara::timeText(QTime(23, 59, 59)), QStringLiteral("23:59"));
     }
 
     // The one formatter of stored values: table objects, grids, edit boxes, printed bands and

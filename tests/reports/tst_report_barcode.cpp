@@ -59,9 +59,9 @@ private slots:
         const BarcodeItem *item = nullptr;
         for (const LayoutItem &any : layout.pages[0].items)
             item = item ? item : std::get_if<BarcodeItem>(&any);
-        QVERIFY(item);
-        QVERIFY2(item->barcode.isValid(), qPrintable(item->barcode.error));
-        QVERIFY(qAbs(item->rect.width() - item->barcode.modules * item->moduleWidthMm) < 1e-9);
+        QVERIFY(item && item->barcode);
+        QVERIFY2(item->barcode->isValid(), qPrintable(item->barcode->error));
+        QVERIFY(qAbs(item->rect.width() - item->barcode->modules * item->moduleWidthMm) < 1e-9);
         if (moduleMm == 0.0)
             QVERIFY(qAbs(item->rect.width() - 90.0) < 1e-9);
 
