@@ -117,8 +117,10 @@ TFrmCarnes::TFrmCarnes(TDmDados &dados, DialogService &dialogs, QWidget *parent)
                                      {QStringLiteral("Valor"), QStringLiteral("Valor"), amount},
                                      {QStringLiteral("Parcela"), QStringLiteral("Parcela")}},
                                     this);
+    // The columns are fitted to the instalments each time new ones are shown (by the grid model):
+    // fitting them again at every move would measure every instalment read, also while the window
+    // is closed and the instalment report goes through the same table.
     model->attach(m_grid);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     connect(&dados.TblParcelas(), &TableObject::currentChanged, this, [this] { refreshPaidLabel(); });
     connect(&dados.TblParcelas(), &TableObject::rowsReset, this, [this] { refreshPaidLabel(); });

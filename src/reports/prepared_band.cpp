@@ -197,6 +197,7 @@ PreparedBand prepare(const Band &band, const BandContext &context, double bandWi
     prepared.name = band.name();
     prepared.frame = band.frame();
     Collected collected;
+    collected.items.reserve(band.elements().size());
     ElementVisitor visitor{collected, context, bandWidthMm};
     for (const BandElement &element : band.elements())
         std::visit(visitor, element);

@@ -235,8 +235,29 @@ void DataGridModel::showSortIndicator()
         header->setSortIndicator(m_sortColumn, m_sortOrder);
 }
 
+void DataGridModel::fitColumns()
+{
+    if (!m_view)
+        return;
+    m_columnsToFit = !m_view->isVisible();
+    if (!m_columnsToFit)
+        m_view->resizeColumnsToContents();
+}
+
+void DataGridModel::selectCurrent(int row)
+{
+    if (!m_view || m_syncing || row < 0)
+        return;
+    m_syncing = true;
+    const QModelIndex current = m_view->currentIndex();
+    m_view->setCurrentIndex(index(row, current.isValid() ? current.column() : 0));
+    m_syncing = false;
+}
+
 bool DataGridModel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show && m_view && watched == m_view && m_columnsToFit)
+        fitColumns();
     if (event->type() == QEvent::Hide && m_view && watched == m_view->window() && m_sortColumn >= 0) {
         m_sortColumn = -1;
         m_table->sortBy({});
@@ -251,19 +272,12 @@ void DataGridModel::attach(QTableView *view)
     view->setModel(this);
     // One line per row; columns as wide as what they show, each time new rows replace the old ones.
     view->setWordWrap(false);
-    connect(this, &QAbstractItemModel::modelReset, view, &QTableView::resizeColumnsToContents);
-    const auto selectCurrent = [this](int row) {
-        if (!m_view || m_syncing || row < 0)
-            return;
-        m_syncing = true;
-        const QModelIndex current = m_view->currentIndex();
-        m_view->setCurrentIndex(index(row, current.isValid() ? current.column() : 0));
-        m_syncing = false;
-    };
+    connect(this, &QAbstractItemModel::modelReset, this, &DataGridModel::fitColumns);
+    view->installEventFilter(this);
     if (m_table)
-        connect(m_table, &TableObject::currentChanged, this, selectCurrent);
+        connect(m_table, &TableObject::currentChanged, this, &DataGridModel::selectCurrent);
     else
-        connect(m_query, &QueryObject::currentChanged, this, selectCurrent);
+        connect(m_query, &QueryObject::currentChanged, this, &DataGridModel::selectCurrent);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         if (m_syncing || !current.isValid())
             return;

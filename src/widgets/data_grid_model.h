@@ -64,6 +64,8 @@ private:
     int fieldOf(int column) const;
     void keepTopRow();
     void showSortIndicator();
+    void fitColumns();
+    void selectCurrent(int row);
 
     TableObject *m_table = nullptr;
     QueryObject *m_query = nullptr;
@@ -74,6 +76,8 @@ private:
     bool m_syncing = false;
     bool m_releasing = false; // rows are being released: the view does not follow the current row
     bool m_autoScroll = true;
+    // A hidden grid sizes its columns to what it shows when it is shown, not at each new set of rows.
+    bool m_columnsToFit = false;
     int m_keepAtTop = -1; // the row to show at the top once rows above it came or went
     bool m_sortByHeader = false;
     int m_sortColumn = -1; // -1: the table's own order
