@@ -102,9 +102,17 @@ Money moneyOf(const QVariant &v)
 {
     if (v.isNull())
         return Money();
-    if (v.typeId() == QMetaType::Double)
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return Money::fromUnits(v.toLongLong());
+    case QMetaType::Double:
         return Money::fromUnits(std::llround(v.toDouble()));
-    return Money::fromUnits(v.toString().section(u'.', 0, 0).toLongLong());
+    default: // a sum comes as a decimal text
+        return Money::fromUnits(v.toString().section(u'.', 0, 0).toLongLong());
+    }
 }
 
 // Conditions 1 to 3 of the period over financeiro aliased f.
@@ -158,17 +166,20 @@ std::optional<QList<MovementLine>> PeriodReports::analytic(const PeriodChoice &c
                                                            QString *error) const
 {
     QVariantList binds;
+    // Amounts come as ten-thousandths, whole numbers, as the synthetic report sums them.
     const QString sql =
-        QStringLiteral("SELECT f.`Descricao`, f.`FormaPagamento`, f.`Valor`, f.`Entrada`, f.`Data`, f.`Hora`, e.`Nome`, p.`Nome` "
+        QStringLiteral("SELECT f.`Descricao`, f.`FormaPagamento`, %1, f.`Entrada`, f.`Data`, f.`Hora`, e.`Nome`, p.`Nome` "
                        "FROM `financeiro` f LEFT JOIN `especialistas` e ON e.`Codigo` = f.`Especialista` "
-                       "LEFT JOIN `pacientes` p ON p.`Codigo` = f.`Paciente` WHERE ") +
+                       "LEFT JOIN `pacientes` p ON p.`Codigo` = f.`Paciente` WHERE ")
+            .arg(units(QStringLiteral("f.`Valor`"))) +
         periodWhere(choice, session, binds) + QStringLiteral(" ORDER BY f.`Data`, f.`Codigo`");
     auto q = m_dados.runner().run(sql, binds, error);
     if (!q)
         return std::nullopt;
     QList<MovementLine> lines;
+    lines.reserve(std::max(0, q->size()));
     while (q->next())
-        lines << MovementLine{q->value(0).toString(),   q->value(1).toString(), Money::fromDouble(q->value(2).toDouble()),
+        lines << MovementLine{q->value(0).toString(),   q->value(1).toString(), moneyOf(q->value(2)),
                               q->value(3).toInt() == 1, q->value(4).toDate(),   q->value(5).toTime(),
                               q->value(6).toString(),   q->value(7).toString()};
     return lines;
@@ -221,10 +232,19 @@ Statement PeriodReports::commissionsStatement(const PeriodChoice &c)
         where += QStringLiteral(" AND f.`Caixa` = ?");
         s.binds << c.cashRegister;
     }
-    s.sql = QStringLiteral("SELECT f.`Descricao`, f.`Valor`, f.`Entrada`, e.`Nome` AS Especialista, p.`Nome`, "
-                           "e.`Comissao` AS Porcentagem, f.`Data` FROM `financeiro` f "
+    // A period of a year or so is a tenth of the entries of a clinic of ten years: the server
+    // would rather read the whole table than look up each entry found by its date, which takes
+    // three times as long. With a period it reads through whichever index fits the filters best.
+    const QString indexes = (c.from.isValid() || c.to.isValid())
+                                ? QStringLiteral(" FORCE INDEX (`ix_financeiro_data`, `ix_financeiro_especialista_data`, "
+                                                 "`ix_financeiro_paciente`, `ix_financeiro_caixa_data_saldos`)")
+                                : QString();
+    // Value and percentage come as ten-thousandths, whole numbers.
+    s.sql = QStringLiteral("SELECT f.`Descricao`, %1, f.`Entrada`, e.`Nome` AS Especialista, p.`Nome`, "
+                           "%2 AS Porcentagem, f.`Data` FROM `financeiro` f%3 "
                            "INNER JOIN `especialistas` e ON e.`Codigo` = f.`Especialista` "
-                           "LEFT JOIN `pacientes` p ON p.`Codigo` = f.`Paciente` WHERE ") +
+                           "LEFT JOIN `pacientes` p ON p.`Codigo` = f.`Paciente` WHERE ")
+                .arg(units(QStringLiteral("f.`Valor`")), units(QStringLiteral("e.`Comissao`")), indexes) +
             where;
     return s;
 }
@@ -236,14 +256,15 @@ std::optional<QList<CommissionLine>> PeriodReports::commissions(const PeriodChoi
     if (!q)
         return std::nullopt;
     QList<CommissionLine> lines;
+    lines.reserve(std::max(0, q->size()));
     while (q->next()) {
         CommissionLine l;
         l.description = q->value(0).toString();
-        l.value = Money::fromDouble(q->value(1).toDouble());
+        l.value = moneyOf(q->value(1));
         l.income = q->value(2).toInt() == 1;
         l.specialist = q->value(3).toString();
         l.patient = q->value(4).toString();
-        l.percentage = Money::fromDouble(q->value(5).toDouble());
+        l.percentage = moneyOf(q->value(5));
         l.commission = l.value.multipliedBy(l.percentage).dividedBy(100).value_or(Money());
         l.date = q->value(6).toDate();
         lines << l;
