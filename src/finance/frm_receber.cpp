@@ -1,5 +1,6 @@
 #include "finance/frm_receber.h"
 
+#include "agenda/masked_cell_delegate.h"
 #include "data/dm_dados.h"
 #include "finance/amounts.h"
 #include "finance/lookups.h"
@@ -62,6 +63,28 @@ public:
 
 private:
     TDmDados &m_dados;
+};
+
+// The grid's date columns, typed as "dd/mm/yyyy": a date that does not exist is refused with a
+// message and the cell keeps what it had.
+class DateCellDelegate : public MaskedCellDelegate {
+public:
+    DateCellDelegate(DialogService &dialogs, QObject *parent)
+        : MaskedCellDelegate(Kind::Date, parent)
+        , m_dialogs(dialogs)
+    {
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (const auto refused = invalidDateMessage({static_cast<QLineEdit *>(editor)})) {
+            m_dialogs.message(*refused);
+            return;
+        }
+        MaskedCellDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    DialogService &m_dialogs;
 };
 
 QComboBox *kindList(QWidget *parent, const QString &name)
@@ -136,6 +159,8 @@ TFrmReceber::TFrmReceber(TDmDados &dados, DialogService &dialogs, QWidget *paren
                                       false, this);
     m_model->attach(m_grid);
     m_grid->setItemDelegateForColumn(1, new SpecialistDelegate(dados, this));
+    for (int dateColumn : {3, 4})
+        m_grid->setItemDelegateForColumn(dateColumn, new DateCellDelegate(dialogs, this));
     m_grid->setItemDelegateForColumn(5, new CurrencyDelegate(this));
     m_grid->setItemDelegateForColumn(7, new ChoiceDelegate(receivableKinds(), this));
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showPaid(); });
@@ -295,11 +320,11 @@ void TFrmReceber::gerar()
         return;
     Receivables::SeriesData data{m_name->text(), m_description->text(), m_kind->currentText(),
                                  m_specialist->currentData().toLongLong()};
-    if (Receivables(m_dados).generate(m_series->input(), data))
+    QString notice;
+    if (Receivables(m_dados).generate(m_series->input(), data, &notice))
         m_dialogs.message(QStringLiteral("parcelas geradas com sucesso"));
     else
-        m_dialogs.message(instalmentSeriesErrorMessage());
-    m_dados.TblReceber().refresh();
+        m_dialogs.message(notice.isEmpty() ? instalmentSeriesErrorMessage() : notice);
     showPaid();
 }
 

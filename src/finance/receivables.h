@@ -32,8 +32,10 @@ public:
         QString kind;             // may be empty
         qlonglong specialist = 0; // 0: none
     };
-    // Saves the receivables of the series; the number saved, or nothing with the error.
-    std::optional<int> generate(const InstalmentSeriesInput &series, const SeriesData &data, QString *error = nullptr);
+    // Saves the receivables of the series, all of them or none (one transaction), and reads the
+    // list again; the number saved, or nothing. When the connection to the server failed, notice
+    // holds what the person must be told; otherwise the series' own message applies.
+    std::optional<int> generate(const InstalmentSeriesInput &series, const SeriesData &data, QString *notice = nullptr);
 
     struct FilterInput {
         QString dueFrom; // dd/mm/yyyy or blank

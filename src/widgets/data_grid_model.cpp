@@ -69,8 +69,17 @@ void DataGridModel::connectTable()
             },
             Qt::QueuedConnection);
     });
-    connect(t, &TableObject::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
-    connect(t, &TableObject::rowInserted, this, [this] { endInsertRows(); });
+    // While the table object adds a row (and makes it current) the view only follows: what it
+    // does meanwhile (moving its current cell, committing an editor left open on another row)
+    // must not move the table or write into its rows.
+    connect(t, &TableObject::rowAboutToBeInserted, this, [this](int row) {
+        m_following = true;
+        beginInsertRows({}, row, row);
+    });
+    connect(t, &TableObject::rowInserted, this, [this] {
+        endInsertRows();
+        m_following = false;
+    });
     connect(t, &TableObject::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
     connect(t, &TableObject::rowRemoved, this, [this] { endRemoveRows(); });
     connect(t, &TableObject::rowChanged, this, [this](int row) {
@@ -171,6 +180,15 @@ bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int
 {
     if (!m_table || role != Qt::EditRole || !index.isValid())
         return false;
+    // An editor closed on a row the table object has moved away from by itself belongs to that
+    // row's past: its text is dropped rather than written into the row (or the move undone).
+    if (m_following || m_syncing)
+        return false;
+    // An editor gives back its text whenever it closes: an unchanged value starts no edit (an
+    // empty editor over an empty cell included).
+    const QVariant stored = m_table->bufferedValue(index.row(), fieldOf(index.column()));
+    if (stored == value || (stored.isNull() && value.metaType().id() == QMetaType::QString && value.toString().isEmpty()))
+        return true;
     if (!m_table->setCurrentIndex(index.row()) || !m_table->edit())
         return false;
     return m_table->setValue(m_columns[index.column()].field, value);
@@ -279,7 +297,7 @@ void DataGridModel::attach(QTableView *view)
     else
         connect(m_query, &QueryObject::currentChanged, this, &DataGridModel::selectCurrent);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
-        if (m_syncing || !current.isValid())
+        if (m_syncing || m_following || !current.isValid())
             return;
         m_syncing = true;
         bool moved = m_table ? m_table->setCurrentIndex(current.row()) : m_query->setCurrentIndex(current.row());

@@ -73,7 +73,8 @@ private:
     QList<int> m_fields;
     std::function<QVariant(int, int)> m_rowStyle;
     QPointer<QTableView> m_view;
-    bool m_syncing = false;
+    bool m_syncing = false;   // the view is being moved to the table object's current row
+    bool m_following = false; // the table object is adding a row
     bool m_releasing = false; // rows are being released: the view does not follow the current row
     bool m_autoScroll = true;
     // A hidden grid sizes its columns to what it shows when it is shown, not at each new set of rows.

@@ -1,7 +1,8 @@
 // Receivables and the due-date alert, the period report and the commissions: the receivable series,
-// the filter and the name completion; the alert's days and permissions, read once off the interface
-// thread; the synthetic sums against the analytic lines; commissions on split entries and their
-// rounding; the reports on their PDF pages.
+// written whole or not at all; the grid's editing; the filter and the name completion; the alert's days and permissions, read
+// once off the interface thread; the synthetic sums against the analytic lines; commissions on split entries and their rounding;
+// the reports on their PDF pages.
+#include "dropping_proxy.h"
 #include "finance_fixture.h"
 
 #include "finance/cash_book.h"
@@ -13,11 +14,14 @@
 #include "report_test_support.h"
 #include "reports/report_output.h"
 #include "widgets/currency_edit.h"
+#include "widgets/record_toolbar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
@@ -101,6 +105,34 @@ class TstReceivablesReports : public QObject {
         return c;
     }
 
+    // Fills the series boxes: 3 instalments of 100 from January 2024, due on the 10th.
+    static void fillSeries(TFrmReceber &window)
+    {
+        child<CurrencyEdit>(window, "EdValor")->setText(QStringLiteral("100"));
+        child<CurrencyEdit>(window, "EdNumParcelas")->setText(QStringLiteral("3"));
+        QMetaObject::invokeMethod(child<CurrencyEdit>(window, "EdNumParcelas"), "editingFinished");
+        child<CurrencyEdit>(window, "EdDiaVenc")->setText(QStringLiteral("10"));
+        child<QLineEdit>(window, "EdInicio")->setText(QStringLiteral("01/2024"));
+        child<QLineEdit>(window, "EdNome")->setText(QStringLiteral("JOÃO DEVEDOR"));
+    }
+    // Types into the editor the grid opened on its current cell, as a person would.
+    static void typeInCell(QTableView *grid, int column, const QString &text)
+    {
+        const QModelIndex cell = grid->model()->index(grid->currentIndex().row(), column);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(grid->focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    }
+    QString storedReceivables()
+    {
+        return scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', Nome, Vencimento, ROUND(Valor, 2)) ORDER BY Codigo "
+                                     "SEPARATOR '|') FROM receber"))
+            .toString();
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(m_clinic.setUp(QStringLiteral("receivables_reports")), qPrintable(m_clinic.error())); }
     void init()
@@ -150,6 +182,126 @@ private Q_SLOTS:
         window.gerar();
         QCOMPARE(m_clinic.dialogs.messages(), QStringList{QStringLiteral("parâmetros incorretos.  tente de novo.")});
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM receber")).toInt(), 3);
+    }
+
+    // The series is written in one transaction: a save refused by the server or a connection
+    // lost in the middle leaves none of it; a commit whose answer was lost is learned, not
+    // repeated.
+    void aSeriesIsWrittenWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the third refused by the server") << "refused" << 0 << "parâmetros incorretos.  tente de novo.";
+        QTest::newRow("connection lost at the second")
+            << "insert" << 0 << "A conexão com o servidor de banco de dados caiu; nenhuma parcela foi gravada. Tente novamente.";
+        QTest::newRow("connection lost at the commit") << "commit" << 3 << "parcelas geradas com sucesso";
+    }
+    void aSeriesIsWrittenWholeOrNotAtAll()
+    {
+        QFETCH(QString, failure);
+        QFETCH(int, stored);
+        QFETCH(QString, message);
+        test::DroppingProxy proxy(m_clinic.db->settings().port);
+        QVERIFY(proxy.listening());
+        ConnectionSettings settings = m_clinic.db->settings();
+        settings.port = proxy.port();
+        TDmDados station(InstallationSettings::load(), m_clinic.dialogs, m_clinic.clock);
+        station.openWith(settings);
+        station.session() = dados().session();
+        QVERIFY(station.failedTables().isEmpty());
+        const auto dropTrigger =
+            qScopeGuard([this] { m_clinic.db->exec(QStringLiteral("DROP TRIGGER IF EXISTS receber_recusa")); });
+        if (failure == QLatin1String("refused"))
+            QVERIFY(m_clinic.db->exec(QStringLiteral("CREATE TRIGGER receber_recusa BEFORE INSERT ON receber FOR EACH ROW "
+                                                     "BEGIN IF NEW.Parcela = '3/3' THEN SIGNAL SQLSTATE '45000' "
+                                                     "SET MESSAGE_TEXT = 'recusada'; END IF; END")));
+        else if (failure == QLatin1String("commit"))
+            proxy.dropAfterQuery("COMMIT");
+        else
+            station.TblReceber().addBeforePost([&proxy](TableObject &rows) {
+                if (rows.value(QStringLiteral("Parcela")).toString() == QLatin1String("2/3"))
+                    proxy.dropAfterExecuting("INSERT INTO `receber`");
+                return true;
+            });
+        TFrmReceber window(station, m_clinic.dialogs);
+        window.show();
+        fillSeries(window);
+        m_clinic.dialogs.answers << true;
+        window.gerar();
+        QCOMPARE(proxy.dropped(), failure != QLatin1String("refused"));
+        QCOMPARE(m_clinic.dialogs.messages(), QStringList{message});
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM receber")).toInt(), stored);
+        QCOMPARE(child<QTableView>(window, "GrLancamentos")->model()->rowCount(), stored);
+        QCOMPARE(station.TblReceber().state(), TableObject::State::Browse);
+    }
+
+    // The grid edits the receivable after "Editar": each cell typed in place and saved; a date
+    // that does not exist is refused with a message, letters never reach the amount.
+    void aCellEditedInTheGrid_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("name") << 0 << "ANA MARIA"
+                              << "ANA MARIA 2024-03-10 80.50" << QStringList();
+        QTest::newRow("due date") << 4 << "20042024"
+                                  << "ANA 2024-04-20 80.50" << QStringList();
+        QTest::newRow("value") << 5 << "45,5"
+                               << "ANA 2024-03-10 45.50" << QStringList();
+        QTest::newRow("an impossible due date")
+            << 4 << "31022024"
+            << "ANA 2024-03-10 80.50" << QStringList{QStringLiteral("'31/02/2024' não é uma data válida")};
+        QTest::newRow("letters in the value") << 5 << "abc"
+                                              << "ANA 2024-03-10 80.50" << QStringList();
+    }
+    void aCellEditedInTheGrid()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, messages);
+        addReceivable(QStringLiteral("ANA"), QStringLiteral("2024-03-10"), 0);
+        TFrmReceber window(dados(), m_clinic.dialogs);
+        window.show();
+        auto *toolbar = window.findChild<RecordToolbar *>();
+        auto *grid = child<QTableView>(window, "GrLancamentos");
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        toolbar->button(RecordToolbar::Editar)->click();
+        typeInCell(grid, column, typed);
+        grid->setCurrentIndex(grid->model()->index(0, column == 0 ? 2 : 0)); // the cell is left
+        toolbar->button(RecordToolbar::Salvar)->click();
+        QCOMPARE(m_clinic.dialogs.messages(), messages);
+        QCOMPARE(storedReceivables(), stored);
+        QCOMPARE(dados().TblReceber().state(), TableObject::State::Browse);
+    }
+
+    void aReceivableAddedAndDeletedThroughTheWindow()
+    {
+        addReceivable(QStringLiteral("ANA"), QStringLiteral("2024-03-10"), 0);
+        TFrmReceber window(dados(), m_clinic.dialogs);
+        window.show();
+        auto *toolbar = window.findChild<RecordToolbar *>();
+        auto *grid = child<QTableView>(window, "GrLancamentos");
+        toolbar->button(RecordToolbar::Novo)->click();
+        QCOMPARE(grid->currentIndex().row(), 1);
+        typeInCell(grid, 0, QStringLiteral("CAIO"));
+        typeInCell(grid, 4, QStringLiteral("20042024"));
+        typeInCell(grid, 5, QStringLiteral("45,5"));
+        grid->setCurrentIndex(grid->model()->index(1, 0));
+        toolbar->button(RecordToolbar::Salvar)->click();
+        QCOMPARE(m_clinic.dialogs.notices(), QStringList{QStringLiteral("Registro Salvo")});
+        QCOMPARE(storedReceivables(), QStringLiteral("ANA 2024-03-10 80.50|CAIO 2024-04-20 45.50"));
+        QCOMPARE(window.paidText(), QStringLiteral("Não"));
+        // "Excluir" asks first: No keeps the receivable, Yes deletes it.
+        for (bool answer : {false, true}) {
+            m_clinic.dialogs.answers << answer;
+            toolbar->button(RecordToolbar::Excluir)->click();
+        }
+        QCOMPARE(m_clinic.dialogs.questions(), QStringList(2, QStringLiteral("posso excluir este lançamento?")));
+        QCOMPARE(storedReceivables(), QStringLiteral("ANA 2024-03-10 80.50"));
+        QCOMPARE(grid->model()->rowCount(), 1);
     }
 
     void theFilter_data()

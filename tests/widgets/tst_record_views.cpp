@@ -1,6 +1,7 @@
 // The shared pieces windows show rows with: the grid over a table object — a whole table
 // scrolled through, down and back up, with only a few pages held — and the record toolbar, which
-// tells the person when a save or delete found the record changed or deleted by another station.
+// tells the person when a save or delete found the record changed or deleted by another station;
+// a row appended under a grid whose cells open an editor wherever the current cell goes.
 #include "data/dm_dados.h"
 #include "domain/clock.h"
 #include "scripted_dialogs.h"
@@ -8,6 +9,7 @@
 #include "widgets/data_grid_model.h"
 #include "widgets/record_toolbar.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -101,6 +103,80 @@ private Q_SLOTS:
         QCOMPARE(keyAt(0), order.first());
         QVERIFY2(most <= TableObject::MaxBufferedRows, qPrintable(QString::number(most)));
         QCOMPARE(model.rowCount(), agenda.bufferedRowCount());
+    }
+
+    // The grid opens an editor wherever its current cell goes, as the editing grids do. A row
+    // appended (by a button or by a program writing several rows) is the current row of the
+    // table and of the grid; the editor left open on the row before never writes into it, nor
+    // saves the new row while it is still empty.
+    void anAppendedRowUnderAnEditingGrid_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("typed and saved") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void anAppendedRowUnderAnEditingGrid()
+    {
+        QFETCH(bool, cancelled);
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM receber")));
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO receber (Nome, Vencimento, Valor) VALUES ('ANA', '2015-03-10', 10), "
+                                          "('BETO', '2015-03-20', 20)")));
+        const auto stored = [this] {
+            return m_db
+                ->scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', IFNULL(Nome, '-'), ROUND(IFNULL(Valor, -1), 2)) "
+                                        "ORDER BY Codigo SEPARATOR '|') FROM receber"))
+                .toString();
+        };
+        TableObject &rows = m_dados->TblReceber();
+        rows.cancel();
+        QVERIFY(rows.reload());
+        QTableView view;
+        view.setEditTriggers(QAbstractItemView::AllEditTriggers);
+        DataGridModel model(rows, {{QStringLiteral("Nome"), QStringLiteral("Nome"), {}, true},
+                                   {QStringLiteral("Valor"), QStringLiteral("Valor"), {}, true}});
+        model.attach(&view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto type = [&view](const QString &text) {
+            auto *editor = qobject_cast<QLineEdit *>(view.focusWidget());
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+        };
+        view.setCurrentIndex(model.index(1, 0)); // an editor open on BETO's name
+
+        for (int round = 0; round < 2; ++round) { // the second append leaves an editor on a saved row
+            const int before = model.rowCount();
+            const QString storedBefore = stored();
+            QVERIFY(rows.append());
+            QCOMPARE(rows.state(), TableObject::State::Insert);
+            QCOMPARE(rows.currentIndex(), before);
+            QCOMPARE(model.rowCount(), before + 1);
+            QCOMPARE(view.currentIndex().row(), before);
+            QCOMPARE(stored(), storedBefore);
+            if (cancelled) {
+                rows.cancel();
+                QCOMPARE(model.rowCount(), before);
+                QCOMPARE(view.currentIndex().row(), rows.currentIndex());
+                QCOMPARE(stored(), storedBefore);
+                continue;
+            }
+            view.setCurrentIndex(model.index(before, 0)); // the first cell, as "Novo" does
+            type(QStringLiteral("CAIO %1").arg(round));
+            view.setCurrentIndex(model.index(before, 1)); // the name is written into the new row
+            type(QStringLiteral("3%1").arg(round));
+            view.setCurrentIndex(model.index(before, 0));
+            QCOMPARE(rows.currentIndex(), before);
+            QVERIFY2(rows.post(), qPrintable(rows.lastError()));
+            QCOMPARE(stored(), storedBefore + QStringLiteral("|CAIO %1 3%1.00").arg(round));
+            QCOMPARE(view.currentIndex().row(), rows.currentIndex());
+            QCOMPARE(rows.value(QStringLiteral("Nome")).toString(), QStringLiteral("CAIO %1").arg(round));
+            // Walking along the saved row closes editors that changed nothing: no edit starts.
+            view.setCurrentIndex(model.index(before, 1));
+            QCOMPARE(rows.state(), TableObject::State::Browse);
+        }
+        QCOMPARE(stored(), cancelled ? QStringLiteral("ANA 10.00|BETO 20.00")
+                                     : QStringLiteral("ANA 10.00|BETO 20.00|CAIO 0 30.00|CAIO 1 31.00"));
     }
 
     void theToolbarTellsOfARecordChangedOrDeletedElsewhere_data()
