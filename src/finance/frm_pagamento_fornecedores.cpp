@@ -194,9 +194,9 @@ void TFrmPagamentoFornecedores::gerar()
     }
     if (!m_dialogs.question(QStringLiteral("posso gerar as parcelas?")))
         return;
-    QString error;
-    if (!SupplierBills(m_dados).generate(supplier, m_series->input(), m_description->text(), m_reminder->isChecked(), &error))
-        m_dialogs.message(instalmentSeriesErrorMessage());
+    QString notice;
+    if (!SupplierBills(m_dados).generate(supplier, m_series->input(), m_description->text(), m_reminder->isChecked(), &notice))
+        m_dialogs.message(notice.isEmpty() ? instalmentSeriesErrorMessage() : notice);
     reread();
 }
 

@@ -3,7 +3,7 @@
 #include "data/dm_dados.h"
 #include "domain/clock.h"
 #include "domain/formats.h"
-#include "finance/transaction.h"
+#include "finance/series_writer.h"
 #include "widgets/dialog_service.h"
 
 #include <QMetaObject>
@@ -27,70 +27,27 @@ Receivables::Receivables(TDmDados &dados)
 {
 }
 
-namespace {
-const QString SeriesNotWrittenText =
-    QStringLiteral("A conexão com o servidor de banco de dados caiu; nenhuma parcela foi gravada. Tente novamente.");
-const QString SeriesOutcomeUnknownText =
-    QStringLiteral("A conexão com o servidor de banco de dados caiu durante a gravação e não foi possível saber se as parcelas "
-                   "foram gravadas. Atualize e confira a lista antes de repetir.");
-} // namespace
-
 std::optional<int> Receivables::generate(const InstalmentSeriesInput &input, const SeriesData &data, QString *notice)
 {
     const InstalmentSeries series = gerarParcelas(input);
     if (!series.ok())
         return std::nullopt;
     TableObject &rows = m_dados.TblReceber();
-    if (rows.isEditing())
-        rows.cancel();
-    const SqlRunner &runner = m_dados.runner();
     const QDate today = m_dados.clock().today();
-    // The whole series or none of it: every save joins one transaction.
-    QString why;
-    bool written = false;
-    bool committing = false;
-    qlonglong lastKey = 0;
-    {
-        Transaction transaction(m_dados, &why);
-        written = transaction.isOpen();
-        for (int k = 0; written && k < series.instalments.size(); ++k) {
-            const Instalment &i = series.instalments[k];
-            written = rows.append() && rows.setValue(QStringLiteral("Nome"), data.name) &&
-                      rows.setValue(QStringLiteral("Data"), today) && rows.setValue(QStringLiteral("Vencimento"), i.dueDate) &&
-                      rows.setValue(QStringLiteral("Valor"), i.value.toDouble()) &&
-                      rows.setValue(QStringLiteral("Parcela"), i.label) && rows.setValue(QStringLiteral("Pago"), 0) &&
-                      rows.setValue(QStringLiteral("Aviso"), 0) && rows.setValue(QStringLiteral("Especie"), data.kind) &&
-                      rows.setValue(QStringLiteral("Descricao"), data.description) &&
-                      (data.specialist == 0 || rows.setValue(QStringLiteral("Especialista"), data.specialist)) && rows.post();
-            if (written)
-                lastKey = rows.key();
-            else
-                rows.cancel();
-        }
-        committing = written;
-        if (written)
-            written = transaction.commit(&why);
-    }
-    SqlRunner::Failure failure = written ? SqlRunner::Failure::None : runner.lastFailure();
-    if (committing && failure == SqlRunner::Failure::OutcomeUnknown) {
-        // The server had the commit when the connection broke: once it is done with that
-        // connection, the last row of the series tells whether the series was written.
-        std::optional<QSqlQuery> q;
-        if (runner.settle())
-            q = runner.run(QStringLiteral("SELECT COUNT(*) FROM `receber` WHERE `Codigo` = ?"), {lastKey});
-        if (q && q->next()) {
-            written = q->value(0).toInt() == 1;
-            failure = SqlRunner::Failure::Unreachable;
-        }
-    }
-    // The list as the server now has it (rows of a series undone included).
-    rows.reload();
-    if (written)
+    const SeriesWritten result = writeSeries(m_dados, rows, int(series.instalments.size()), [&](int k) {
+        const Instalment &i = series.instalments[k];
+        return rows.setValue(QStringLiteral("Nome"), data.name) && rows.setValue(QStringLiteral("Data"), today) &&
+               rows.setValue(QStringLiteral("Vencimento"), i.dueDate) &&
+               rows.setValue(QStringLiteral("Valor"), i.value.toDouble()) && rows.setValue(QStringLiteral("Parcela"), i.label) &&
+               rows.setValue(QStringLiteral("Pago"), 0) && rows.setValue(QStringLiteral("Aviso"), 0) &&
+               rows.setValue(QStringLiteral("Especie"), data.kind) &&
+               rows.setValue(QStringLiteral("Descricao"), data.description) &&
+               (data.specialist == 0 || rows.setValue(QStringLiteral("Especialista"), data.specialist));
+    });
+    if (result.written)
         return int(series.instalments.size());
-    if (notice && committing && failure == SqlRunner::Failure::OutcomeUnknown)
-        *notice = SeriesOutcomeUnknownText;
-    else if (notice && failure != SqlRunner::Failure::None && failure != SqlRunner::Failure::Statement)
-        *notice = SeriesNotWrittenText;
+    if (notice)
+        *notice = result.notice;
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/dm_dados.h"
 #include "domain/clock.h"
+#include "finance/series_writer.h"
 #include "finance/transaction.h"
 
 namespace quelvara::finance {
@@ -27,34 +28,26 @@ SupplierBills::SupplierBills(TDmDados &dados)
 }
 
 std::optional<int> SupplierBills::generate(qlonglong supplier, const InstalmentSeriesInput &input, const QString &description,
-                                           bool reminder, QString *error)
+                                           bool reminder, QString *notice)
 {
     const InstalmentSeries series = gerarParcelas(input);
-    if (!series.ok()) {
-        if (error)
-            *error = series.error;
+    if (!series.ok())
         return std::nullopt;
-    }
     TableObject &bills = m_dados.TblFornecedor_Pagamentos();
-    if (bills.isEditing())
-        bills.cancel();
-    int saved = 0;
-    for (const Instalment &i : series.instalments) {
-        const bool ok = bills.append() && bills.setValue(QStringLiteral("Fornecedor"), supplier) &&
-                        bills.setValue(QStringLiteral("Vencimento"), i.dueDate) &&
-                        bills.setValue(QStringLiteral("Valor"), i.value.toDouble()) &&
-                        bills.setValue(QStringLiteral("Parcela"), i.label) && bills.setValue(QStringLiteral("Pago"), 0) &&
-                        bills.setValue(QStringLiteral("Aviso"), reminder ? 1 : 0) &&
-                        bills.setValue(QStringLiteral("Descricao"), description) && bills.post();
-        if (!ok) {
-            if (error)
-                *error = bills.lastError();
-            bills.cancel();
-            return std::nullopt; // the bills already saved stay
-        }
-        ++saved;
-    }
-    return saved;
+    const SeriesWritten result = writeSeries(m_dados, bills, int(series.instalments.size()), [&](int k) {
+        const Instalment &i = series.instalments[k];
+        return bills.setValue(QStringLiteral("Fornecedor"), supplier) &&
+               bills.setValue(QStringLiteral("Vencimento"), i.dueDate) &&
+               bills.setValue(QStringLiteral("Valor"), i.value.toDouble()) &&
+               bills.setValue(QStringLiteral("Parcela"), i.label) && bills.setValue(QStringLiteral("Pago"), 0) &&
+               bills.setValue(QStringLiteral("Aviso"), reminder ? 1 : 0) &&
+               bills.setValue(QStringLiteral("Descricao"), description);
+    });
+    if (result.written)
+        return int(series.instalments.size());
+    if (notice)
+        *notice = result.notice;
+    return std::nullopt;
 }
 
 SupplierBills::PaymentResult SupplierBills::pay(qlonglong bill, std::optional<qlonglong> cashRegister, QString *error)

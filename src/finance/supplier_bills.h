@@ -19,10 +19,11 @@ class SupplierBills {
 public:
     explicit SupplierBills(TDmDados &dados);
 
-    // Saves the bills of the series for the supplier (Aviso 1 with the reminder); the number
-    // saved, or the error of the series ("parâmetros incorretos.  tente de novo.").
+    // Saves the bills of the series for the supplier (Aviso 1 with the reminder), all of them or
+    // none (one transaction); the number saved, or nothing. When the connection to the server
+    // failed, notice holds what the person must be told; otherwise the series' own message applies.
     std::optional<int> generate(qlonglong supplier, const InstalmentSeriesInput &series, const QString &description,
-                                bool reminder, QString *error = nullptr);
+                                bool reminder, QString *notice = nullptr);
 
     enum class PaymentResult { Done, AlreadyPaid, NotFound, Failed };
     // Marks the bill paid; with a register, books "[pagamento a fornecedor] " + its description,

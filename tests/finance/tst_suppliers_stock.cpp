@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,6 +198,19 @@ private Q_SLOTS:
         window.gerar();
         QCOMPARE(m_clinic.dialogs.messages(), QStringList{QStringLiteral("parâmetros incorretos.  tente de novo.")});
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM fornecedor_pagamentos")).toInt(), 3);
+        // A bill the server refuses takes the whole series with it: none of it is kept.
+        const auto dropTrigger =
+            qScopeGuard([this] { m_clinic.db->exec(QStringLiteral("DROP TRIGGER IF EXISTS fornecedor_recusa")); });
+        QVERIFY(m_clinic.db->exec(QStringLiteral("CREATE TRIGGER fornecedor_recusa BEFORE INSERT ON fornecedor_pagamentos "
+                                                 "FOR EACH ROW BEGIN IF NEW.Parcela = '3/3' THEN SIGNAL SQLSTATE '45000' "
+                                                 "SET MESSAGE_TEXT = 'recusada'; END IF; END")));
+        child<QLineEdit>(window, "EdInicio")->setText(QStringLiteral("06/2024"));
+        m_clinic.dialogs.clear();
+        m_clinic.dialogs.answers << true;
+        window.gerar();
+        QCOMPARE(m_clinic.dialogs.messages(), QStringList{QStringLiteral("parâmetros incorretos.  tente de novo.")});
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM fornecedor_pagamentos")).toInt(), 3);
+        QCOMPARE(child<QTableView>(window, "GrParcelas")->model()->rowCount(), 3);
     }
 
     void payingABillBooksItsEntryOnlyWhenAsked_data()
