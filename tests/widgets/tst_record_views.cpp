@@ -105,6 +105,30 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), agenda.bufferedRowCount());
     }
 
+    // A grid sizes its columns to what it shows: rows that came while it was hidden are measured
+    // when it is shown (not at every new set of rows while nobody sees it).
+    void aHiddenGridFitsItsColumnsWhenShown()
+    {
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM receber")));
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO receber (Nome, Vencimento, Valor) VALUES ('A', '2015-03-10', 10)")));
+        TableObject &rows = m_dados->TblReceber();
+        rows.cancel();
+        QVERIFY(rows.reload());
+        QTableView view;
+        DataGridModel model(rows, {{QStringLiteral("Nome"), QStringLiteral("Nome")}});
+        model.attach(&view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.hide();
+        const QString longName = QStringLiteral("MARIA APARECIDA DOS SANTOS DE OLIVEIRA E SOUZA");
+        QVERIFY(m_db->exec(QStringLiteral("UPDATE receber SET Nome = '%1'").arg(longName)));
+        QVERIFY(rows.reload());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY2(view.columnWidth(0) >= view.fontMetrics().horizontalAdvance(longName),
+                 qPrintable(QString::number(view.columnWidth(0))));
+    }
+
     // The grid opens an editor wherever its current cell goes, as the editing grids do. A row
     // appended (by a button or by a program writing several rows) is the current row of the
     // table and of the grid; the editor left open on the row before never writes into it, nor
