@@ -77,6 +77,7 @@ void QueryObject::close()
     if (shown)
         Q_EMIT rowsAboutToBeReset();
     m_query.reset();
+    m_resultRows = -1;
     m_rows.clear();
     m_open = false;
     m_exhausted = true;
@@ -114,9 +115,13 @@ bool QueryObject::open()
         else if (!m_defaultOrder.isEmpty())
             m_sql += QStringLiteral(" ORDER BY ") + m_defaultOrder;
     }
-    m_query = m_runner.run(m_sql, m_binds, &m_error);
+    // The result stays with the client library; values are converted as they are read (a grid
+    // reads a few dozen rows, a report a few of the columns).
+    m_query = m_runner.run(m_sql, m_binds, &m_error, false);
     if (!m_query)
         return false;
+    m_generation = m_runner.generation();
+    m_resultRows = m_query->isSelect() ? m_query->size() : 0;
     if (m_general) {
         const QSqlRecord record = m_query->record();
         for (int i = 0; i < record.count(); ++i)
@@ -157,7 +162,15 @@ bool QueryObject::readOne(QList<QVector<QVariant>> &into)
 bool QueryObject::fetchMore()
 {
     QList<QVector<QVariant>> page;
-    for (int i = 0; i < 200 && readOne(page); ++i) {
+    if (m_resultRows >= 0) {
+        // The number of rows is known: the next ones are made room for, each converted when read.
+        const int count = std::min(200, m_resultRows - int(m_rows.size()));
+        if (!m_exhausted && count > 0)
+            page.resize(count);
+        m_exhausted = m_exhausted || int(m_rows.size() + page.size()) >= m_resultRows;
+    } else {
+        for (int i = 0; i < 200 && readOne(page); ++i) {
+        }
     }
     if (page.isEmpty())
         return false;
@@ -166,6 +179,31 @@ bool QueryObject::fetchMore()
     m_rows << page;
     Q_EMIT rowsAppended(first, m_rows.size() - 1);
     return true;
+}
+
+const QVariant &QueryObject::cell(int row, int field) const
+{
+    QVector<QVariant> &values = m_rows[row];
+    if (values.isEmpty())
+        values.resize(m_names.size());
+    QVariant &value = values[field];
+    if (value.isValid() || !m_query || !positionAt(row))
+        return value;
+    value = m_query->value(field);
+    return value;
+}
+
+bool QueryObject::positionAt(int row) const
+{
+    if (m_generation != m_runner.generation()) {
+        // The connection was opened again since the statement ran: its result is not read any
+        // more; the statement runs again on the new connection.
+        m_query = m_runner.run(m_sql, m_binds, nullptr, false);
+        m_generation = m_runner.generation();
+        if (!m_query)
+            return false;
+    }
+    return m_query->at() == row || m_query->seek(row);
 }
 
 bool QueryObject::first()
@@ -257,7 +295,7 @@ QVariant QueryObject::value(int field) const
 {
     if (m_current < 0 || m_current >= m_rows.size() || field < 0 || field >= m_names.size())
         return {};
-    return m_rows[m_current][field];
+    return cell(m_current, field);
 }
 
 QVariant QueryObject::value(const QString &field) const
@@ -269,7 +307,7 @@ QVariant QueryObject::bufferedValue(int row, int field) const
 {
     if (row < 0 || row >= m_rows.size() || field < 0 || field >= m_names.size())
         return {};
-    return m_rows[row][field];
+    return cell(row, field);
 }
 
 bool QueryObject::locate(const QString &field, const QVariant &wanted, bool partialIgnoringCase)
@@ -280,7 +318,7 @@ bool QueryObject::locate(const QString &field, const QVariant &wanted, bool part
     for (int row = 0;; ++row) {
         if (row >= m_rows.size() && !fetchMore())
             return false;
-        const QVariant &v = m_rows[row][f];
+        const QVariant &v = cell(row, f);
         const bool match = partialIgnoringCase ? v.toString().startsWith(wanted.toString(), Qt::CaseInsensitive) : v == wanted;
         if (match)
             return setCurrentIndex(row);

@@ -79,6 +79,8 @@ Q_SIGNALS:
 
 private:
     bool readOne(QList<QVector<QVariant>> &into);
+    const QVariant &cell(int row, int field) const;
+    bool positionAt(int row) const;
 
     QList<Column> m_columns;
     QString m_from;
@@ -91,10 +93,14 @@ private:
 
     QString m_sql;
     QVariantList m_binds;
-    std::optional<QSqlQuery> m_query;
+    // The open statement's result. Its rows are converted when first read: a row not yet read is
+    // empty, a value not yet read is invalid (a NULL read is a valid null value).
+    mutable std::optional<QSqlQuery> m_query;
+    mutable quint64 m_generation = 0; // the runner's connection the result belongs to
+    int m_resultRows = -1;            // rows in the result; -1: unknown, rows read one by one
     QStringList m_names;
     mutable QHash<QString, int> m_indexOfName; // fieldIndex's answers for m_names
-    QList<QVector<QVariant>> m_rows;
+    mutable QList<QVector<QVariant>> m_rows;
     bool m_open = false;
     bool m_exhausted = true;
     bool m_eof = true;

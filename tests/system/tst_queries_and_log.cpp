@@ -68,6 +68,34 @@ private Q_SLOTS:
                                                     "Status", "Convenio", "Especialista", "EspecialistaCodigo"}));
     }
 
+    // A listing converts its values as they are read. Values read after the connection was lost
+    // and opened again come from the statement run again on the new connection, with the same
+    // rows; values read before stay as they were.
+    void aListingReadAfterTheConnectionWasOpenedAgain()
+    {
+        QueryObject &listing = m_dados->SqlAgenda();
+        QVERIFY(listing.setCondition(Filter::equals(QStringLiteral("agenda.Especialista"), 7)));
+        QVERIFY(listing.setOrder({QStringLiteral("Data"), QStringLiteral("Hora")}));
+        QVERIFY2(listing.open(), qPrintable(listing.lastError()));
+        QCOMPARE(listing.rowCount(), 3);
+        const int patient = listing.fieldIndex(QStringLiteral("Paciente"));
+        QCOMPARE(listing.bufferedValue(0, patient).toString(), QString());
+        auto id = m_dados->runner().run(QStringLiteral("SELECT CONNECTION_ID()"));
+        QVERIFY(id && id->next());
+        const quint64 before = m_dados->runner().generation();
+        QVERIFY(m_db->exec(QStringLiteral("KILL %1").arg(id->value(0).toLongLong())));
+        id.reset();
+        auto again = m_dados->runner().run(QStringLiteral("SELECT 1")); // a read is repeated on a new connection
+        QVERIFY(again && again->next());
+        QVERIFY(m_dados->runner().generation() != before);
+        QStringList rest;
+        for (int row = 1; row < 3; ++row)
+            rest << listing.bufferedValue(row, patient).toString();
+        QCOMPARE(rest, (QStringList{QStringLiteral("Ana"), QStringLiteral("Outro Dia")}));
+        QCOMPARE(listing.bufferedValue(0, patient).toString(), QString());
+        listing.close();
+    }
+
     void commissionsUseTheSpecialistsCurrentPercentage()
     {
         QVERIFY(m_db->exec(QStringLiteral("INSERT INTO financeiro (Descricao, Valor, Entrada, Especialista, Caixa, Comissao) "
