@@ -2,13 +2,13 @@
 
 #include "agenda/agenda_grid.h"
 #include "agenda/commitments.h"
-#include "agenda/masked_cell_delegate.h"
 #include "data/dm_dados.h"
 #include "domain/clock.h"
 #include "domain/formats.h"
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
+#include "widgets/masked_cell_delegate.h"
 #include "widgets/window_rules.h"
 
 #include <QCalendarWidget>

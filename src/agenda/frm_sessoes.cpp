@@ -1,13 +1,13 @@
 #include "agenda/frm_sessoes.h"
 
 #include "agenda/agenda_grid.h"
-#include "agenda/masked_cell_delegate.h"
 #include "agenda/session_series.h"
 #include "data/dm_dados.h"
 #include "domain/clock.h"
 #include "domain/formats.h"
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
+#include "widgets/masked_cell_delegate.h"
 #include "widgets/on_demand_windows.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "finance/frm_receber.h"
 
-#include "agenda/masked_cell_delegate.h"
 #include "data/dm_dados.h"
 #include "finance/amounts.h"
 #include "finance/lookups.h"
@@ -11,6 +10,7 @@
 #include "widgets/choice_delegate.h"
 #include "widgets/currency_edit.h"
 #include "widgets/dialog_service.h"
+#include "widgets/masked_cell_delegate.h"
 #include "widgets/record_toolbar.h"
 
 #include <QCheckBox>

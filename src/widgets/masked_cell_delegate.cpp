@@ -1,4 +1,4 @@
-#include "agenda/masked_cell_delegate.h"
+#include "widgets/masked_cell_delegate.h"
 
 #include "domain/formats.h"
 
