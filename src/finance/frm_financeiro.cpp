@@ -371,10 +371,7 @@ void TFrmFinanceiro::salvar()
         return;
     if (!checkTyped())
         return;
-    if (entries.post())
-        m_dialogs.notice(QStringLiteral("Registro Salvo"));
-    else
-        tellFailure(entries, m_dialogs);
+    saveWithNotice(entries, m_dialogs);
     calculaValores();
 }
 

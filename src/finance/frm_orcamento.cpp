@@ -293,10 +293,7 @@ void TFrmOrcamento::salvar()
     if (budgets.isEditing()) {
         if (!checkTyped())
             return;
-        if (budgets.post())
-            m_dialogs.notice(QStringLiteral("Registro Salvo"));
-        else
-            tellFailure(budgets, m_dialogs);
+        saveWithNotice(budgets, m_dialogs);
     }
     calcula();
 }

@@ -198,10 +198,7 @@ void TFrmRecibo::salvar()
     TableObject &receipts = m_dados.TblRecibo();
     if (!receipts.isEditing() || !checkTyped())
         return;
-    if (receipts.post())
-        m_dialogs.notice(QStringLiteral("Registro Salvo"));
-    else
-        tellFailure(receipts, m_dialogs); // other failures are ignored
+    saveWithNotice(receipts, m_dialogs); // other failures are ignored
 }
 
 void TFrmRecibo::editar()

@@ -130,10 +130,7 @@ void TFrmServicosGerais::salvar()
         m_dialogs.message(invalidAmountMessage());
         return;
     }
-    if (services.post())
-        m_dialogs.notice(QStringLiteral("Registro Salvo"));
-    else
-        tellFailure(services, m_dialogs); // other failures are dropped without a message
+    saveWithNotice(services, m_dialogs); // other failures are dropped without a message
 }
 
 void TFrmServicosGerais::excluir()

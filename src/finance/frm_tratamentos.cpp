@@ -351,10 +351,7 @@ void TFrmTratamentos::salvar()
     if (treatments.isEditing()) {
         if (!checkTyped())
             return;
-        if (treatments.post())
-            m_dialogs.notice(QStringLiteral("Registro Salvo"));
-        else
-            tellFailure(treatments, m_dialogs);
+        saveWithNotice(treatments, m_dialogs);
     }
     carrega();
 }

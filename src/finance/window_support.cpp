@@ -36,6 +36,16 @@ void tellFailure(TableObject &table, DialogService &dialogs)
     dialogs.message(message);
 }
 
+bool saveWithNotice(TableObject &table, DialogService &dialogs)
+{
+    if (!table.post()) {
+        tellFailure(table, dialogs);
+        return false;
+    }
+    dialogs.notice(QStringLiteral("Registro Salvo"));
+    return true;
+}
+
 void sayNotYetAvailable(DialogService &dialogs)
 {
     dialogs.information(QString::fromUtf8(ApplicationTitle),

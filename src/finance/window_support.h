@@ -38,6 +38,9 @@ void noButtonOnEnter(QWidget *window);
 // changed or deleted at another station, the connection broke); other failures stay silent.
 void tellFailure(TableObject &table, DialogService &dialogs);
 
+// Saves the table's pending row: "Registro Salvo" when it was written, otherwise tellFailure().
+bool saveWithNotice(TableObject &table, DialogService &dialogs);
+
 // The message shown where a window of a later version would open.
 void sayNotYetAvailable(DialogService &dialogs);
 
