@@ -12,4 +12,4 @@ build=${QUELVARA_BUILD_DIR:-$root/build}
 source "$root/scripts/private-server.sh"
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+ctest --output-on-failure --parallel "${QUELVARA_JOBS:-$(nproc)}" "$@"
