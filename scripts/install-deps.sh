@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   # Qt 6: widgets, SQL with the MySQL/MariaDB driver, printing, charts, camera, network
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql qt6-charts-dev qt6-multimedia-dev
   # the camera of the webcam photo: capture, preview and the AVI recording through GStreamer
