@@ -1,6 +1,10 @@
 # quelvara_layer(<name> DEPENDS <targets...>)
 # One library per layer: every .cpp under the layer's folder (sub-folders included) is compiled
 # into quelvara_<name>; headers are included as "<layer>/<file>.h" from src/.
+# DEPENDS names every library the layer itself uses: each layer whose headers it includes (all of
+# them, not only the nearest: nothing is reached through another layer) and the outside libraries
+# (Qt modules, system libraries) of its own code. check_layers.py, the test `layering`, refuses an
+# include of a layer not named here, and a layer named here but never included.
 function(quelvara_layer name)
   cmake_parse_arguments(L "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
@@ -17,6 +21,26 @@ function(quelvara_layer name)
     target_include_directories(quelvara_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(quelvara_${name} INTERFACE ${L_DEPENDS})
   endif()
+endfunction()
+
+# quelvara_layer_table(<file> <layers...>)
+# Writes which layers each layer's library links, read from the targets themselves: one line per
+# layer, "<layer>: <layer> <layer> ...". check_layers.py holds the includes to this table, so the
+# picture is written once, in the layers' CMakeLists.txt.
+function(quelvara_layer_table file)
+  set(table "")
+  foreach(layer ${ARGN})
+    get_target_property(links quelvara_${layer} INTERFACE_LINK_LIBRARIES)
+    set(used "")
+    foreach(link ${links})
+      if(link MATCHES "^quelvara_(.+)$")
+        list(APPEND used ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    list(JOIN used " " used)
+    string(APPEND table "${layer}: ${used}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${table}")
 endfunction()
 
 # quelvara_test(<name> SOURCES <files...> LIBS <targets...> [ENV VAR=value...] [DATABASE])

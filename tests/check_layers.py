@@ -1,51 +1,65 @@
 #!/usr/bin/env python3
-"""The layering of src/: no include goes upward, and the layers below the windows link no
-QtGui or QtWidgets. Usage: check_layers.py SOURCE_DIR LIBRARY_DIR"""
+"""The layering of src/: every layer includes only the layers its CMakeLists.txt declares, and
+uses every layer it declares; the layers below the windows link no QtGui or QtWidgets.
+
+The declared dependencies come from the build (LAYER_TABLE, written by CMake from the layers'
+targets: one line "layer: used used ..." per layer), so the picture is written once.
+Usage: check_layers.py SOURCE_DIR LIBRARY_DIR LAYER_TABLE"""
 import os
 import re
 import subprocess
 import sys
 
-# What each layer may include besides itself (src/CMakeLists.txt draws the same picture).
-BELOW = {
-    "domain": set(),
-    "security": {"domain"},
-    "data": {"domain", "security"},
-    "reports": {"domain", "security", "data"},
-    "widgets": {"domain", "security", "data", "reports"},
-    "system": {"domain", "security", "data", "reports", "widgets"},
-    "patients": {"domain", "security", "data", "reports", "widgets"},
-    "agenda": {"domain", "security", "data", "reports", "widgets", "patients"},
-    "finance": {"domain", "security", "data", "reports", "widgets", "patients", "agenda"},
-    "mailing": {"domain", "security", "data", "reports", "widgets", "patients", "agenda", "finance"},
-    "app": {"domain", "security", "data", "reports", "widgets", "system", "patients", "agenda", "finance", "mailing"},
-}
 WITHOUT_GUI = ["domain", "security", "data"]
+INCLUDE = re.compile(r'\s*#\s*include\s+"([^/"]+)/')
+GUI_INCLUDE = re.compile(r"\s*#\s*include\s+<(QtGui|QtWidgets)/")
 
-def main():
-    source, libraries = sys.argv[1], sys.argv[2]
+
+def read_table(path):
+    declared = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.strip():
+                layer, _, used = line.partition(":")
+                declared[layer.strip()] = set(used.split())
+    return declared
+
+
+def check_includes(source, declared):
     faults = []
     src = os.path.join(source, "src")
     for layer in sorted(os.listdir(src)):
         folder = os.path.join(src, layer)
         if not os.path.isdir(folder):
             continue
-        if layer not in BELOW:
-            faults.append(f"src/{layer}: a folder that is not a known layer")
+        if layer not in declared:
+            faults.append(f"src/{layer}: a folder that is not a known layer (src/CMakeLists.txt)")
             continue
+        included = set()
         for root, _, files in os.walk(folder):
-            for name in files:
+            for name in sorted(files):
                 if not name.endswith((".h", ".cpp")):
                     continue
                 path = os.path.join(root, name)
+                where = os.path.relpath(path, source)
                 with open(path, encoding="utf-8") as f:
                     for number, line in enumerate(f, 1):
-                        m = re.match(r'\s*#\s*include\s+"([^/"]+)/', line)
-                        if m and m.group(1) != layer and m.group(1) not in BELOW[layer]:
-                            faults.append(f"{os.path.relpath(path, source)}:{number}: {layer} includes {m.group(1)}")
-                        g = re.match(r"\s*#\s*include\s+<(QtGui|QtWidgets)/", line)
+                        m = INCLUDE.match(line)
+                        if m and m.group(1) != layer:
+                            included.add(m.group(1))
+                            if m.group(1) not in declared[layer]:
+                                faults.append(f"{where}:{number}: {layer} includes {m.group(1)}, "
+                                              f"which src/{layer}/CMakeLists.txt does not declare")
+                        g = GUI_INCLUDE.match(line)
                         if layer in WITHOUT_GUI and g:
-                            faults.append(f"{os.path.relpath(path, source)}:{number}: {layer} includes {g.group(1)}")
+                            faults.append(f"{where}:{number}: {layer} includes {g.group(1)}")
+        for unused in sorted(declared[layer] - included):
+            faults.append(f"src/{layer}/CMakeLists.txt: {layer} declares {unused} but includes nothing of it")
+    return faults
+
+
+def check_gui_links(libraries):
+    faults = []
     for layer in WITHOUT_GUI:
         library = os.path.join(libraries, f"libquelvara_{layer}.so")
         if not os.path.exists(library):
@@ -55,10 +69,17 @@ def main():
         for qt in ("libQt6Gui", "libQt6Widgets"):
             if qt in needed:
                 faults.append(f"libquelvara_{layer}.so links {qt}")
+    return faults
+
+
+def main():
+    source, libraries, table = sys.argv[1], sys.argv[2], sys.argv[3]
+    faults = check_includes(source, read_table(table)) + check_gui_links(libraries)
     for fault in faults:
         print(fault)
     print(f"{len(faults)} layering faults")
     return 1 if faults else 0
+
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -1,9 +1,9 @@
 #include "patients/patient_record_windows.h"
 
+#include "chart/frm_odontograma.h"
 #include "data/dm_dados.h"
 #include "patients/frm_anexos.h"
 #include "patients/frm_ler_codigo_barras_paciente.h"
-#include "patients/frm_odontograma.h"
 #include "patients/frm_paciente_codigo_de_barras.h"
 #include "patients/frm_webcam.h"
 #include "widgets/on_demand_windows.h"
