@@ -40,14 +40,14 @@ private:
 
 } // namespace
 
-const QString AgendaBook::DuplicadoPergunta = QStringLiteral("encontrei um agendamento para o mesmo horário.  prossigo");
+const QString AgendaBook::DoubleBookingQuestion = QStringLiteral("encontrei um agendamento para o mesmo horário.  prossigo");
 
-QString AgendaBook::perguntaRemocao(const QString &paciente)
+QString AgendaBook::removalQuestion(const QString &paciente)
 {
     return QStringLiteral("Confirma a remoção do paciente ") + paciente + QStringLiteral(" deste horário da agenda?");
 }
 
-QString AgendaBook::perguntaRetorno(int dias)
+QString AgendaBook::returnVisitQuestion(int dias)
 {
     return QStringLiteral("Encontrada uma consulta há menos de ") + QString::number(dias) +
            QStringLiteral(" dias.  Deseja agendar como retorno?");
@@ -101,11 +101,11 @@ AgendaBook::AgendaBook(TDmDados &dados, DialogService &dialogs)
     , m_writeLock(dados.runner(), dados.connectionSettings().database)
 {
     TableObject &agenda = dados.TblAgenda();
-    m_hooks << agenda.addBeforeEdit([this](TableObject &t) { return TblAgendaBeforeEdit(t); });
-    m_beforePostHook = agenda.addBeforePost([this](TableObject &t) { return TblAgendaBeforePost(t); });
-    m_hooks << m_beforePostHook;
-    m_hooks << agenda.addPostError([this](TableObject &t) { return TblAgendaPostError(t); });
-    m_hooks << agenda.addAfterPost([this](TableObject &t) { return TblAgendaAfterPost(t); });
+    m_hooks << agenda.addBeforeEdit([this](TableObject &t) { return beforeAppointmentEdit(t); });
+    m_beforeSaveHook = agenda.addBeforeSave([this](TableObject &t) { return beforeAppointmentSave(t); });
+    m_hooks << m_beforeSaveHook;
+    m_hooks << agenda.addSaveFailed([this](TableObject &t) { return appointmentSaveFailed(t); });
+    m_hooks << agenda.addAfterSave([this](TableObject &t) { return afterAppointmentSave(t); });
 }
 
 AgendaBook::~AgendaBook()
@@ -123,7 +123,7 @@ bool AgendaBook::databloqueada(qlonglong especialista, const QDate &data) const
     return q && q->next();
 }
 
-QList<QDate> AgendaBook::diasBloqueados(qlonglong especialista, const QDate &from, const QDate &to) const
+QList<QDate> AgendaBook::blockedDays(qlonglong especialista, const QDate &from, const QDate &to) const
 {
     const auto days = blockedDaysOf(m_dados.runner(), especialista, from, to);
     return days ? QList<QDate>(days->cbegin(), days->cend()) : QList<QDate>();
@@ -152,9 +152,9 @@ void AgendaBook::gerahorarios(qlonglong especialista, const QDate &data)
         return;
     if (specialists.value(QStringLiteral("AgendaFixa")).toInt() != 1)
         return;
-    const QList<QTime> times = horariosLivres(
-        specialists.value(QStringLiteral("Inicio")).toTime(), specialists.value(QStringLiteral("Termino")).toTime(),
-        specialists.text(QStringLiteral("Intervalo")), specialists.text(QStringLiteral("Excessao")));
+    const QList<QTime> times =
+        freeSlotTimes(specialists.value(QStringLiteral("Inicio")).toTime(), specialists.value(QStringLiteral("Termino")).toTime(),
+                      specialists.text(QStringLiteral("Intervalo")), specialists.text(QStringLiteral("Excessao")));
     if (times.isEmpty())
         return;
 
@@ -211,7 +211,7 @@ Filter AgendaBook::listingOwner(qlonglong especialista) const
     return Filter::equals(QStringLiteral("Codigo"), 0);
 }
 
-bool AgendaBook::carregaDia(qlonglong especialista, const QDate &data, QueryObject &listagem)
+bool AgendaBook::loadDay(qlonglong especialista, const QDate &data, QueryObject &listagem)
 {
     const bool blocked = databloqueada(especialista, data);
     gerahorarios(especialista, data);
@@ -242,13 +242,13 @@ void AgendaBook::carregadiasemana(QueryObject &listagem, const QDate &data, qlon
     listagem.open();
 }
 
-WeekLoad AgendaBook::carregaSemana(qlonglong especialista, const QString &nomeEspecialista, const QDate &data,
-                                   const QList<QueryObject *> &listagens)
+WeekLoad AgendaBook::loadWeek(qlonglong especialista, const QString &nomeEspecialista, const QDate &data,
+                              const QList<QueryObject *> &listagens)
 {
     WeekLoad load;
     const QDate monday = mondayOfWeek(data);
     // The block test of each day of the week (the calendar's day among them), in one query.
-    const QList<QDate> blocked = diasBloqueados(especialista, monday, monday.addDays(6));
+    const QList<QDate> blocked = blockedDays(especialista, monday, monday.addDays(6));
     load.selectedBlocked = blocked.contains(data);
     for (int i = 0; i < 7; ++i) {
         load.days << monday.addDays(i);
@@ -265,7 +265,7 @@ WeekLoad AgendaBook::carregaSemana(qlonglong especialista, const QString &nomeEs
     return load;
 }
 
-QList<QDate> AgendaBook::diasComAgenda(qlonglong especialista, const QDate &mes) const
+QList<QDate> AgendaBook::daysWithAppointments(qlonglong especialista, const QDate &mes) const
 {
     QList<QDate> days;
     const QDate first(mes.year(), mes.month(), 1);
@@ -321,13 +321,13 @@ std::optional<int> AgendaBook::returnWindowDays() const
     return q->value(0).toInt();
 }
 
-void AgendaBook::salvar(AgendaView &view)
+void AgendaBook::save(AgendaView &view)
 {
     TableObject &agenda = m_dados.TblAgenda();
-    const qlonglong especialista = view.especialistaSelecionado();
-    const QString horaTexto = view.horarioDigitado();
+    const qlonglong especialista = view.selectedSpecialist();
+    const QString horaTexto = view.typedTime();
     const QTime hora = timeFromText(horaTexto);
-    if (view.convenioVazio()) {
+    if (view.insurancePlanEmpty()) {
         m_dialogs.message(QStringLiteral("qual o convênio?"));
         return;
     }
@@ -340,26 +340,26 @@ void AgendaBook::salvar(AgendaView &view)
         m_dialogs.message(QStringLiteral("qual o horário?"));
         return;
     }
-    if (view.pacienteDigitado().isEmpty()) {
+    if (view.typedPatient().isEmpty()) {
         m_dialogs.message(QStringLiteral("qual o paciente?"));
         return;
     }
-    const QString retornoTexto = view.retornoDigitado();
+    const QString retornoTexto = view.typedReturnDate();
     if (hasDigit(retornoTexto) && !dateFromText(retornoTexto).isValid()) {
         m_dialogs.message(QStringLiteral("'%1' não é uma data válida").arg(retornoTexto));
         return;
     }
-    if (databloqueada(especialista, view.dataCalendario())) {
+    if (databloqueada(especialista, view.calendarDate())) {
         m_dialogs.message(QStringLiteral("data bloqueada para o especialista."));
         view.habilitadados(false);
         return;
     }
     view.habilitadados(true);
-    writePatient(view.pacienteDigitado(), QStringLiteral("Ativo"), 1);
+    writePatient(view.typedPatient(), QStringLiteral("Ativo"), 1);
 
     if (agenda.isEditing()) {
         if (!agenda.value(QStringLiteral("Data")).toDate().isValid())
-            agenda.setValue(QStringLiteral("Data"), view.dataCalendario());
+            agenda.setValue(QStringLiteral("Data"), view.calendarDate());
         if (agenda.state() == TableObject::State::Insert)
             agenda.setValue(QStringLiteral("Status"), QString::fromUtf8(StatusAguardando));
         if (agenda.value(QStringLiteral("Hora")).toTime() != hora)
@@ -374,7 +374,7 @@ void AgendaBook::salvar(AgendaView &view)
     if (const auto booked = bookedAt(agenda.value(QStringLiteral("Especialista")), agenda.value(QStringLiteral("Data")).toDate(),
                                      QTime(hora.hour(), hora.minute()), ownCode);
         booked && !booked->isEmpty()) {
-        if (!m_dialogs.question(DuplicadoPergunta))
+        if (!m_dialogs.question(DoubleBookingQuestion))
             return;
         m_agreed = *booked;
     }
@@ -393,7 +393,7 @@ void AgendaBook::salvar(AgendaView &view)
     if (!(posted && m_lastCommitted) && !m_rebooked) {
         if (agenda.isEditing())
             agenda.cancel();
-        view.recarregar();
+        view.reloadShown();
         return;
     }
     m_dialogs.notice(QStringLiteral("Registro Salvo"));
@@ -406,8 +406,8 @@ void AgendaBook::salvar(AgendaView &view)
     if (retornoData.isValid() && m_dialogs.question(QStringLiteral("posso agendar a consulta de retorno?"))) {
         const QVariant rowSpecialist = saved("Especialista");
         const QVariant plan = saved("Convenio");
-        view.setDataCalendario(retornoData);
-        view.recarregar();
+        view.setCalendarDate(retornoData);
+        view.reloadShown();
         writePatient(paciente, QStringLiteral("Retorno"), retornoData);
         if (agenda.insert()) {
             agenda.setValue(QStringLiteral("Especialista"), rowSpecialist);
@@ -420,13 +420,13 @@ void AgendaBook::salvar(AgendaView &view)
         m_dialogs.message(QStringLiteral("finalize o preenchimento dos dados"));
         return;
     }
-    view.recarregar();
+    view.reloadShown();
 }
 
-void AgendaBook::novo(AgendaView &view)
+void AgendaBook::startNew(AgendaView &view)
 {
-    const qlonglong especialista = view.especialistaSelecionado();
-    if (databloqueada(especialista, view.dataCalendario())) {
+    const qlonglong especialista = view.selectedSpecialist();
+    if (databloqueada(especialista, view.calendarDate())) {
         m_dialogs.message(QStringLiteral("data bloqueada para o especialista."));
         view.habilitadados(false);
         return;
@@ -446,21 +446,21 @@ void AgendaBook::novo(AgendaView &view)
     agenda.setValue(QStringLiteral("Status"), QString::fromUtf8(StatusAguardandoNovo));
 }
 
-void AgendaBook::excluir(AgendaView &view)
+void AgendaBook::remove(AgendaView &view)
 {
     TableObject &agenda = m_dados.TblAgenda();
     if (m_dialogs.question(QStringLiteral("posso excluir este registro?")))
         agenda.remove();
-    view.recarregar();
+    view.reloadShown();
 }
 
-void AgendaBook::cancelar(AgendaView &view)
+void AgendaBook::cancel(AgendaView &view)
 {
     m_dados.TblAgenda().cancel();
-    view.recarregar();
+    view.reloadShown();
 }
 
-void AgendaBook::desmarcar(AgendaView &view)
+void AgendaBook::unbook(AgendaView &view)
 {
     TableObject &agenda = m_dados.TblAgenda();
     if (!agenda.hasCurrentRow() || !m_dialogs.question(QStringLiteral("confirma a desmarcação desta consulta?")))
@@ -470,10 +470,10 @@ void AgendaBook::desmarcar(AgendaView &view)
     endWrite(false);
     if (agenda.isEditing())
         agenda.cancel();
-    view.recarregar();
+    view.reloadShown();
 }
 
-void AgendaBook::replicar(AgendaView &view)
+void AgendaBook::replicate(AgendaView &view)
 {
     TableObject &agenda = m_dados.TblAgenda();
     if (!agenda.hasCurrentRow() ||
@@ -499,11 +499,11 @@ void AgendaBook::replicar(AgendaView &view)
     const QDate data = agenda.value(QStringLiteral("Data")).toDate();
 
     // No row written here is asked about return visits; the hook comes back however this ends.
-    m_dados.TblAgenda().setHookEnabled(m_beforePostHook, false);
-    m_beforePostEnabled = false;
+    m_dados.TblAgenda().setHookEnabled(m_beforeSaveHook, false);
+    m_beforeSaveEnabled = false;
     const Finally restore([this] {
-        m_dados.TblAgenda().setHookEnabled(m_beforePostHook, true);
-        m_beforePostEnabled = true;
+        m_dados.TblAgenda().setHookEnabled(m_beforeSaveHook, true);
+        m_beforeSaveEnabled = true;
     });
 
     const QDate fim = dateFromText(*ate);
@@ -531,12 +531,12 @@ void AgendaBook::replicar(AgendaView &view)
         }
     }
     m_dialogs.message(QStringLiteral("consultas agendadas com sucesso"));
-    view.recarregar();
+    view.reloadShown();
 }
 
 // Look-ups of the data panel ----------------------------------------------------------------------
 
-void AgendaBook::pacienteEscolhido(const QString &texto)
+void AgendaBook::patientChosen(const QString &texto)
 {
     TableObject &agenda = m_dados.TblAgenda();
     // An empty field names no patient (as a prefix it would match the first of them all).
@@ -560,7 +560,7 @@ void AgendaBook::pacienteEscolhido(const QString &texto)
     }
 }
 
-void AgendaBook::pacienteSaiu(const QString &texto)
+void AgendaBook::patientLeft(const QString &texto)
 {
     TableObject &agenda = m_dados.TblAgenda();
     if (texto.isEmpty() || !agenda.isEditing())
@@ -575,7 +575,7 @@ void AgendaBook::pacienteSaiu(const QString &texto)
         agenda.setValue(QStringLiteral("Telefone"), patients.value(QStringLiteral("Telefone")));
 }
 
-void AgendaBook::convenioEscolhido(const QString &texto, qlonglong convenio)
+void AgendaBook::insurancePlanChosen(const QString &texto, qlonglong convenio)
 {
     TableObject &agenda = m_dados.TblAgenda();
     if (texto.isEmpty() || convenio <= 0 || !agenda.isEditing())
@@ -596,18 +596,18 @@ void AgendaBook::convenioEscolhido(const QString &texto, qlonglong convenio)
 
 // Hooks of the agenda table -----------------------------------------------------------------------
 
-bool AgendaBook::TblAgendaBeforeEdit(TableObject &agenda)
+bool AgendaBook::beforeAppointmentEdit(TableObject &agenda)
 {
     m_pacienteanterior = agenda.text(QStringLiteral("Paciente"));
     return true;
 }
 
-bool AgendaBook::TblAgendaBeforePost(TableObject &agenda)
+bool AgendaBook::beforeAppointmentSave(TableObject &agenda)
 {
     endWrite(false); // a booking write that never finished is given up
     const QString paciente = agenda.text(QStringLiteral("Paciente"));
     if (agenda.state() == TableObject::State::Edit && !m_pacienteanterior.isEmpty() && paciente.isEmpty()) {
-        if (!m_dialogs.question(perguntaRemocao(m_pacienteanterior))) {
+        if (!m_dialogs.question(removalQuestion(m_pacienteanterior))) {
             agenda.cancel();
             return false;
         }
@@ -621,7 +621,7 @@ bool AgendaBook::TblAgendaBeforePost(TableObject &agenda)
                                "`Retorno` = 0 AND `Status` = ? LIMIT 1"),
                 {agenda.value(QStringLiteral("Especialista")), paciente, data.addDays(-*dias), QStringLiteral("Atendido")});
             if (found && found->next())
-                agenda.setValue(QStringLiteral("Retorno"), m_dialogs.question(perguntaRetorno(*dias)) ? 1 : 0);
+                agenda.setValue(QStringLiteral("Retorno"), m_dialogs.question(returnVisitQuestion(*dias)) ? 1 : 0);
         }
     }
     return guardBooking(agenda);
@@ -685,7 +685,7 @@ bool AgendaBook::guardBooking(TableObject &agenda)
         }
         runner.rollback();
         m_writeLock.release();
-        if (!m_dialogs.question(DuplicadoPergunta)) {
+        if (!m_dialogs.question(DoubleBookingQuestion)) {
             m_declined = true;
             return false;
         }
@@ -749,13 +749,13 @@ void AgendaBook::endWrite(bool commit)
     m_writeLock.release();
 }
 
-bool AgendaBook::TblAgendaAfterPost(TableObject &)
+bool AgendaBook::afterAppointmentSave(TableObject &)
 {
     endWrite(true);
     return true;
 }
 
-bool AgendaBook::TblAgendaPostError(TableObject &agenda)
+bool AgendaBook::appointmentSaveFailed(TableObject &agenda)
 {
     endWrite(false);
     agenda.cancel();

@@ -34,18 +34,18 @@ class AgendaView {
 public:
     virtual ~AgendaView() = default;
     // The specialist chosen in the selector; 0 for none.
-    virtual qlonglong especialistaSelecionado() const = 0;
-    virtual QDate dataCalendario() const = 0;
+    virtual qlonglong selectedSpecialist() const = 0;
+    virtual QDate calendarDate() const = 0;
     // Moves the calendar without loading anything.
-    virtual void setDataCalendario(const QDate &date) = 0;
+    virtual void setCalendarDate(const QDate &date) = 0;
     // The window's loader: its day, or its week.
-    virtual void recarregar() = 0;
+    virtual void reloadShown() = 0;
     virtual void habilitadados(bool on) = 0;
     // What the data panel shows.
-    virtual bool convenioVazio() const = 0;
-    virtual QString horarioDigitado() const = 0;
-    virtual QString pacienteDigitado() const = 0;
-    virtual QString retornoDigitado() const = 0;
+    virtual bool insurancePlanEmpty() const = 0;
+    virtual QString typedTime() const = 0;
+    virtual QString typedPatient() const = 0;
+    virtual QString typedReturnDate() const = 0;
 };
 
 // The server's lock on one specialist's day (GET_LOCK, named after the database, the specialist
@@ -92,7 +92,7 @@ public:
     // Blocked days and free slots ---------------------------------------------------------------
     bool databloqueada(qlonglong especialista, const QDate &data) const;
     // The same test for every day from..to, in one query: the blocked days among them.
-    QList<QDate> diasBloqueados(qlonglong especialista, const QDate &from, const QDate &to) const;
+    QList<QDate> blockedDays(qlonglong especialista, const QDate &from, const QDate &to) const;
     // True when the specialist on which the specialists table stands keeps this time ("hh:mm",
     // more characters are ignored) free.
     bool horarioexcecao(const QString &hora);
@@ -108,47 +108,47 @@ public:
     Filter listingOwner(qlonglong especialista) const;
     // The day loader's work with the data: the block test, the free slots, the agenda table
     // restricted to the day and the listing opened on it. True when the day is blocked.
-    bool carregaDia(qlonglong especialista, const QDate &data, QueryObject &listagem);
+    bool loadDay(qlonglong especialista, const QDate &data, QueryObject &listagem);
     // The week loader's: the block tests, the free slots of the calendar's day only, the agenda
     // table restricted to the specialist (every date), and the seven day listings, which select
     // the specialist by name.
-    WeekLoad carregaSemana(qlonglong especialista, const QString &nomeEspecialista, const QDate &data,
-                           const QList<QueryObject *> &listagens);
+    WeekLoad loadWeek(qlonglong especialista, const QString &nomeEspecialista, const QDate &data,
+                      const QList<QueryObject *> &listagens);
     void carregadiasemana(QueryObject &listagem, const QDate &data, qlonglong especialista, const QString &nome) const;
     // The days of a month (given by any of its dates) with at least one row of the specialist,
     // free slots included, in one grouped query.
-    QList<QDate> diasComAgenda(qlonglong especialista, const QDate &mes) const;
+    QList<QDate> daysWithAppointments(qlonglong especialista, const QDate &mes) const;
 
     // Commands --------------------------------------------------------------------------------
-    void salvar(AgendaView &view);
-    void novo(AgendaView &view);
-    void excluir(AgendaView &view);
-    void cancelar(AgendaView &view);
-    void desmarcar(AgendaView &view);
-    void replicar(AgendaView &view);
+    void save(AgendaView &view);
+    void startNew(AgendaView &view);
+    void remove(AgendaView &view);
+    void cancel(AgendaView &view);
+    void unbook(AgendaView &view);
+    void replicate(AgendaView &view);
 
     // Look-ups of the data panel --------------------------------------------------------------
-    void pacienteEscolhido(const QString &texto);
-    void pacienteSaiu(const QString &texto);
-    void convenioEscolhido(const QString &texto, qlonglong convenio);
+    void patientChosen(const QString &texto);
+    void patientLeft(const QString &texto);
+    void insurancePlanChosen(const QString &texto, qlonglong convenio);
 
     // The patient name the current row had when its last edit began.
     const QString &pacienteanterior() const { return m_pacienteanterior; }
     // Whether the table's before-save hook runs (replication suspends it).
-    bool beforePostEnabled() const { return m_beforePostEnabled; }
+    bool beforeSaveEnabled() const { return m_beforeSaveEnabled; }
     // How long a save waits for a day that another station is writing (10 s).
     void setLockWaitSeconds(int seconds) { m_lockWait = seconds; }
 
     // The texts of the questions and messages, as several places use them.
-    static QString perguntaRemocao(const QString &paciente);
-    static QString perguntaRetorno(int dias);
-    static const QString DuplicadoPergunta;
+    static QString removalQuestion(const QString &paciente);
+    static QString returnVisitQuestion(int dias);
+    static const QString DoubleBookingQuestion;
 
 private:
-    bool TblAgendaBeforeEdit(TableObject &agenda);
-    bool TblAgendaBeforePost(TableObject &agenda);
-    bool TblAgendaPostError(TableObject &agenda);
-    bool TblAgendaAfterPost(TableObject &agenda);
+    bool beforeAppointmentEdit(TableObject &agenda);
+    bool beforeAppointmentSave(TableObject &agenda);
+    bool appointmentSaveFailed(TableObject &agenda);
+    bool afterAppointmentSave(TableObject &agenda);
     // The write guard: the day's lock and transaction for a save that books a time.
     bool guardBooking(TableObject &agenda);
     // The booking written into a new row, when the row typed into was booked or deleted by
@@ -168,8 +168,8 @@ private:
     DialogService &m_dialogs;
     QString m_pacienteanterior;
     QList<int> m_hooks;
-    int m_beforePostHook = 0;
-    bool m_beforePostEnabled = true;
+    int m_beforeSaveHook = 0;
+    bool m_beforeSaveEnabled = true;
     int m_lockWait = 10;
 
     AgendaDayLock m_writeLock;

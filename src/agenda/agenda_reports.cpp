@@ -23,7 +23,7 @@ ClinicData readClinicData(TDmDados &dados)
     return ClinicData::fromRecord(q->record());
 }
 
-ReportLayout lembreteReport(const ClinicData &clinic, const QDate &data, const QTime &hora, const QString &especialista)
+ReportLayout reminderReport(const ClinicData &clinic, const QDate &data, const QTime &hora, const QString &especialista)
 {
     Report report(PageSetup::a4Portrait(10.0), QStringLiteral("Lembrete de agendamento"));
     Band &band = report.setDetail(Band(BandKind::Detail, fromReportPixels(227), QStringLiteral("lembrete")));

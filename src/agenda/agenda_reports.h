@@ -18,7 +18,7 @@ ClinicData readClinicData(TDmDados &dados);
 
 // "Lembrete de agendamento": A4 portrait, one band with the clinic's data and the appointment's
 // date, time and specialist.
-ReportLayout lembreteReport(const ClinicData &clinic, const QDate &data, const QTime &hora, const QString &especialista);
+ReportLayout reminderReport(const ClinicData &clinic, const QDate &data, const QTime &hora, const QString &especialista);
 
 // One day of the week printout, walked from its listing: its text (one line per row) and its
 // colour, red when the day is blocked for the row's specialist.

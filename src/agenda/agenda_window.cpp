@@ -84,27 +84,27 @@ AgendaWindow::AgendaWindow(AgendaBook &book, TDmDialogos &dialogos, QWidget *par
         book.dados().TblAgenda(), book.dialogs(), this,
         {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Cancelar, RecordToolbar::Excluir, RecordToolbar::Atualizar});
     m_toolbar->setAction(RecordToolbar::Novo, [this] {
-        m_book.novo(*this);
+        m_book.startNew(*this);
         // A new appointment is typed from the panel's first field on (after the toolbar has put
         // the cursor in the window's first field).
         if (m_book.dados().TblAgenda().state() == TableObject::State::Insert)
-            QTimer::singleShot(0, m_hora, [this] { m_hora->setFocus(Qt::TabFocusReason); });
+            QTimer::singleShot(0, m_time, [this] { m_time->setFocus(Qt::TabFocusReason); });
     });
-    m_toolbar->setAction(RecordToolbar::Salvar, [this] { m_book.salvar(*this); });
-    m_toolbar->setAction(RecordToolbar::Cancelar, [this] { m_book.cancelar(*this); });
-    m_toolbar->setAction(RecordToolbar::Excluir, [this] { m_book.excluir(*this); });
-    m_toolbar->setAction(RecordToolbar::Atualizar, [this] { atualizar(); });
+    m_toolbar->setAction(RecordToolbar::Salvar, [this] { m_book.save(*this); });
+    m_toolbar->setAction(RecordToolbar::Cancelar, [this] { m_book.cancel(*this); });
+    m_toolbar->setAction(RecordToolbar::Excluir, [this] { m_book.remove(*this); });
+    m_toolbar->setAction(RecordToolbar::Atualizar, [this] { refreshRows(); });
     QPushButton *periodo = m_toolbar->addButton(QStringLiteral("Imprimir Período"));
     periodo->setObjectName(QStringLiteral("BtImprimirPeriodo"));
     connect(periodo, &QPushButton::clicked, this, [this] {
         if (!m_openPeriodPrint)
             return notAvailable();
         m_openPeriodPrint();
-        recarregar();
+        reloadShown();
     });
     QPushButton *semanal = m_toolbar->addButton(QStringLiteral("Imprimir Agenda Semanal"));
     semanal->setObjectName(QStringLiteral("BtImprimirSemanal"));
-    connect(semanal, &QPushButton::clicked, this, &AgendaWindow::imprimirAgendaSemanal);
+    connect(semanal, &QPushButton::clicked, this, &AgendaWindow::printWeekAgenda);
     QPushButton *sair = m_toolbar->addButton(QStringLiteral("Sair"));
     sair->setObjectName(QStringLiteral("BtSair"));
     connect(sair, &QPushButton::clicked, this, &QDialog::close);
@@ -114,11 +114,11 @@ AgendaWindow::AgendaWindow(AgendaBook &book, TDmDialogos &dialogos, QWidget *par
         if (!m_openSettings)
             return notAvailable();
         m_openSettings();
-        recarregar(); // blocked days may have changed
+        reloadShown(); // blocked days may have changed
     });
     auto *lembrete = new QPushButton(QStringLiteral("Imprimir Lembrete"), m_topBar);
     lembrete->setObjectName(QStringLiteral("BtImprimirLembrete"));
-    connect(lembrete, &QPushButton::clicked, this, &AgendaWindow::imprimirLembrete);
+    connect(lembrete, &QPushButton::clicked, this, &AgendaWindow::printReminder);
     auto *top = new QHBoxLayout(m_topBar);
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(m_toolbar);
@@ -167,7 +167,7 @@ AgendaWindow::AgendaWindow(AgendaBook &book, TDmDialogos &dialogos, QWidget *par
     connect(m_autoRefresh, &QCheckBox::toggled, this, [this] { startOrStopTimer(); });
     connect(m_specialist, &QComboBox::activated, this, [this] {
         if (!m_settingUp)
-            recarregar();
+            reloadShown();
     });
     m_present = [this](const ReportLayout &layout) { showPreview(layout, this); };
 }
@@ -186,61 +186,61 @@ void AgendaWindow::buildPanel()
     m_panel->setObjectName(QStringLiteral("PnDados"));
 
     // Created in reading order, row by row: Tab follows it.
-    m_hora = new QLineEdit(m_panel);
-    m_hora->setObjectName(QStringLiteral("EdHora"));
-    m_hora->setInputMask(QStringLiteral("99:99;_"));
-    m_hora->setMaxLength(5);
-    m_binding->bind(m_hora, QStringLiteral("Hora"));
+    m_time = new QLineEdit(m_panel);
+    m_time->setObjectName(QStringLiteral("EdHora"));
+    m_time->setInputMask(QStringLiteral("99:99;_"));
+    m_time->setMaxLength(5);
+    m_binding->bind(m_time, QStringLiteral("Hora"));
 
-    m_paciente = new QLineEdit(m_panel);
-    m_paciente->setObjectName(QStringLiteral("EdPaciente"));
-    m_paciente->setMaxLength(255);
-    m_binding->bind(m_paciente, QStringLiteral("Paciente"));
-    m_names = new PatientNames(d, m_paciente);
-    connect(m_paciente, &QLineEdit::textEdited, this, [this](const QString &typed) {
+    m_patient = new QLineEdit(m_panel);
+    m_patient->setObjectName(QStringLiteral("EdPaciente"));
+    m_patient->setMaxLength(255);
+    m_binding->bind(m_patient, QStringLiteral("Paciente"));
+    m_names = new PatientNames(d, m_patient);
+    connect(m_patient, &QLineEdit::textEdited, this, [this](const QString &typed) {
         // Typed letters become capitals, as patient names are kept (names shown keep theirs).
         const QString text = typed.toUpper();
         if (text != typed) {
-            const int cursor = m_paciente->cursorPosition();
-            m_paciente->setText(text);
-            m_paciente->setCursorPosition(cursor);
+            const int cursor = m_patient->cursorPosition();
+            m_patient->setText(text);
+            m_patient->setCursorPosition(cursor);
             m_binding->write(QStringLiteral("Paciente"), text);
         }
         updatePatientNames(text);
-        m_book.pacienteEscolhido(text);
+        m_book.patientChosen(text);
     });
     connect(m_names->completer(), qOverload<const QString &>(&QCompleter::activated), this, [this](const QString &name) {
         m_binding->write(QStringLiteral("Paciente"), name);
-        m_book.pacienteEscolhido(name);
+        m_book.patientChosen(name);
     });
-    m_paciente->installEventFilter(this);
+    m_patient->installEventFilter(this);
 
-    m_telefone = new QLineEdit(m_panel);
-    m_telefone->setObjectName(QStringLiteral("EdTelefone"));
-    m_telefone->setMaxLength(255);
-    m_binding->bind(m_telefone, QStringLiteral("Telefone"));
+    m_phone = new QLineEdit(m_panel);
+    m_phone->setObjectName(QStringLiteral("EdTelefone"));
+    m_phone->setMaxLength(255);
+    m_binding->bind(m_phone, QStringLiteral("Telefone"));
 
-    m_convenio = new QComboBox(m_panel);
-    m_convenio->setObjectName(QStringLiteral("CbConvenio"));
-    m_convenio->setMinimumContentsLength(18);
-    m_writePlan = m_binding->bindCustom(m_convenio, QStringLiteral("Convenio"), [this](const QVariant &code) {
-        m_convenio->setCurrentIndex(code.isNull() ? -1 : m_convenio->findData(code.toLongLong()));
+    m_insurancePlan = new QComboBox(m_panel);
+    m_insurancePlan->setObjectName(QStringLiteral("CbConvenio"));
+    m_insurancePlan->setMinimumContentsLength(18);
+    m_writePlan = m_binding->bindCustom(m_insurancePlan, QStringLiteral("Convenio"), [this](const QVariant &code) {
+        m_insurancePlan->setCurrentIndex(code.isNull() ? -1 : m_insurancePlan->findData(code.toLongLong()));
     });
-    connect(m_convenio, &QComboBox::activated, this, [this](int index) {
-        m_writePlan(m_convenio->itemData(index));
-        m_book.convenioEscolhido(m_paciente->text(), m_convenio->itemData(index).toLongLong());
+    connect(m_insurancePlan, &QComboBox::activated, this, [this](int index) {
+        m_writePlan(m_insurancePlan->itemData(index));
+        m_book.insurancePlanChosen(m_patient->text(), m_insurancePlan->itemData(index).toLongLong());
     });
-    m_convenio->installEventFilter(this);
+    m_insurancePlan->installEventFilter(this);
 
-    m_sala = new QLineEdit(m_panel);
-    m_sala->setObjectName(QStringLiteral("EdSala"));
-    m_sala->setMaxLength(30);
-    m_binding->bind(m_sala, QStringLiteral("Sala"));
+    m_room = new QLineEdit(m_panel);
+    m_room->setObjectName(QStringLiteral("EdSala"));
+    m_room->setMaxLength(30);
+    m_binding->bind(m_room, QStringLiteral("Sala"));
 
-    m_matricula = new QLineEdit(m_panel);
-    m_matricula->setObjectName(QStringLiteral("EdMatricula"));
-    m_matricula->setMaxLength(200);
-    m_binding->bind(m_matricula, QStringLiteral("Matricula"));
+    m_membership = new QLineEdit(m_panel);
+    m_membership->setObjectName(QStringLiteral("EdMatricula"));
+    m_membership->setMaxLength(200);
+    m_binding->bind(m_membership, QStringLiteral("Matricula"));
 
     m_status = new QComboBox(m_panel);
     m_status->setObjectName(QStringLiteral("CbStatus"));
@@ -249,15 +249,15 @@ void AgendaWindow::buildPanel()
     m_status->lineEdit()->setMaxLength(100);
     m_binding->bind(m_status, QStringLiteral("Status"));
 
-    m_retornoData = new QLineEdit(m_panel);
-    m_retornoData->setObjectName(QStringLiteral("EdRetornoData"));
-    m_retornoData->setInputMask(QStringLiteral("99/99/9999;_"));
-    m_retornoData->setMaxLength(10);
-    m_binding->bind(m_retornoData, QStringLiteral("RetornoData"));
+    m_returnVisitDate = new QLineEdit(m_panel);
+    m_returnVisitDate->setObjectName(QStringLiteral("EdRetornoData"));
+    m_returnVisitDate->setInputMask(QStringLiteral("99/99/9999;_"));
+    m_returnVisitDate->setMaxLength(10);
+    m_binding->bind(m_returnVisitDate, QStringLiteral("RetornoData"));
 
-    m_retorno = new QCheckBox(QStringLiteral("Retorno"), m_panel);
-    m_retorno->setObjectName(QStringLiteral("CkRetorno"));
-    m_binding->bind(m_retorno, QStringLiteral("Retorno"));
+    m_returnVisit = new QCheckBox(QStringLiteral("Retorno"), m_panel);
+    m_returnVisit->setObjectName(QStringLiteral("CkRetorno"));
+    m_binding->bind(m_returnVisit, QStringLiteral("Retorno"));
 
     auto *grid = new QGridLayout(m_panel);
     const auto label = [this](const QString &caption, QWidget *buddy) {
@@ -265,23 +265,23 @@ void AgendaWindow::buildPanel()
         l->setBuddy(buddy);
         return l;
     };
-    grid->addWidget(label(QStringLiteral("Horário"), m_hora), 0, 0);
-    grid->addWidget(m_hora, 0, 1);
-    grid->addWidget(label(QStringLiteral("Paciente"), m_paciente), 0, 2);
-    grid->addWidget(m_paciente, 0, 3, 1, 3);
-    grid->addWidget(label(QStringLiteral("Telefone"), m_telefone), 1, 0);
-    grid->addWidget(m_telefone, 1, 1);
-    grid->addWidget(label(QStringLiteral("Convênio"), m_convenio), 1, 2);
-    grid->addWidget(m_convenio, 1, 3, 1, 3);
-    grid->addWidget(label(QStringLiteral("Sala"), m_sala), 2, 0);
-    grid->addWidget(m_sala, 2, 1);
-    grid->addWidget(label(QStringLiteral("Matrícula"), m_matricula), 2, 2);
-    grid->addWidget(m_matricula, 2, 3, 1, 3);
+    grid->addWidget(label(QStringLiteral("Horário"), m_time), 0, 0);
+    grid->addWidget(m_time, 0, 1);
+    grid->addWidget(label(QStringLiteral("Paciente"), m_patient), 0, 2);
+    grid->addWidget(m_patient, 0, 3, 1, 3);
+    grid->addWidget(label(QStringLiteral("Telefone"), m_phone), 1, 0);
+    grid->addWidget(m_phone, 1, 1);
+    grid->addWidget(label(QStringLiteral("Convênio"), m_insurancePlan), 1, 2);
+    grid->addWidget(m_insurancePlan, 1, 3, 1, 3);
+    grid->addWidget(label(QStringLiteral("Sala"), m_room), 2, 0);
+    grid->addWidget(m_room, 2, 1);
+    grid->addWidget(label(QStringLiteral("Matrícula"), m_membership), 2, 2);
+    grid->addWidget(m_membership, 2, 3, 1, 3);
     grid->addWidget(label(QStringLiteral("Status"), m_status), 3, 0);
     grid->addWidget(m_status, 3, 1);
-    grid->addWidget(label(QStringLiteral("Retorno em"), m_retornoData), 3, 2);
-    grid->addWidget(m_retornoData, 3, 3);
-    grid->addWidget(m_retorno, 3, 4);
+    grid->addWidget(label(QStringLiteral("Retorno em"), m_returnVisitDate), 3, 2);
+    grid->addWidget(m_returnVisitDate, 3, 3);
+    grid->addWidget(m_returnVisit, 3, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 2);
     grid->setColumnStretch(5, 1);
@@ -289,10 +289,10 @@ void AgendaWindow::buildPanel()
 
 void AgendaWindow::fillPlans()
 {
-    m_convenio->clear();
+    m_insurancePlan->clear();
     auto q = dados().runner().run(QStringLiteral("SELECT `Codigo`, `Nome` FROM `convenios` ORDER BY `Nome`"));
     while (q && q->next())
-        m_convenio->addItem(q->value(1).toString(), q->value(0).toLongLong());
+        m_insurancePlan->addItem(q->value(1).toString(), q->value(0).toLongLong());
 }
 
 void AgendaWindow::updatePatientNames(const QString &prefix)
@@ -303,7 +303,7 @@ void AgendaWindow::updatePatientNames(const QString &prefix)
 void AgendaWindow::fillSpecialists()
 {
     m_settingUp = true;
-    const qlonglong previous = especialistaSelecionado();
+    const qlonglong previous = selectedSpecialist();
     m_specialist->clear();
     auto q =
         dados().runner().run(QStringLiteral("SELECT `Codigo`, `Nome` FROM `especialistas` WHERE `Saude` = 1 ORDER BY `Nome`"));
@@ -350,17 +350,17 @@ void AgendaWindow::startOrStopTimer()
 
 // AgendaView ---------------------------------------------------------------------------------------
 
-qlonglong AgendaWindow::especialistaSelecionado() const
+qlonglong AgendaWindow::selectedSpecialist() const
 {
     return m_specialist->currentIndex() < 0 ? 0 : m_specialist->currentData().toLongLong();
 }
 
-QDate AgendaWindow::dataCalendario() const
+QDate AgendaWindow::calendarDate() const
 {
     return m_calendar->selectedDate();
 }
 
-void AgendaWindow::setDataCalendario(const QDate &date)
+void AgendaWindow::setCalendarDate(const QDate &date)
 {
     const bool settingUp = m_settingUp;
     m_settingUp = true;
@@ -372,32 +372,32 @@ void AgendaWindow::habilitadados(bool on)
 {
     m_blocked->setText(on ? QString() : QStringLiteral("data bloqueada para especialista."));
     m_panel->setEnabled(on);
-    for (QWidget *field : std::initializer_list<QWidget *>{m_hora, m_paciente, m_telefone, m_convenio, m_sala, m_matricula,
-                                                           m_status, m_retornoData}) {
+    for (QWidget *field : std::initializer_list<QWidget *>{m_time, m_patient, m_phone, m_insurancePlan, m_room, m_membership,
+                                                           m_status, m_returnVisitDate}) {
         QPalette p = field->palette();
         p.setColor(QPalette::Base, on ? QColor(Qt::white) : palette::Light3D);
         field->setPalette(p);
     }
 }
 
-bool AgendaWindow::convenioVazio() const
+bool AgendaWindow::insurancePlanEmpty() const
 {
-    return m_convenio->currentIndex() < 0 || m_convenio->currentText().isEmpty();
+    return m_insurancePlan->currentIndex() < 0 || m_insurancePlan->currentText().isEmpty();
 }
 
-QString AgendaWindow::horarioDigitado() const
+QString AgendaWindow::typedTime() const
 {
-    return m_hora->text();
+    return m_time->text();
 }
 
-QString AgendaWindow::pacienteDigitado() const
+QString AgendaWindow::typedPatient() const
 {
-    return m_paciente->text();
+    return m_patient->text();
 }
 
-QString AgendaWindow::retornoDigitado() const
+QString AgendaWindow::typedReturnDate() const
 {
-    return m_retornoData->text();
+    return m_returnVisitDate->text();
 }
 
 QPushButton *AgendaWindow::button(const QString &caption) const
@@ -422,7 +422,7 @@ void AgendaWindow::reread(QueryObject &listing, QTableView *grid)
         grid->verticalScrollBar()->setValue(scrolled);
 }
 
-void AgendaWindow::atualizar()
+void AgendaWindow::refreshRows()
 {
     TDmDados &d = dados();
     d.TblPacientes().refresh();
@@ -470,10 +470,10 @@ bool AgendaWindow::showPatient(const QString &name, bool alsoUnfiltered)
     return found;
 }
 
-void AgendaWindow::imprimirLembrete()
+void AgendaWindow::printReminder()
 {
     TableObject &agenda = dados().TblAgenda();
-    present(lembreteReport(readClinicData(dados()), agenda.value(QStringLiteral("Data")).toDate(),
+    present(reminderReport(readClinicData(dados()), agenda.value(QStringLiteral("Data")).toDate(),
                            agenda.value(QStringLiteral("Hora")).toTime(), agenda.text(QStringLiteral("EspecialistaNome"))));
 }
 
@@ -517,8 +517,8 @@ bool AgendaWindow::eventFilter(QObject *watched, QEvent *event)
                     QApplication::sendEvent(focused, &release);
                 }
             });
-        if (watched == m_paciente && key->key() == Qt::Key_Insert) {
-            updatePatientNames(m_paciente->text());
+        if (watched == m_patient && key->key() == Qt::Key_Insert) {
+            updatePatientNames(m_patient->text());
             m_names->completer()->complete();
             return true;
         }
@@ -528,10 +528,10 @@ bool AgendaWindow::eventFilter(QObject *watched, QEvent *event)
             if (watched == grid && grid->currentIndex().isValid())
                 positionOn(*listing, grid->currentIndex().row());
     } else if (event->type() == QEvent::FocusOut) {
-        if (watched == m_paciente && !m_paciente->completer()->popup()->isVisible())
-            m_book.pacienteSaiu(m_paciente->text());
-        else if (watched == m_convenio && m_convenio->currentIndex() >= 0)
-            m_book.convenioEscolhido(m_paciente->text(), m_convenio->currentData().toLongLong());
+        if (watched == m_patient && !m_patient->completer()->popup()->isVisible())
+            m_book.patientLeft(m_patient->text());
+        else if (watched == m_insurancePlan && m_insurancePlan->currentIndex() >= 0)
+            m_book.insurancePlanChosen(m_patient->text(), m_insurancePlan->currentData().toLongLong());
     }
     return QDialog::eventFilter(watched, event);
 }

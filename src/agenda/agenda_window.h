@@ -48,14 +48,14 @@ public:
     const ReportPresenter &reportPresenter() const { return m_present; }
 
     // AgendaView
-    qlonglong especialistaSelecionado() const override;
-    QDate dataCalendario() const override;
-    void setDataCalendario(const QDate &date) override;
+    qlonglong selectedSpecialist() const override;
+    QDate calendarDate() const override;
+    void setCalendarDate(const QDate &date) override;
     void habilitadados(bool on) override;
-    bool convenioVazio() const override;
-    QString horarioDigitado() const override;
-    QString pacienteDigitado() const override;
-    QString retornoDigitado() const override;
+    bool insurancePlanEmpty() const override;
+    QString typedTime() const override;
+    QString typedPatient() const override;
+    QString typedReturnDate() const override;
 
     // Chooses a specialist in the selector without loading (false when not listed).
     bool selectSpecialist(qlonglong code);
@@ -67,24 +67,24 @@ public:
     QCalendarWidget *calendar() const { return m_calendar; }
     QLabel *blockedLabel() const { return m_blocked; }
     QGroupBox *dataPanel() const { return m_panel; }
-    QLineEdit *horaEdit() const { return m_hora; }
-    QLineEdit *pacienteEdit() const { return m_paciente; }
-    QLineEdit *telefoneEdit() const { return m_telefone; }
-    QComboBox *convenioBox() const { return m_convenio; }
-    QLineEdit *salaEdit() const { return m_sala; }
-    QLineEdit *matriculaEdit() const { return m_matricula; }
+    QLineEdit *timeEdit() const { return m_time; }
+    QLineEdit *patientEdit() const { return m_patient; }
+    QLineEdit *phoneEdit() const { return m_phone; }
+    QComboBox *insurancePlanBox() const { return m_insurancePlan; }
+    QLineEdit *roomEdit() const { return m_room; }
+    QLineEdit *membershipEdit() const { return m_membership; }
     QComboBox *statusBox() const { return m_status; }
-    QLineEdit *retornoDataEdit() const { return m_retornoData; }
-    QCheckBox *retornoBox() const { return m_retorno; }
+    QLineEdit *returnVisitDateEdit() const { return m_returnVisitDate; }
+    QCheckBox *returnVisitBox() const { return m_returnVisit; }
     QTimer &refreshTimer() { return m_refresh; }
     AgendaBook &book() const { return m_book; }
 
 public Q_SLOTS:
     // "Atualizar": the patients table, the agenda table and the listings read again.
-    void atualizar();
+    void refreshRows();
     // "Imprimir Lembrete": the reminder of the agenda table's current row.
-    void imprimirLembrete();
-    virtual void imprimirAgendaSemanal() = 0;
+    void printReminder();
+    virtual void printWeekAgenda() = 0;
     // The refresh timer: the agenda table's row and the listings read again, unless the row is
     // being typed into.
     void refreshFromServer();
@@ -138,15 +138,15 @@ private:
     QCalendarWidget *m_calendar;
     QLabel *m_blocked;
     QGroupBox *m_panel;
-    QLineEdit *m_hora;
-    QLineEdit *m_paciente;
-    QLineEdit *m_telefone;
-    QComboBox *m_convenio;
-    QLineEdit *m_sala;
-    QLineEdit *m_matricula;
+    QLineEdit *m_time;
+    QLineEdit *m_patient;
+    QLineEdit *m_phone;
+    QComboBox *m_insurancePlan;
+    QLineEdit *m_room;
+    QLineEdit *m_membership;
     QComboBox *m_status;
-    QLineEdit *m_retornoData;
-    QCheckBox *m_retorno;
+    QLineEdit *m_returnVisitDate;
+    QCheckBox *m_returnVisit;
     std::function<void(const QVariant &)> m_writePlan;
     class PatientNames *m_names;
     QTimer m_refresh;

@@ -69,7 +69,7 @@ bool Commitments::writeDay(qlonglong usuario, const QDate &data)
     return written;
 }
 
-bool Commitments::finalizar(qlonglong codigo, QString *error)
+bool Commitments::markDone(qlonglong codigo, QString *error)
 {
     // A table object of its own: the commitments window's table keeps its day, its current line
     // and whatever is being typed into it.
@@ -219,7 +219,7 @@ void CommitmentReminder::ask(const QDateTime &minute, bool ok, const QList<DueCo
         m_askedThisMinute.insert(commitment.codigo);
         ++asked;
         // A failure ends the scan without a word; the next scan asks again.
-        if (m_dialogs.question(reminderQuestion(commitment)) && !Commitments(m_dados).finalizar(commitment.codigo))
+        if (m_dialogs.question(reminderQuestion(commitment)) && !Commitments(m_dados).markDone(commitment.codigo))
             break;
     }
     m_scanning = false;

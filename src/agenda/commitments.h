@@ -38,7 +38,7 @@ public:
 
     // The reminder's Yes: the commitment is done (saved, with its audit line, whatever day the
     // commitments window shows). False, with the reason in error, when it could not be saved.
-    bool finalizar(qlonglong codigo, QString *error = nullptr);
+    bool markDone(qlonglong codigo, QString *error = nullptr);
 
 private:
     bool writeDay(qlonglong usuario, const QDate &data);

@@ -66,11 +66,11 @@ TFrmAgendaDiaria::TFrmAgendaDiaria(AgendaBook &book, TDmDialogos &dialogos, QWid
     QCalendarWidget *cal = calendar();
     connect(cal, &QCalendarWidget::clicked, this, [this] {
         if (!m_settingUp)
-            recarregar();
+            reloadShown();
     });
     connect(cal, &QCalendarWidget::activated, this, [this] {
         if (!m_settingUp)
-            recarregar();
+            reloadShown();
     });
     connect(cal, &QCalendarWidget::selectionChanged, this, [this] {
         if (!m_settingUp)
@@ -111,11 +111,11 @@ void TFrmAgendaDiaria::abrir()
     d.SqlAgenda().setCondition(Filter());
     fillSpecialists();
     selectSpecialistOfTable();
-    setDataCalendario(d.clock().today());
-    recarregar();
+    setCalendarDate(d.clock().today());
+    reloadShown();
     d.TblAgenda().refresh();
     m_settingUp = true;
-    pacienteEdit()->clear();
+    patientEdit()->clear();
     m_settingUp = false;
     startOrStopTimer();
     m_markedMonth = QDate(1900, 1, 1);
@@ -123,10 +123,10 @@ void TFrmAgendaDiaria::abrir()
     blockedLabel()->clear();
 }
 
-void TFrmAgendaDiaria::recarregar()
+void TFrmAgendaDiaria::reloadShown()
 {
-    const QDate date = dataCalendario();
-    const bool blocked = book().carregaDia(especialistaSelecionado(), date, dados().SqlAgenda());
+    const QDate date = calendarDate();
+    const bool blocked = book().loadDay(selectedSpecialist(), date, dados().SqlAgenda());
     habilitadados(!blocked);
     m_weekday->setText(diadasemana(date));
 }
@@ -140,28 +140,28 @@ void TFrmAgendaDiaria::marcadias(bool force)
             cal->setDateTextFormat(QDate(m_markedMonth.year(), m_markedMonth.month(), day), QTextCharFormat());
         QTextCharFormat bold;
         bold.setFontWeight(QFont::Bold);
-        for (const QDate &day : book().diasComAgenda(especialistaSelecionado(), shown))
+        for (const QDate &day : book().daysWithAppointments(selectedSpecialist(), shown))
             cal->setDateTextFormat(day, bold);
     }
     m_markedMonth = shown;
 }
 
-void TFrmAgendaDiaria::imprimirAgendaSemanal()
+void TFrmAgendaDiaria::printWeekAgenda()
 {
     {
         // A weekly window of its own, so that the one of the menu keeps its week.
         TFrmAgendaSemanal week(book(), dialogos(), this);
         week.setReportPresenter(reportPresenter());
         week.abrir();
-        week.setDataCalendario(dataCalendario());
-        week.recarregar();
-        week.selectSpecialist(especialistaSelecionado());
-        week.recarregar();
-        week.imprimirAgendaSemanal();
+        week.setCalendarDate(calendarDate());
+        week.reloadShown();
+        week.selectSpecialist(selectedSpecialist());
+        week.reloadShown();
+        week.printWeekAgenda();
     }
     // The week's listings used this window's query: the day is read again.
     dados().SqlAgenda().setCondition(Filter());
-    recarregar();
+    reloadShown();
 }
 
 } // namespace quelvara

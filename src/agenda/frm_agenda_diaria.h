@@ -21,12 +21,12 @@ public:
     // The opening routine, run each time the window is shown.
     void abrir();
     // The day loader (MonthCalendar1Click).
-    void recarregar() override;
+    void reloadShown() override;
     // The month marks of the month the calendar shows (marcadias); force: even the same month.
     void marcadias(bool force = false);
 
 public Q_SLOTS:
-    void imprimirAgendaSemanal() override;
+    void printWeekAgenda() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

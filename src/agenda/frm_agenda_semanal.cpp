@@ -91,11 +91,11 @@ TFrmAgendaSemanal::TFrmAgendaSemanal(AgendaBook &book, TDmDialogos &dialogos, QW
     QCalendarWidget *cal = calendar();
     connect(cal, &QCalendarWidget::clicked, this, [this] {
         if (!m_settingUp)
-            recarregar();
+            reloadShown();
     });
     connect(cal, &QCalendarWidget::activated, this, [this] {
         if (!m_settingUp)
-            recarregar();
+            reloadShown();
     });
     installKeyRule();
 }
@@ -141,16 +141,16 @@ void TFrmAgendaSemanal::abrir()
     TDmDados &d = dados();
     fillSpecialists();
     selectSpecialistOfTable();
-    const QDate before = dataCalendario();
+    const QDate before = calendarDate();
     const QDate monday = mondayOfWeek(before.isValid() ? before : d.clock().today());
-    const QList<QDate> blocked = book().diasBloqueados(especialistaSelecionado(), monday, monday.addDays(6));
+    const QList<QDate> blocked = book().blockedDays(selectedSpecialist(), monday, monday.addDays(6));
     for (int i = 0; i < 7; ++i)
         preparadia(i, monday.addDays(i), blocked.contains(monday.addDays(i)));
-    setDataCalendario(d.clock().today());
-    recarregar();
+    setCalendarDate(d.clock().today());
+    reloadShown();
     d.TblAgenda().refresh();
     m_settingUp = true;
-    pacienteEdit()->clear();
+    patientEdit()->clear();
     m_settingUp = false;
     startOrStopTimer();
 }
@@ -169,22 +169,22 @@ void TFrmAgendaSemanal::preparadia(int day, const QDate &date, bool blocked)
     caption->setText(diadasemana(date) + (blocked ? QStringLiteral(" (bloqueado)") : QString()));
 }
 
-void TFrmAgendaSemanal::recarregar()
+void TFrmAgendaSemanal::reloadShown()
 {
-    const qlonglong especialista = especialistaSelecionado();
+    const qlonglong especialista = selectedSpecialist();
     QList<QueryObject *> queries;
     for (int i = 0; i < 7; ++i)
         queries << &dayListing(i);
-    const WeekLoad load = book().carregaSemana(especialista, especialista > 0 ? specialistBox()->currentText() : QString(),
-                                               dataCalendario(), queries);
+    const WeekLoad load =
+        book().loadWeek(especialista, especialista > 0 ? specialistBox()->currentText() : QString(), calendarDate(), queries);
     habilitadados(!load.selectedBlocked);
     for (int i = 0; i < 7; ++i)
         preparadia(i, load.days[i], load.blocked[i]);
 }
 
-void TFrmAgendaSemanal::imprimirAgendaSemanal()
+void TFrmAgendaSemanal::printWeekAgenda()
 {
-    const QDate monday = mondayOfWeek(dataCalendario());
+    const QDate monday = mondayOfWeek(calendarDate());
     QList<WeekDayText> days;
     for (int i = 0; i < 7; ++i)
         days << weekDayText(dayListing(i), monday.addDays(i),
@@ -217,19 +217,19 @@ void TFrmAgendaSemanal::popupMenu(QTableView *grid, const QPoint &at)
     if (!chosen)
         return;
     if (chosen->objectName() == QLatin1String("Desmarcar"))
-        desmarcar();
+        unbook();
     else if (chosen->objectName() == QLatin1String("Replicar"))
-        replicar();
+        replicate();
 }
 
-void TFrmAgendaSemanal::desmarcar()
+void TFrmAgendaSemanal::unbook()
 {
-    book().desmarcar(*this);
+    book().unbook(*this);
 }
 
-void TFrmAgendaSemanal::replicar()
+void TFrmAgendaSemanal::replicate()
 {
-    book().replicar(*this);
+    book().replicate(*this);
 }
 
 } // namespace quelvara

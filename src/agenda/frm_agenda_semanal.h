@@ -25,15 +25,15 @@ public:
     // The opening routine, run each time the window is shown.
     void abrir();
     // The week loader (MonthCalendar1Click).
-    void recarregar() override;
+    void reloadShown() override;
     // One day's grid and caption: grey, disabled and "(bloqueado)" when the day is blocked.
     void preparadia(int day, const QDate &date, bool blocked);
 
 public Q_SLOTS:
-    void imprimirAgendaSemanal() override;
+    void printWeekAgenda() override;
     // The popup menu's commands, on the agenda row last positioned from a grid.
-    void desmarcar();
-    void replicar();
+    void unbook();
+    void replicate();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -132,7 +132,7 @@ TFrmCompromissos::TFrmCompromissos(TDmDados &dados, DialogService &dialogs, QWid
 
     // A new line takes the shown day and the user; its check boxes start unticked (what the user
     // ticked before saving it is kept). A line left without a time and a text is not written.
-    m_newLineHook = compromissos.addBeforePost([this](TableObject &table) {
+    m_newLineHook = compromissos.addBeforeSave([this](TableObject &table) {
         if (table.state() != TableObject::State::Insert || !isVisible())
             return true;
         if (table.value(QStringLiteral("Hora")).isNull() && table.value(QStringLiteral("Compromisso")).toString().isEmpty()) {

@@ -237,9 +237,9 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
         // "Imprimir Período": the printing window on the agenda's specialist; the agenda reloads
         // its listings when it closes, the daily one on today.
         agenda->setPeriodPrintOpener([agenda, diaria, imprimirAgenda, &dados] {
-            imprimirAgenda->openFor(agenda->especialistaSelecionado());
+            imprimirAgenda->openFor(agenda->selectedSpecialist());
             if (agenda == diaria)
-                diaria->setDataCalendario(dados.clock().today());
+                diaria->setCalendarDate(dados.clock().today());
         });
     }
 

@@ -66,11 +66,11 @@ CidSearchPanel::CidSearchPanel(TDmDados &dados, DialogService &dialogs, const QS
     m_keyword->setObjectName(QStringLiteral("EdPalavraChave"));
     m_searchKeyword = windowButton(QStringLiteral("Pesquisar"), QStringLiteral("BtPesquisarPalavra"), this);
     m_clear = windowButton(QStringLiteral("Limpar Pesquisa"), QStringLiteral("BtLimparPesquisa"), this);
-    connect(m_searchCode, &QPushButton::clicked, this, &CidSearchPanel::pesquisarCodigo);
-    connect(m_code, &QLineEdit::returnPressed, this, &CidSearchPanel::pesquisarCodigo);
-    connect(m_searchKeyword, &QPushButton::clicked, this, &CidSearchPanel::pesquisarPalavra);
-    connect(m_keyword, &QLineEdit::returnPressed, this, &CidSearchPanel::pesquisarPalavra);
-    connect(m_clear, &QPushButton::clicked, this, &CidSearchPanel::limparPesquisa);
+    connect(m_searchCode, &QPushButton::clicked, this, &CidSearchPanel::searchByCode);
+    connect(m_code, &QLineEdit::returnPressed, this, &CidSearchPanel::searchByCode);
+    connect(m_searchKeyword, &QPushButton::clicked, this, &CidSearchPanel::searchByKeyword);
+    connect(m_keyword, &QLineEdit::returnPressed, this, &CidSearchPanel::searchByKeyword);
+    connect(m_clear, &QPushButton::clicked, this, &CidSearchPanel::clearSearch);
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Código CID"), this), 0, 0);
@@ -92,12 +92,12 @@ void CidSearchPanel::run(const std::function<bool()> &search)
         m_dialogs.error(QString::fromUtf8(ApplicationTitle), QString::fromUtf8(SearchFailed));
 }
 
-void CidSearchPanel::limparPesquisa()
+void CidSearchPanel::clearSearch()
 {
     run([this] { return showAllCodes(m_query); });
 }
 
-void CidSearchPanel::pesquisarCodigo()
+void CidSearchPanel::searchByCode()
 {
     const QString code = m_code->text().trimmed();
     if (code.isEmpty())
@@ -105,7 +105,7 @@ void CidSearchPanel::pesquisarCodigo()
     run([this, code] { return searchCode(m_query, code); });
 }
 
-void CidSearchPanel::pesquisarPalavra()
+void CidSearchPanel::searchByKeyword()
 {
     const QString word = m_keyword->text().trimmed();
     if (word.isEmpty())

@@ -36,9 +36,9 @@ public:
     CidSearchPanel(TDmDados &dados, DialogService &dialogs, const QString &title, QWidget *parent = nullptr);
 
     // Every code (opening a window, "Limpar Pesquisa").
-    void limparPesquisa();
-    void pesquisarCodigo();
-    void pesquisarPalavra();
+    void clearSearch();
+    void searchByCode();
+    void searchByKeyword();
     // The search shown again (after codes were saved or deleted).
     void again();
 

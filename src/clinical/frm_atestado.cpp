@@ -95,7 +95,7 @@ QLineEdit *TFrmAtestado::edit(const QString &field) const
 void TFrmAtestado::showEvent(QShowEvent *event)
 {
     PatientDocumentWindow::showEvent(event);
-    m_cid->limparPesquisa();
+    m_cid->clearSearch();
 }
 
 void TFrmAtestado::startNew()
@@ -112,7 +112,7 @@ void TFrmAtestado::adicionarAoAtestado()
     const std::optional<CidRow> row = m_cid->selected();
     if (!row || !m_table.isEditing())
         return;
-    m_table.setValue(QStringLiteral("Cid"), cidAtestado(row->cid, row->doenca));
+    m_table.setValue(QStringLiteral("Cid"), certificateCidText(row->cid, row->doenca));
 }
 
 CertificatePrint TFrmAtestado::printData()
@@ -131,7 +131,7 @@ CertificatePrint TFrmAtestado::printData()
     return p;
 }
 
-void TFrmAtestado::imprimir()
+void TFrmAtestado::print()
 {
     if (!m_table.hasCurrentRow() && !m_table.isEditing())
         return;

@@ -24,7 +24,7 @@ public:
 public Q_SLOTS:
     // The code chosen in the grid into the certificate (only while it is being edited).
     void adicionarAoAtestado();
-    void imprimir() override;
+    void print() override;
 
 protected:
     void startNew() override;

@@ -73,7 +73,7 @@ void TFrmCid::showEvent(QShowEvent *event)
 {
     m_dados.TblCid().refresh();
     m_binding->refresh();
-    m_search->limparPesquisa();
+    m_search->clearSearch();
     QDialog::showEvent(event);
 }
 

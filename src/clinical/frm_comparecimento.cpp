@@ -81,7 +81,7 @@ DeclarationPrint TFrmComparecimento::printData()
     return p;
 }
 
-void TFrmComparecimento::imprimir()
+void TFrmComparecimento::print()
 {
     if (!m_table.hasCurrentRow() && !m_table.isEditing())
         return;

@@ -18,7 +18,7 @@ public:
     DeclarationPrint printData();
 
 public Q_SLOTS:
-    void imprimir() override;
+    void print() override;
 
 protected:
     void startNew() override {}

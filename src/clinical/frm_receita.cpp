@@ -88,7 +88,7 @@ PrescriptionPrint TFrmReceita::printData()
     return p;
 }
 
-void TFrmReceita::imprimir()
+void TFrmReceita::print()
 {
     if (!m_table.hasCurrentRow() && !m_table.isEditing())
         return;

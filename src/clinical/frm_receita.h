@@ -25,7 +25,7 @@ public:
     PrescriptionPrint printData();
 
 public Q_SLOTS:
-    void imprimir() override;
+    void print() override;
 
 protected:
     void startNew() override;

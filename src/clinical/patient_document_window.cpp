@@ -43,18 +43,18 @@ PatientDocumentWindow::PatientDocumentWindow(TDmDados &dados, DialogService &dia
     m_text->bind(*m_binding, textField);
     m_text->onDamaged = [this](const QString &message) { m_dialogs.message(message); };
     m_formatFont = windowButton(QStringLiteral("Formatar Fonte"), QStringLiteral("BtFormatarFonte"), this);
-    connect(m_formatFont, &QPushButton::clicked, this, &PatientDocumentWindow::formatarFonte);
+    connect(m_formatFont, &QPushButton::clicked, this, &PatientDocumentWindow::chooseFont);
 
     m_filter = new PatientChooser(dados, this);
     m_filter->setObjectName(QStringLiteral("CbFiltrarPaciente"));
     connect(m_filter, &PatientChooser::chosen, this, &PatientDocumentWindow::filterByPatient);
     m_all = windowButton(QStringLiteral("Todos"), QStringLiteral("BtTodos"), this);
-    connect(m_all, &QPushButton::clicked, this, &PatientDocumentWindow::todos);
+    connect(m_all, &QPushButton::clicked, this, &PatientDocumentWindow::showAllPatients);
 
     m_toolbar = new RecordToolbar(table, dialogs, this);
     m_print = m_toolbar->addButton(QStringLiteral("Imprimir"));
     m_print->setObjectName(QStringLiteral("BtImprimir"));
-    connect(m_print, &QPushButton::clicked, this, [this] { imprimir(); });
+    connect(m_print, &QPushButton::clicked, this, [this] { print(); });
     m_toolbar->setAction(RecordToolbar::Novo, [this] {
         // The patient is chosen for each document, whatever the filter shows.
         if (m_table.insert())
@@ -88,13 +88,13 @@ void PatientDocumentWindow::filterByPatient(qlonglong patient)
     m_table.setFilter(Filter::equals(QStringLiteral("Paciente"), patient));
 }
 
-void PatientDocumentWindow::todos()
+void PatientDocumentWindow::showAllPatients()
 {
     m_filter->setCode(0);
     filterByPatient(0);
 }
 
-void PatientDocumentWindow::formatarFonte()
+void PatientDocumentWindow::chooseFont()
 {
     QTextCursor cursor = m_text->textCursor();
     const std::optional<QFont> font = m_dialogs.font(cursor.charFormat().font());

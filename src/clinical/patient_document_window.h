@@ -30,7 +30,7 @@ public:
 
     // "Filtrar por Paciente": only the patient's documents (0: all of them).
     void filterByPatient(qlonglong patient);
-    void todos();
+    void showAllPatients();
     qlonglong filteredPatient() const { return m_filteredPatient; }
 
     // How the paper is chosen and the report shown; tests put their own in.
@@ -45,8 +45,8 @@ public:
     QPushButton *button(const QString &objectName) const;
 
 public Q_SLOTS:
-    void formatarFonte();
-    virtual void imprimir() = 0;
+    void chooseFont();
+    virtual void print() = 0;
 
 protected:
     // textField: the RTF column; deleteQuestion: what "Excluir" asks.

@@ -124,7 +124,7 @@ void AuditLog::attach(TableObject &table)
     if (referenceField.isEmpty())
         return; // the one-row settings tables are never logged
     if (d.logSave)
-        table.addAfterPost([this, referenceField](TableObject &t) {
+        table.addAfterSave([this, referenceField](TableObject &t) {
             log(t, QStringLiteral("salvar"), t.text(referenceField));
             return true;
         });

@@ -26,7 +26,7 @@ TDmDados::TDmDados(const InstallationSettings &settings, UserMessages &messages,
     m_queries = createQueryObjects(m_runner);
 
     // Saving a restricted user, from any window, first says what the option means.
-    TblEspecialistas().addBeforePost([this](TableObject &users) {
+    TblEspecialistas().addBeforeSave([this](TableObject &users) {
         if (users.value(QStringLiteral("Restrito")).toInt() == 1)
             m_messages.message(
                 QStringLiteral("Ativando a opção de acesso exclusivo ao seu conteúdo o usuário/especialista terá acesso "
@@ -36,7 +36,7 @@ TDmDados::TDmDados(const InstallationSettings &settings, UserMessages &messages,
     });
     // The cash book's save rule, whichever window books the entry: the time of booking and the
     // user who booked it are set when the entry is first saved and never changed afterwards.
-    TblFinanceiro().addBeforePost([this](TableObject &entry) {
+    TblFinanceiro().addBeforeSave([this](TableObject &entry) {
         if (entry.state() == TableObject::State::Insert) {
             const QTime now = m_clock.time();
             entry.setValue(QStringLiteral("Hora"), QTime(now.hour(), now.minute(), now.second()));
@@ -45,7 +45,7 @@ TDmDados::TDmDados(const InstallationSettings &settings, UserMessages &messages,
         return true;
     });
     // Account names are kept in capitals.
-    TblPlanoContas().addBeforePost([](TableObject &account) {
+    TblPlanoContas().addBeforeSave([](TableObject &account) {
         const QString name = account.value(QStringLiteral("Conta")).toString();
         if (name != name.toUpper())
             account.setValue(QStringLiteral("Conta"), name.toUpper());

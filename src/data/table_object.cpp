@@ -823,7 +823,7 @@ int TableObject::addHook(QList<HookEntry> &list, Hook hook)
 
 void TableObject::setHookEnabled(int id, bool enabled)
 {
-    for (QList<HookEntry> *list : {&m_beforeEdit, &m_beforePost, &m_postError, &m_afterPost, &m_beforeDelete, &m_afterDelete})
+    for (QList<HookEntry> *list : {&m_beforeEdit, &m_beforeSave, &m_saveFailed, &m_afterSave, &m_beforeDelete, &m_afterDelete})
         for (HookEntry &entry : *list)
             if (entry.id == id)
                 entry.enabled = enabled;
@@ -1058,7 +1058,7 @@ bool TableObject::post()
     if (!isEditing())
         return true;
     m_failure = Failure::None;
-    if (!runHooks(m_beforePost) || !isEditing()) {
+    if (!runHooks(m_beforeSave) || !isEditing()) {
         if (m_failure == Failure::None)
             m_failure = Failure::Error;
         return false;
@@ -1106,14 +1106,14 @@ bool TableObject::post()
     if (!sql.isEmpty()) {
         bool own = false;
         if (!beginWrite(own)) {
-            runHooks(m_postError);
+            runHooks(m_saveFailed);
             return false;
         }
         QString error;
         auto q = m_runner.run(sql, binds, &error);
         if (!q) {
             failWrite(error, false, own);
-            runHooks(m_postError);
+            runHooks(m_saveFailed);
             return false;
         }
         if (inserting && m_keyField >= 0)
@@ -1127,7 +1127,7 @@ bool TableObject::post()
                     m_runner.rollback();
                 if (holds || missing)
                     showRowAsStored(missing ? Failure::DeletedElsewhere : Failure::ChangedElsewhere);
-                runHooks(m_postError);
+                runHooks(m_saveFailed);
                 return false;
             }
         }
@@ -1138,7 +1138,7 @@ bool TableObject::post()
                 const auto holds = rowHolds(inserting ? QList<int>() : changed, m_editRow, key, &missing);
                 return missing ? std::optional<bool>(false) : holds;
             })) {
-            runHooks(m_postError);
+            runHooks(m_saveFailed);
             return false;
         }
     }
@@ -1149,7 +1149,7 @@ bool TableObject::post()
         } else if (sql.isEmpty() && !inserting && m_failure == Failure::None) {
             // Nothing to write, and the row is gone: another station deleted it.
             showRowAsStored(Failure::DeletedElsewhere);
-            runHooks(m_postError);
+            runHooks(m_saveFailed);
             return false;
         } else {
             saved[m_keyField] = key;
@@ -1163,7 +1163,7 @@ bool TableObject::post()
     m_failure = Failure::None;
     setState(State::Browse);
     Q_EMIT rowChanged(m_current);
-    runHooks(m_afterPost);
+    runHooks(m_afterSave);
     return true;
 }
 

@@ -142,10 +142,12 @@ public:
     void clearFailure() { m_failure = Failure::None; }
 
     // Hooks -------------------------------------------------------------------------------
+    // Before an edit begins; before a save writes (an insert or an edit); when a save failed;
+    // after a save was written; before a delete.
     int addBeforeEdit(Hook hook) { return addHook(m_beforeEdit, std::move(hook)); }
-    int addBeforePost(Hook hook) { return addHook(m_beforePost, std::move(hook)); }
-    int addPostError(Hook hook) { return addHook(m_postError, std::move(hook)); }
-    int addAfterPost(Hook hook) { return addHook(m_afterPost, std::move(hook)); }
+    int addBeforeSave(Hook hook) { return addHook(m_beforeSave, std::move(hook)); }
+    int addSaveFailed(Hook hook) { return addHook(m_saveFailed, std::move(hook)); }
+    int addAfterSave(Hook hook) { return addHook(m_afterSave, std::move(hook)); }
     int addBeforeDelete(Hook hook) { return addHook(m_beforeDelete, std::move(hook)); }
     // After the row's DELETE succeeded, in the same transaction, with the row still current;
     // returning false undoes the delete.
@@ -276,7 +278,7 @@ private:
     QString m_error;
     Failure m_failure = Failure::None;
 
-    QList<HookEntry> m_beforeEdit, m_beforePost, m_postError, m_afterPost, m_beforeDelete, m_afterDelete;
+    QList<HookEntry> m_beforeEdit, m_beforeSave, m_saveFailed, m_afterSave, m_beforeDelete, m_afterDelete;
     int m_nextHookId = 1;
 
     bool ensureLoaded();

@@ -44,7 +44,7 @@ QString receiptGroup(QChar hundredsDigit, QChar tensDigit, QChar unitsDigit)
 
 } // namespace
 
-QString extensoRangeMessage()
+QString amountInWordsRangeMessage()
 {
     return QStringLiteral("o valor está fora do intervalo permitido.") +
            QStringLiteral("o número deve ser maior ou igual a zero e menor que 999.999,99.") +
@@ -54,7 +54,7 @@ QString extensoRangeMessage()
 AmountInWords extenso(Money amount)
 {
     if (amount > ReceiptMaximum || amount.isNegative())
-        return {QString(), extensoRangeMessage()};
+        return {QString(), amountInWordsRangeMessage()};
 
     // "000000.00": six whole digits, two decimals.
     const Money shown = amount.rounded(2);

@@ -14,12 +14,12 @@ struct AmountInWords {
 };
 
 // Message of extenso for an amount below 0 or above 999999,99 (shown in an information box).
-QString extensoRangeMessage();
+QString amountInWordsRangeMessage();
 
 // Receipt style, for amounts 0 to 999999,99; the text ends with ".":
 //   1234,56 → "um mil, duzentos e trinta e quatro reais, e cinquenta e seis centavos."
 // 0 (and any amount that shows as 0,00) gives an empty text and no error; below 0 or above
-// 999999,99 gives an empty text and extensoRangeMessage() as the error.
+// 999999,99 gives an empty text and amountInWordsRangeMessage() as the error.
 AmountInWords extenso(Money amount);
 
 // Note style, for amounts 0,01 to 4294967295,99; the text usually ends with a blank:

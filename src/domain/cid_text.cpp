@@ -2,7 +2,7 @@
 
 namespace quelvara {
 
-QString cidAtestado(const QString &codigo, const QString &doenca)
+QString certificateCidText(const QString &codigo, const QString &doenca)
 {
     constexpr qsizetype DescriptionLimit = 80;
     if (doenca.size() < DescriptionLimit) {

@@ -46,7 +46,7 @@ QString belowThousand(int n)
 
 } // namespace
 
-QString anoPorExtenso(int year)
+QString yearInWords(int year)
 {
     if (year < 1 || year > 9999)
         return QString();
@@ -65,7 +65,7 @@ std::optional<QString> DataPorExtenso(const QDate &date)
     if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         return std::nullopt;
     return word(DayWords[date.day() - 1]) + u" dia(s) do mês de " + word(MonthNames[date.month() - 1]) + u" do ano de " +
-           anoPorExtenso(date.year());
+           yearInWords(date.year());
 }
 
 } // namespace quelvara

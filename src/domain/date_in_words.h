@@ -14,6 +14,6 @@ std::optional<QString> DataPorExtenso(const QDate &date);
 
 // A year (1 to 9999) in words, as said in a date: "dois mil e um", "mil novecentos e noventa e
 // nove", "dois mil cento e um". Empty outside 1..9999.
-QString anoPorExtenso(int year);
+QString yearInWords(int year);
 
 } // namespace quelvara

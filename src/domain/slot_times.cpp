@@ -23,7 +23,7 @@ std::optional<int> slotIntervalSeconds(const QString &intervalo)
     return time.msecsSinceStartOfDay() / 1000;
 }
 
-QList<QTime> horariosLivres(const QTime &inicio, const QTime &termino, const QString &intervalo, const QString &excessao)
+QList<QTime> freeSlotTimes(const QTime &inicio, const QTime &termino, const QString &intervalo, const QString &excessao)
 {
     QList<QTime> times;
     if (!inicio.isValid() || !termino.isValid())

@@ -21,6 +21,6 @@ std::optional<int> slotIntervalSeconds(const QString &intervalo);
 // not later than `Termino` plus one second and still a time of the same day; times listed in
 // `Excessao` are left out. An `Intervalo` that is not a time, or is 00:00, ends the sequence after
 // its first time (the day keeps the slot already made); a `Termino` before `Inicio` gives none.
-QList<QTime> horariosLivres(const QTime &inicio, const QTime &termino, const QString &intervalo, const QString &excessao);
+QList<QTime> freeSlotTimes(const QTime &inicio, const QTime &termino, const QString &intervalo, const QString &excessao);
 
 } // namespace quelvara

@@ -46,7 +46,7 @@ bool writeCampaign(TDmDados &dados, const QString &name, const QDate &first, con
     return false;
 }
 
-void criarCampanha(TDmDados &dados, DialogService &dialogs, const std::optional<PatientCriteria> &criteria, SelectionBase base)
+void createCampaign(TDmDados &dados, DialogService &dialogs, const std::optional<PatientCriteria> &criteria, SelectionBase base)
 {
     if (!dialogs.question(QStringLiteral("posso criar a campanha utilizando como critério a campanha acima?")))
         return;

@@ -15,7 +15,7 @@ class TDmDados;
 // The window's "Criar campanha": asks whether to go on, selects the patients in name order, asks
 // the campaign's name, first and last day, and writes the rows. criteria is nothing when the
 // filter's boxes cannot be read (the selection then fails as a query would).
-void criarCampanha(TDmDados &dados, DialogService &dialogs, const std::optional<PatientCriteria> &criteria, SelectionBase base);
+void createCampaign(TDmDados &dados, DialogService &dialogs, const std::optional<PatientCriteria> &criteria, SelectionBase base);
 
 // Writes one campaign row per patient selected in SqlCartas, in its order, through TblCampanhas
 // (so each is in the audit log), in one transaction. False when any row fails (none is kept).

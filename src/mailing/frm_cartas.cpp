@@ -38,7 +38,7 @@ TFrmCartas::TFrmCartas(TDmDados &dados, DialogService &dialogs, QWidget *parent)
         buttons->addWidget(b);
     buttons->addStretch();
     connect(fonte, &QPushButton::clicked, this, &TFrmCartas::fonte);
-    connect(campanha, &QPushButton::clicked, this, &TFrmCartas::criarCampanha);
+    connect(campanha, &QPushButton::clicked, this, &TFrmCartas::createCampaign);
     connect(visualizar, &QPushButton::clicked, this, &TFrmCartas::visualizar);
     connect(imprimir, &QPushButton::clicked, this, &TFrmCartas::imprimir);
 

@@ -41,7 +41,7 @@ TFrmEmails::TFrmEmails(TDmDados &dados, DialogService &dialogs, QWidget *parent)
         buttons->addWidget(b);
     buttons->addStretch();
     connect(fonte, &QPushButton::clicked, this, &TFrmEmails::fonte);
-    connect(campanha, &QPushButton::clicked, this, &TFrmEmails::criarCampanha);
+    connect(campanha, &QPushButton::clicked, this, &TFrmEmails::createCampaign);
     connect(enviar, &QPushButton::clicked, this, &TFrmEmails::iniciarEnvio);
 
     auto *layout = new QVBoxLayout(this);

@@ -57,7 +57,7 @@ TFrmEnvelopes::TFrmEnvelopes(TDmDados &dados, DialogService &dialogs, QWidget *p
     for (QPushButton *b : {campanha, visualizar, imprimir})
         buttons->addWidget(b);
     buttons->addStretch();
-    connect(campanha, &QPushButton::clicked, this, &TFrmEnvelopes::criarCampanha);
+    connect(campanha, &QPushButton::clicked, this, &TFrmEnvelopes::createCampaign);
     connect(visualizar, &QPushButton::clicked, this, &TFrmEnvelopes::visualizar);
     connect(imprimir, &QPushButton::clicked, this, &TFrmEnvelopes::imprimir);
 

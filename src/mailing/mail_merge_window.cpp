@@ -46,9 +46,9 @@ bool MailMergeWindow::select(SelectionOrder order)
     return false;
 }
 
-void MailMergeWindow::criarCampanha()
+void MailMergeWindow::createCampaign()
 {
-    quelvara::criarCampanha(m_dados, m_dialogs, m_filter->criteria(), m_base);
+    quelvara::createCampaign(m_dados, m_dialogs, m_filter->criteria(), m_base);
 }
 
 } // namespace quelvara

@@ -23,7 +23,7 @@ public:
 
 public Q_SLOTS:
     // "Criar campanha".
-    void criarCampanha();
+    void createCampaign();
 
 protected:
     // columns: what the window reads of the selected patients.

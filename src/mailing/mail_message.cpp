@@ -3,11 +3,14 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace quelvara {
 
 namespace {
 
-constexpr qsizetype EncodedWordBytes = 45; // 60 characters of base64: each word stays within 75
+constexpr qsizetype EncodedWordBytes = 45;   // 60 characters of base64: each word stays within 75
+constexpr qsizetype MaxEncodedWordLine = 76; // a line that carries an encoded word
 constexpr int QuotedPrintableLine = 76;
 
 bool isPrintableAscii(const QString &text)
@@ -27,26 +30,47 @@ QString oneLine(const QString &text)
     return line;
 }
 
-QByteArray encodedWords(const QString &text)
+// Encoded words of at most EncodedWordBytes bytes each, one per line: the first after column
+// characters already on the header's line, each other on a folded line of its own. No line that
+// carries one is longer than 76 characters. A word ends after a blank where one is at hand, so
+// that a reader that keeps the folding blank between two words still shows whole words.
+QByteArray encodedWords(const QString &text, qsizetype column)
 {
-    QList<QByteArray> words;
-    QByteArray chunk;
+    const auto budget = [](qsizetype used) {
+        // "=?UTF-8?B?" and "?=" around four characters of base64 for every three bytes.
+        const qsizetype base64 = (MaxEncodedWordLine - used - 12) / 4 * 4;
+        return std::clamp<qsizetype>(base64 / 4 * 3, 4, EncodedWordBytes);
+    };
+    const auto bytes = [](const QString &part) { return part.toUtf8().size(); };
+    QStringList words;
+    QString part;
+    qsizetype room = budget(column);
     for (qsizetype i = 0; i < text.size(); ++i) {
         // A character outside the basic plane is two QChars: they go into the same word.
-        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QByteArray bytes = text.mid(i, length).toUtf8();
-        if (chunk.size() + bytes.size() > EncodedWordBytes) {
-            words << chunk;
-            chunk.clear();
+        const QString character = text.mid(i, text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1);
+        i += character.size() - 1;
+        if (!part.isEmpty() && bytes(part) + bytes(character) > room) {
+            const qsizetype blank = part.lastIndexOf(QLatin1Char(' '));
+            QString rest;
+            if (blank > 0 && blank + 1 < part.size()) {
+                rest = part.mid(blank + 1);
+                part.truncate(blank + 1);
+            }
+            words << part;
+            part = rest;
+            room = budget(1); // a folded line starts with one blank
+            if (!part.isEmpty() && bytes(part) + bytes(character) > room) {
+                words << part;
+                part.clear();
+            }
         }
-        chunk += bytes;
-        i += length - 1;
+        part += character;
     }
-    if (!chunk.isEmpty())
-        words << chunk;
+    if (!part.isEmpty())
+        words << part;
     QList<QByteArray> encoded;
-    for (const QByteArray &word : words)
-        encoded << "=?UTF-8?B?" + word.toBase64() + "?=";
+    for (const QString &word : std::as_const(words))
+        encoded << "=?UTF-8?B?" + word.toUtf8().toBase64() + "?=";
     return encoded.join("\r\n ");
 }
 
@@ -68,22 +92,27 @@ bool isSendableAddress(const QString &address)
     return address.size() <= 254 && shape.match(address).hasMatch();
 }
 
-QByteArray encodedHeaderText(const QString &text)
+QByteArray encodedHeaderText(const QString &text, qsizetype column)
 {
     const QString line = oneLine(text);
     if (isPrintableAscii(line) && !line.contains(QLatin1String("=?")))
         return line.toLatin1();
-    return encodedWords(line);
+    return encodedWords(line, column);
 }
 
-QByteArray mailbox(const QString &name, const QString &address)
+QByteArray mailbox(const QString &name, const QString &address, qsizetype column)
 {
     const QString shown = oneLine(name).trimmed();
     if (shown.isEmpty())
         return address.toLatin1();
     QByteArray phrase;
     if (!isPrintableAscii(shown) || shown.contains(QLatin1String("=?"))) {
-        phrase = encodedWords(shown);
+        phrase = encodedWords(shown, column);
+        // The address goes on a folded line of its own when the last word's line has no room.
+        const qsizetype fold = phrase.lastIndexOf("\r\n");
+        const qsizetype lastLine = fold < 0 ? column + phrase.size() : phrase.size() - fold - 2;
+        if (lastLine + 3 + address.size() > MaxEncodedWordLine)
+            return phrase + "\r\n <" + address.toLatin1() + '>';
     } else if (shown.contains(QRegularExpression(QStringLiteral("[()<>\\[\\]:;@\\\\,.\"]")))) {
         QString quoted = shown;
         quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
@@ -159,9 +188,9 @@ QByteArray composeMessage(const MailMessage &message, const QDateTime &when)
     const QByteArray boundary = "=_quelvara_" + randomHex(12);
     QByteArray m;
     m += "Date: " + rfc5322Date(when) + "\r\n";
-    m += "From: " + mailbox(message.fromName, message.fromAddress) + "\r\n";
-    m += "To: " + mailbox({}, message.toAddress) + "\r\n";
-    m += "Subject: " + encodedHeaderText(message.subject) + "\r\n";
+    m += "From: " + mailbox(message.fromName, message.fromAddress, 6) + "\r\n";
+    m += "To: " + mailbox({}, message.toAddress, 4) + "\r\n";
+    m += "Subject: " + encodedHeaderText(message.subject, 9) + "\r\n";
     m += "Message-ID: " + newMessageId(message.fromAddress, when) + "\r\n";
     m += "MIME-Version: 1.0\r\n";
     m += "Content-Type: multipart/alternative; boundary=\"" + boundary + "\"\r\n";

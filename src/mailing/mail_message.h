@@ -22,12 +22,14 @@ struct MailMessage {
 bool isSendableAddress(const QString &address);
 
 // A header's text as the header carries it: printable ASCII as it is, anything else as UTF-8
-// encoded words ("=?UTF-8?B?...?="), each at most 75 characters, folded onto lines of their own.
-// Line breaks in the text become spaces.
-QByteArray encodedHeaderText(const QString &text);
+// encoded words ("=?UTF-8?B?...?="), each at most 75 characters, folded onto lines of their own,
+// no such line longer than 76 characters; column: the characters before the text on the header's
+// first line ("Subject: " is 9). Line breaks in the text become spaces.
+QByteArray encodedHeaderText(const QString &text, qsizetype column = 0);
 
 // "Name <address>" with the name encoded or quoted as needed; only the address without a name.
-QByteArray mailbox(const QString &name, const QString &address);
+// An encoded name is folded as encodedHeaderText() folds it, after column characters.
+QByteArray mailbox(const QString &name, const QString &address, qsizetype column = 0);
 
 // The Date header's value: "Tue, 03 Mar 2015 09:05:00 -0300".
 QByteArray rfc5322Date(const QDateTime &when);

@@ -153,43 +153,43 @@ PatientFilterBox::PatientFilterBox(QWidget *parent)
     setObjectName(QStringLiteral("GbFiltro"));
     // Created in reading order: the tab order follows it.
     const PatientStatusGroups status = newPatientStatusGroups(this);
-    m_ativos = status.ativos;
-    m_inativos = status.inativos;
-    m_sim = status.sim;
-    m_nao = status.nao;
+    m_active = status.ativos;
+    m_inactive = status.inativos;
+    m_pendingYes = status.sim;
+    m_pendingNo = status.nao;
 
     auto *birthdays = new QLabel(QStringLiteral("Aniversariantes (mês)"), this);
     auto *mesDeLabel = new QLabel(QStringLiteral("De"), this);
-    m_mesDe = newMonthBox(this, QStringLiteral("EdMesDe"));
+    m_monthFrom = newMonthBox(this, QStringLiteral("EdMesDe"));
     auto *mesAteLabel = new QLabel(QStringLiteral("Até"), this);
-    m_mesAte = newMonthBox(this, QStringLiteral("EdMesAte"));
+    m_monthTo = newMonthBox(this, QStringLiteral("EdMesAte"));
     auto *returns = new QLabel(QStringLiteral("Retorno"), this);
     auto *retornoDeLabel = new QLabel(QStringLiteral("De"), this);
-    m_retornoDe = newMaskedDateBox(this, QStringLiteral("EdRetornoDe"));
+    m_returnFrom = newMaskedDateBox(this, QStringLiteral("EdRetornoDe"));
     auto *retornoAteLabel = new QLabel(QStringLiteral("Até"), this);
-    m_retornoAte = newMaskedDateBox(this, QStringLiteral("EdRetornoAte"));
+    m_returnTo = newMaskedDateBox(this, QStringLiteral("EdRetornoAte"));
 
     auto *specialistLabel = new QLabel(QStringLiteral("Especialista"), this);
-    m_especialista = newChooser(this, QStringLiteral("CbEspecialista"));
-    m_limpaEspecialista = clearButton(this, QStringLiteral("BtLimpaEspecialista"), m_especialista);
+    m_specialist = newChooser(this, QStringLiteral("CbEspecialista"));
+    m_clearSpecialist = clearButton(this, QStringLiteral("BtLimpaEspecialista"), m_specialist);
     auto *planLabel = new QLabel(QStringLiteral("Convênio"), this);
-    m_convenio = newChooser(this, QStringLiteral("CbConvenio"));
-    m_limpaConvenio = clearButton(this, QStringLiteral("BtLimpaConvenio"), m_convenio);
+    m_plan = newChooser(this, QStringLiteral("CbConvenio"));
+    m_clearPlan = clearButton(this, QStringLiteral("BtLimpaConvenio"), m_plan);
 
     auto *sexLabel = new QLabel(QStringLiteral("Sexo"), this);
-    m_sexo = new QLineEdit(this);
-    m_sexo->setObjectName(QStringLiteral("EdSexo"));
-    m_sexo->setMaxLength(1);
-    m_sexo->setMaximumWidth(m_sexo->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 16);
-    connect(m_sexo, &QLineEdit::textEdited, m_sexo, [this](const QString &text) {
+    m_sex = new QLineEdit(this);
+    m_sex->setObjectName(QStringLiteral("EdSexo"));
+    m_sex->setMaxLength(1);
+    m_sex->setMaximumWidth(m_sex->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 16);
+    connect(m_sex, &QLineEdit::textEdited, m_sex, [this](const QString &text) {
         if (text != text.toUpper())
-            m_sexo->setText(text.toUpper());
+            m_sex->setText(text.toUpper());
     });
     auto *codeLabel = new QLabel(QStringLiteral("Código"), this);
     auto *codigoDeLabel = new QLabel(QStringLiteral("De"), this);
-    m_codigoDe = newCodeBox(this, QStringLiteral("EdCodigoDe"));
+    m_codeFrom = newCodeBox(this, QStringLiteral("EdCodigoDe"));
     auto *codigoAteLabel = new QLabel(QStringLiteral("Até"), this);
-    m_codigoAte = newCodeBox(this, QStringLiteral("EdCodigoAte"));
+    m_codeTo = newCodeBox(this, QStringLiteral("EdCodigoAte"));
 
     const auto row = [this](std::initializer_list<QWidget *> widgets) {
         auto *line = new QHBoxLayout;
@@ -205,46 +205,46 @@ PatientFilterBox::PatientFilterBox(QWidget *parent)
     auto *layout = new QGridLayout(this);
     layout->addWidget(status.patients, 0, 0);
     layout->addWidget(status.pending, 0, 1);
-    layout->addLayout(row({birthdays, mesDeLabel, m_mesDe, mesAteLabel, m_mesAte}), 1, 0);
-    layout->addLayout(row({returns, retornoDeLabel, m_retornoDe, retornoAteLabel, m_retornoAte}), 1, 1);
-    layout->addLayout(row({specialistLabel, m_especialista, m_limpaEspecialista}), 2, 0);
-    layout->addLayout(row({planLabel, m_convenio, m_limpaConvenio}), 2, 1);
-    layout->addLayout(row({sexLabel, m_sexo}), 3, 0);
-    layout->addLayout(row({codeLabel, codigoDeLabel, m_codigoDe, codigoAteLabel, m_codigoAte}), 3, 1);
+    layout->addLayout(row({birthdays, mesDeLabel, m_monthFrom, mesAteLabel, m_monthTo}), 1, 0);
+    layout->addLayout(row({returns, retornoDeLabel, m_returnFrom, retornoAteLabel, m_returnTo}), 1, 1);
+    layout->addLayout(row({specialistLabel, m_specialist, m_clearSpecialist}), 2, 0);
+    layout->addLayout(row({planLabel, m_plan, m_clearPlan}), 2, 1);
+    layout->addLayout(row({sexLabel, m_sex}), 3, 0);
+    layout->addLayout(row({codeLabel, codigoDeLabel, m_codeFrom, codigoAteLabel, m_codeTo}), 3, 1);
 }
 
 void PatientFilterBox::setChoices(const QList<Choice> &specialists, const QList<Choice> &plans)
 {
-    fill(m_especialista, specialists);
-    fill(m_convenio, plans);
+    fill(m_specialist, specialists);
+    fill(m_plan, plans);
 }
 
 bool PatientFilterBox::chooseSpecialist(qlonglong code)
 {
-    return choose(m_especialista, code);
+    return choose(m_specialist, code);
 }
 
 bool PatientFilterBox::choosePlan(qlonglong code)
 {
-    return choose(m_convenio, code);
+    return choose(m_plan, code);
 }
 
 std::optional<PatientCriteria> PatientFilterBox::criteria() const
 {
     PatientCriteria c;
-    c.ativos = !m_inativos->isChecked();
-    c.ignorarPendentes = !m_nao->isChecked();
-    c.mesDe = number(m_mesDe);
-    c.mesAte = number(m_mesAte);
-    c.retornoDe = maskedDate(m_retornoDe);
-    c.retornoAte = maskedDate(m_retornoAte);
+    c.ativos = !m_inactive->isChecked();
+    c.ignorarPendentes = !m_pendingNo->isChecked();
+    c.mesDe = number(m_monthFrom);
+    c.mesAte = number(m_monthTo);
+    c.retornoDe = maskedDate(m_returnFrom);
+    c.retornoAte = maskedDate(m_returnTo);
     if ((c.retornoDe && !c.retornoDe->isValid()) || (c.retornoAte && !c.retornoAte->isValid()))
         return std::nullopt;
-    c.especialista = chosen(m_especialista);
-    c.convenio = chosen(m_convenio);
-    c.sexo = m_sexo->text().trimmed().toUpper();
-    c.codigoDe = code(m_codigoDe);
-    c.codigoAte = code(m_codigoAte);
+    c.especialista = chosen(m_specialist);
+    c.convenio = chosen(m_plan);
+    c.sexo = m_sex->text().trimmed().toUpper();
+    c.codigoDe = code(m_codeFrom);
+    c.codigoAte = code(m_codeTo);
     return c;
 }
 

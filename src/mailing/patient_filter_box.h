@@ -52,42 +52,42 @@ public:
     // that is no day).
     std::optional<PatientCriteria> criteria() const;
 
-    QRadioButton *ativos() const { return m_ativos; }
-    QRadioButton *inativos() const { return m_inativos; }
-    QRadioButton *pendentesSim() const { return m_sim; }
-    QRadioButton *pendentesNao() const { return m_nao; }
-    QLineEdit *mesDe() const { return m_mesDe; }
-    QLineEdit *mesAte() const { return m_mesAte; }
-    QLineEdit *retornoDe() const { return m_retornoDe; }
-    QLineEdit *retornoAte() const { return m_retornoAte; }
-    QComboBox *especialista() const { return m_especialista; }
-    QComboBox *convenio() const { return m_convenio; }
-    QToolButton *limpaEspecialista() const { return m_limpaEspecialista; }
-    QToolButton *limpaConvenio() const { return m_limpaConvenio; }
-    QLineEdit *sexo() const { return m_sexo; }
-    QLineEdit *codigoDe() const { return m_codigoDe; }
-    QLineEdit *codigoAte() const { return m_codigoAte; }
+    QRadioButton *activeButton() const { return m_active; }
+    QRadioButton *inactiveButton() const { return m_inactive; }
+    QRadioButton *pendingYesButton() const { return m_pendingYes; }
+    QRadioButton *pendingNoButton() const { return m_pendingNo; }
+    QLineEdit *monthFromBox() const { return m_monthFrom; }
+    QLineEdit *monthToBox() const { return m_monthTo; }
+    QLineEdit *returnFromBox() const { return m_returnFrom; }
+    QLineEdit *returnToBox() const { return m_returnTo; }
+    QComboBox *specialistBox() const { return m_specialist; }
+    QComboBox *planBox() const { return m_plan; }
+    QToolButton *clearSpecialistButton() const { return m_clearSpecialist; }
+    QToolButton *clearPlanButton() const { return m_clearPlan; }
+    QLineEdit *sexBox() const { return m_sex; }
+    QLineEdit *codeFromBox() const { return m_codeFrom; }
+    QLineEdit *codeToBox() const { return m_codeTo; }
 
     // Chooses by code (tests and windows); false when the list has no such entry.
     bool chooseSpecialist(qlonglong code);
     bool choosePlan(qlonglong code);
 
 private:
-    QRadioButton *m_ativos;
-    QRadioButton *m_inativos;
-    QRadioButton *m_sim;
-    QRadioButton *m_nao;
-    QLineEdit *m_mesDe;
-    QLineEdit *m_mesAte;
-    QLineEdit *m_retornoDe;
-    QLineEdit *m_retornoAte;
-    QComboBox *m_especialista;
-    QToolButton *m_limpaEspecialista;
-    QComboBox *m_convenio;
-    QToolButton *m_limpaConvenio;
-    QLineEdit *m_sexo;
-    QLineEdit *m_codigoDe;
-    QLineEdit *m_codigoAte;
+    QRadioButton *m_active;
+    QRadioButton *m_inactive;
+    QRadioButton *m_pendingYes;
+    QRadioButton *m_pendingNo;
+    QLineEdit *m_monthFrom;
+    QLineEdit *m_monthTo;
+    QLineEdit *m_returnFrom;
+    QLineEdit *m_returnTo;
+    QComboBox *m_specialist;
+    QToolButton *m_clearSpecialist;
+    QComboBox *m_plan;
+    QToolButton *m_clearPlan;
+    QLineEdit *m_sex;
+    QLineEdit *m_codeFrom;
+    QLineEdit *m_codeTo;
 };
 
 } // namespace quelvara

@@ -23,20 +23,20 @@ struct FakeView : AgendaView {
     int recargas = 0;
     std::function<void()> onReload;
 
-    qlonglong especialistaSelecionado() const override { return especialista; }
-    QDate dataCalendario() const override { return data; }
-    void setDataCalendario(const QDate &d) override { data = d; }
-    void recarregar() override
+    qlonglong selectedSpecialist() const override { return especialista; }
+    QDate calendarDate() const override { return data; }
+    void setCalendarDate(const QDate &d) override { data = d; }
+    void reloadShown() override
     {
         ++recargas;
         if (onReload)
             onReload();
     }
     void habilitadados(bool on) override { dadosHabilitados = on; }
-    bool convenioVazio() const override { return semConvenio; }
-    QString horarioDigitado() const override { return hora; }
-    QString pacienteDigitado() const override { return paciente; }
-    QString retornoDigitado() const override { return retorno; }
+    bool insurancePlanEmpty() const override { return semConvenio; }
+    QString typedTime() const override { return hora; }
+    QString typedPatient() const override { return paciente; }
+    QString typedReturnDate() const override { return retorno; }
 };
 
 struct SmallClinic {

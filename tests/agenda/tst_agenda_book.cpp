@@ -35,8 +35,8 @@ class TstAgendaBook : public QObject {
     {
         m_view.especialista = especialista;
         m_view.data = date;
-        m_view.onReload = [this] { m_book->carregaDia(m_view.especialista, m_view.data, m_dados->SqlAgenda()); };
-        m_view.recarregar();
+        m_view.onReload = [this] { m_book->loadDay(m_view.especialista, m_view.data, m_dados->SqlAgenda()); };
+        m_view.reloadShown();
     }
     // The agenda table on the row at a time of the day loaded.
     bool onTime(const QString &time)
@@ -51,7 +51,7 @@ class TstAgendaBook : public QObject {
         QVERIFY(agenda().setValue(field, value));
         if (field == QLatin1String("Paciente")) {
             m_view.paciente = value.toString();
-            m_book->pacienteEscolhido(value.toString());
+            m_book->patientChosen(value.toString());
         }
         if (field == QLatin1String("Hora"))
             m_view.hora = value.toTime().toString(QStringLiteral("hh:mm"));
@@ -60,12 +60,12 @@ class TstAgendaBook : public QObject {
     void book(const QString &time, const QString &patient)
     {
         if (!onTime(time)) {
-            m_book->novo(m_view);
+            m_book->startNew(m_view);
             type(QStringLiteral("Hora"), QTime::fromString(time, QStringLiteral("hh:mm")));
         }
         m_view.hora = time;
         type(QStringLiteral("Paciente"), patient);
-        m_book->salvar(m_view);
+        m_book->save(m_view);
     }
     QVariant rowValue(const QString &sql) { return m_db->scalar(sql); }
 
@@ -245,7 +245,7 @@ private Q_SLOTS:
         m_view.semConvenio = !withPlan;
         m_view.hora = time;
         m_view.especialista = withSpecialist ? m_clinic.ana : 0;
-        m_book->salvar(m_view);
+        m_book->save(m_view);
         QCOMPARE(m_dialogs.messages(), QStringList{message});
         QVERIFY(agenda().isEditing()); // the row stays as typed
         QCOMPARE(m_view.dadosHabilitados, message != QLatin1String("data bloqueada para o especialista."));
@@ -284,11 +284,11 @@ private Q_SLOTS:
         if (otherBooked)
             QVERIFY(m_db->exec(QStringLiteral("UPDATE agenda SET Paciente = 'JOSE PENDENTE' WHERE Hora = '09:00'")));
         m_dialogs.answers << answer;
-        m_book->novo(m_view);
+        m_book->startNew(m_view);
         type(QStringLiteral("Hora"), QTime(9, 0));
         type(QStringLiteral("Paciente"), QStringLiteral("PEDRO SEM PLANO"));
         type(QStringLiteral("Convenio"), 1);
-        m_book->salvar(m_view);
+        m_book->save(m_view);
         QCOMPARE(m_dialogs.questions(),
                  otherBooked ? QStringList{"encontrei um agendamento para o mesmo horário.  prossigo"} : QStringList());
         QCOMPARE(bookedAt(*m_db, m_clinic.ana, day(11), QTime(9, 0)), booked);
@@ -314,7 +314,7 @@ private Q_SLOTS:
         // Another station books the same slot while this one is typing.
         QVERIFY(m_db->exec(QStringLiteral("UPDATE agenda SET Paciente = 'OUTRA ESTACAO' WHERE Hora = '09:00'")));
         m_dialogs.answers << answer;
-        m_book->salvar(m_view);
+        m_book->save(m_view);
         QCOMPARE(m_dialogs.questions(), QStringList{"encontrei um agendamento para o mesmo horário.  prossigo"});
         QCOMPARE(bookedAt(*m_db, m_clinic.ana, day(11), QTime(9, 0)), booked);
         QCOMPARE(m_dialogs.notices(), answer ? QStringList{"Registro Salvo"} : QStringList());
@@ -334,7 +334,7 @@ private Q_SLOTS:
         type(QStringLiteral("Convenio"), 1);
         m_view.hora = QStringLiteral("09:00");
         QVERIFY(m_db->exec(QStringLiteral("DELETE FROM agenda WHERE Hora = '09:00'")));
-        m_book->salvar(m_view);
+        m_book->save(m_view);
         QCOMPARE(m_dialogs.questions(), QStringList());
         QCOMPARE(bookedAt(*m_db, m_clinic.ana, day(11), QTime(9, 0)), QStringList{"PEDRO SEM PLANO"});
     }
@@ -350,14 +350,14 @@ private Q_SLOTS:
         const QString lock = AgendaDayLock::lockName(m_db->name(), m_clinic.ana, day(11));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT GET_LOCK('%1', 0)").arg(lock)).toInt(), 1);
         m_book->setLockWaitSeconds(1);
-        m_book->salvar(m_view);
+        m_book->save(m_view);
         QCOMPARE(m_dialogs.messages(), QStringList{"a agenda deste dia está sendo gravada por outra estação.  tente novamente."});
         QVERIFY(agenda().isEditing());
         QVERIFY(bookedAt(*m_db, m_clinic.ana, day(11), QTime(9, 0)).isEmpty());
         // Given back, the same save goes through.
         m_db->scalar(QStringLiteral("SELECT RELEASE_LOCK('%1')").arg(lock));
         m_book->setLockWaitSeconds(10);
-        m_book->salvar(m_view);
+        m_book->save(m_view);
         QCOMPARE(bookedAt(*m_db, m_clinic.ana, day(11), QTime(9, 0)), QStringList{"PEDRO SEM PLANO"});
     }
 
@@ -372,7 +372,7 @@ private Q_SLOTS:
         m_dialogs.answers << false;
         type(QStringLiteral("Paciente"), QString());
         m_view.paciente = QStringLiteral("MARIA DA SILVA SAURO"); // the panel still names her: the save goes on to the hook
-        m_book->salvar(m_view);
+        m_book->save(m_view);
         QCOMPARE(m_dialogs.questions(),
                  QStringList{"Confirma a remoção do paciente MARIA DA SILVA SAURO deste horário da agenda?"});
         QCOMPARE(m_book->pacienteanterior(), QStringLiteral("MARIA DA SILVA SAURO"));
@@ -392,7 +392,7 @@ private Q_SLOTS:
         m_dialogs.clear();
         m_dialogs.answers << true << true;
         const int reloads = m_view.recargas;
-        m_book->desmarcar(m_view);
+        m_book->unbook(m_view);
         QCOMPARE(m_dialogs.questions(),
                  (QStringList{"confirma a desmarcação desta consulta?",
                               "Confirma a remoção do paciente MARIA DA SILVA SAURO deste horário da agenda?"}));
@@ -461,25 +461,25 @@ private Q_SLOTS:
         m_dialogs.clear();
         type(QStringLiteral("Hora"), QTime(11, 30));
         m_view.hora = QStringLiteral("11:30");
-        m_book->salvar(m_view);
+        m_book->save(m_view);
         QCOMPARE(bookedAt(*m_db, m_clinic.ana, day(25), QTime(11, 30)), QStringList{"MARIA DA SILVA SAURO"});
     }
 
     void newRow()
     {
         m_view.data = day(11);
-        m_book->novo(m_view);
+        m_book->startNew(m_view);
         QCOMPARE(m_dialogs.messages(), QStringList{"informe primeiro o nome do especialista"});
         QVERIFY(!agenda().isEditing());
         QVERIFY(m_db->exec(
             QStringLiteral("INSERT INTO bloqueio_agenda (Especialista, Data) VALUES (%1, '2015-03-11')").arg(m_clinic.bruno)));
         m_view.especialista = m_clinic.bruno;
-        m_book->novo(m_view);
+        m_book->startNew(m_view);
         QCOMPARE(m_dialogs.messages().last(), QStringLiteral("data bloqueada para o especialista."));
         QVERIFY(!m_view.dadosHabilitados);
         m_view.data = day(12);
         const int reloads = m_view.recargas;
-        m_book->novo(m_view);
+        m_book->startNew(m_view);
         QVERIFY(m_view.dadosHabilitados);
         QCOMPARE(agenda().state(), TableObject::State::Insert);
         QCOMPARE(agenda().value(QStringLiteral("Convenio")).toInt(), 1);
@@ -492,7 +492,7 @@ private Q_SLOTS:
         type(QStringLiteral("Hora"), QTime(16, 0));
         type(QStringLiteral("Paciente"), QStringLiteral("PEDRO SEM PLANO"));
         type(QStringLiteral("Convenio"), 1);
-        m_book->salvar(m_view);
+        m_book->save(m_view);
         QCOMPARE(
             rowValue(QStringLiteral("SELECT CONCAT(Data, ' ', Status) FROM agenda WHERE Especialista = %1").arg(m_clinic.bruno))
                 .toString(),
@@ -504,15 +504,15 @@ private Q_SLOTS:
         openDay(m_clinic.ana, day(11));
         QVERIFY(onTime(QStringLiteral("08:00")));
         m_dialogs.answers << false << true;
-        m_book->excluir(m_view);
+        m_book->remove(m_view);
         QCOMPARE(dayTimes(*m_db, m_clinic.ana, day(11)).size(), 7);
         QVERIFY(onTime(QStringLiteral("08:00")));
-        m_book->excluir(m_view);
+        m_book->remove(m_view);
         QCOMPARE(m_dialogs.questions(), (QStringList{"posso excluir este registro?", "posso excluir este registro?"}));
         QCOMPARE(dayTimes(*m_db, m_clinic.ana, day(11)).first(), QStringLiteral("08:30"));
         QVERIFY(onTime(QStringLiteral("08:30")));
         type(QStringLiteral("Sala"), QStringLiteral("3"));
-        m_book->cancelar(m_view);
+        m_book->cancel(m_view);
         QVERIFY(!agenda().isEditing());
         QVERIFY(rowValue(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Sala = '3'")).toInt() == 0);
     }
@@ -556,7 +556,7 @@ private Q_SLOTS:
         m_dialogs.clear();
         m_dialogs.answers << true;
         m_dialogs.inputs << until << interval;
-        m_book->replicar(m_view);
+        m_book->replicate(m_view);
         QCOMPARE(m_dialogs.questions(), QStringList{"confirma a replicação deste horário para o paciente selecionado?"});
         QCOMPARE(m_dialogs.messages(), success ? QStringList{"consultas agendadas com sucesso"} : QStringList());
         QStringList got;
@@ -575,7 +575,7 @@ private Q_SLOTS:
         }
         QCOMPARE(got, dates);
         // The before-save hook is back, however the run ended.
-        QVERIFY(m_book->beforePostEnabled());
+        QVERIFY(m_book->beforeSaveEnabled());
     }
 
     void replicationCancelled()
@@ -584,10 +584,10 @@ private Q_SLOTS:
         QVERIFY(onTime(QStringLiteral("09:00")));
         m_dialogs.answers << true << true;
         m_dialogs.inputs << std::optional<QString>() << QStringLiteral("31/03/2015") << std::optional<QString>();
-        m_book->replicar(m_view);
-        m_book->replicar(m_view);
+        m_book->replicate(m_view);
+        m_book->replicate(m_view);
         QCOMPARE(rowValue(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Data > '2015-03-10'")).toInt(), 0);
-        QVERIFY(m_book->beforePostEnabled());
+        QVERIFY(m_book->beforeSaveEnabled());
     }
 
     // Look-ups of the data panel ---------------------------------------------------------------------
@@ -603,17 +603,17 @@ private Q_SLOTS:
         QCOMPARE(agenda().value(QStringLiteral("Convenio")).toInt(), 2);
         QCOMPARE(agenda().text(QStringLiteral("Matricula")), QStringLiteral("U-123"));
         // The phone comes only for the whole name, and only into an empty phone.
-        m_book->pacienteSaiu(QStringLiteral("MARIA"));
+        m_book->patientLeft(QStringLiteral("MARIA"));
         QVERIFY(agenda().text(QStringLiteral("Telefone")).isEmpty());
         type(QStringLiteral("Paciente"), QStringLiteral("maria da silva sauro"));
-        m_book->pacienteSaiu(QStringLiteral("maria da silva sauro"));
+        m_book->patientLeft(QStringLiteral("maria da silva sauro"));
         QCOMPARE(agenda().text(QStringLiteral("Telefone")), QStringLiteral("(11)3333-4444"));
         // Choosing a plan brings its membership number, for the exact name only.
         type(QStringLiteral("Matricula"), QString());
-        m_book->convenioEscolhido(QStringLiteral("MARIA DA SILVA SAURO"), m_clinic.unimed);
+        m_book->insurancePlanChosen(QStringLiteral("MARIA DA SILVA SAURO"), m_clinic.unimed);
         QCOMPARE(agenda().text(QStringLiteral("Matricula")), QStringLiteral("U-123"));
         type(QStringLiteral("Matricula"), QString());
-        m_book->convenioEscolhido(QStringLiteral("MARIA DA SILVA SAURO"), m_clinic.particular);
+        m_book->insurancePlanChosen(QStringLiteral("MARIA DA SILVA SAURO"), m_clinic.particular);
         QVERIFY(agenda().text(QStringLiteral("Matricula")).isEmpty());
         agenda().cancel();
     }
@@ -631,7 +631,7 @@ private Q_SLOTS:
         QVERIFY(onTime(QStringLiteral("08:00")));
         type(QStringLiteral("Paciente"), QStringLiteral("JOSE PENDENTE"));
         m_dialogs.answers << abort;
-        m_book->pacienteSaiu(QStringLiteral("JOSE PENDENTE"));
+        m_book->patientLeft(QStringLiteral("JOSE PENDENTE"));
         QCOMPARE(m_dialogs.questions(),
                  QStringList{"encontrei que este paciente possui pendências! posso abortar o agendamento?"});
         QCOMPARE(agenda().isEditing(), !abort);
@@ -654,12 +654,12 @@ private Q_SLOTS:
         session.CurrentUserName = QStringLiteral("Dra. Carla");
         session.CurrentUserRestricted = true;
         for (qlonglong chosen : {m_clinic.bruno, 0LL}) {
-            m_book->carregaDia(chosen, day(11), m_dados->SqlAgenda());
+            m_book->loadDay(chosen, day(11), m_dados->SqlAgenda());
             QCOMPARE(m_dados->SqlAgenda().rowCount(), 1);
             QCOMPARE(m_dados->SqlAgenda().value(QStringLiteral("Paciente")).toString(), QStringLiteral("PEDRO SEM PLANO"));
         }
         session = before;
-        m_book->carregaDia(0, day(11), m_dados->SqlAgenda());
+        m_book->loadDay(0, day(11), m_dados->SqlAgenda());
         QCOMPARE(m_dados->SqlAgenda().rowCount(), 0);
         QVERIFY(!agenda().hasCurrentRow());
     }
@@ -672,7 +672,7 @@ private Q_SLOTS:
                                           "(%2, '2015-03-20', '09:00', 1, 'X')")
                                .arg(m_clinic.ana)
                                .arg(m_clinic.bruno)));
-        QCOMPARE(m_book->diasComAgenda(m_clinic.ana, day(15)), (QList<QDate>{day(2), day(31)}));
+        QCOMPARE(m_book->daysWithAppointments(m_clinic.ana, day(15)), (QList<QDate>{day(2), day(31)}));
     }
 
     // Rules without data -------------------------------------------------------------------------------

@@ -119,18 +119,18 @@ class TstAgendaRace : public QObject {
         view.hora = time().toString(QStringLiteral("hh:mm"));
         view.paciente = QStringLiteral("P%1").arg(s.number());
         TableObject &agenda = s.dados->TblAgenda();
-        s.book->carregaDia(specialist(), day, s.dados->SqlAgenda());
+        s.book->loadDay(specialist(), day, s.dados->SqlAgenda());
         if (m_freeSlot) {
             if (!agenda.locate(QStringLiteral("Hora"), time()) || !agenda.edit())
                 s.error = QStringLiteral("station %1 found no free slot").arg(s.number());
         } else {
-            s.book->novo(view);
+            s.book->startNew(view);
             agenda.setValue(QStringLiteral("Hora"), time());
         }
         agenda.setValue(QStringLiteral("Paciente"), view.paciente);
         const qsizetype before = s.dialogs.questions().size();
         s.together().arrive_and_wait();
-        s.book->salvar(view);
+        s.book->save(view);
         Outcome outcome;
         const QStringList asked = s.dialogs.questions().mid(before);
         outcome.asked = asked.contains(DoubleBooking);
@@ -221,7 +221,7 @@ private Q_SLOTS:
         const auto stations = run([this](Station &s, int round) {
             const QDate day = QDate(2015, 5, 1).addDays(round);
             s.together().arrive_and_wait();
-            s.book->carregaDia(m_clinic.ana, day, s.dados->SqlAgenda());
+            s.book->loadDay(m_clinic.ana, day, s.dados->SqlAgenda());
             if (s.dados->SqlAgenda().rowCount() != 7)
                 s.error = QStringLiteral("station %1 saw %2 rows on %3")
                               .arg(s.number())

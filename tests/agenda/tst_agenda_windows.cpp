@@ -160,8 +160,8 @@ private Q_SLOTS:
     {
         m_diaria->show();
         QCOMPARE(m_diaria->windowTitle(), QStringLiteral("Agenda"));
-        QCOMPARE(m_diaria->especialistaSelecionado(), m_clinic.ana);
-        QCOMPARE(m_diaria->dataCalendario(), day(10));
+        QCOMPARE(m_diaria->selectedSpecialist(), m_clinic.ana);
+        QCOMPARE(m_diaria->calendarDate(), day(10));
         QCOMPARE(column(m_diaria->grid(), 1),
                  (QStringList{"08:00:00", "08:30:00", "09:00:00", "09:30:00", "11:00:00", "11:30:00", "12:00:00"}));
         QCOMPARE(m_diaria->weekdayLabel()->text(), QStringLiteral("terça-feira"));
@@ -187,13 +187,13 @@ private Q_SLOTS:
         // The grid row put under the panel, the name typed, the plan found, saved.
         m_diaria->grid()->setCurrentIndex(m_diaria->grid()->model()->index(2, 0));
         Q_EMIT m_diaria->grid()->clicked(m_diaria->grid()->currentIndex());
-        QCOMPARE(m_diaria->horaEdit()->text(), QStringLiteral("09:00"));
-        QLineEdit *patient = m_diaria->pacienteEdit();
+        QCOMPARE(m_diaria->timeEdit()->text(), QStringLiteral("09:00"));
+        QLineEdit *patient = m_diaria->patientEdit();
         patient->setFocus();
         QTest::keyClicks(patient, QStringLiteral("maria"));
         QCOMPARE(patient->text(), QStringLiteral("MARIA")); // typed in capitals
-        QCOMPARE(m_diaria->convenioBox()->currentText(), QStringLiteral("Unimed"));
-        QCOMPARE(m_diaria->matriculaEdit()->text(), QStringLiteral("U-123"));
+        QCOMPARE(m_diaria->insurancePlanBox()->currentText(), QStringLiteral("Unimed"));
+        QCOMPARE(m_diaria->membershipEdit()->text(), QStringLiteral("U-123"));
         patient->setText(QStringLiteral("MARIA DA SILVA SAURO"));
         Q_EMIT patient->textEdited(patient->text());
         m_diaria->button(QStringLiteral("Salvar"))->click();
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(column(m_diaria->grid(), 4).at(2), QStringLiteral("Unimed"));
         // "Novo" puts the cursor on the first field of the panel.
         m_diaria->button(QStringLiteral("Novo"))->click();
-        QTRY_COMPARE(m_diaria->focusWidget(), m_diaria->horaEdit());
+        QTRY_COMPARE(m_diaria->focusWidget(), m_diaria->timeEdit());
         QCOMPARE(m_diaria->statusBox()->currentText(), QStringLiteral("Aguardando chegada"));
         m_diaria->button(QStringLiteral("Cancelar"))->click();
     }
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(m_dados->TblEspecialistas().locate(QStringLiteral("Saude"), 1));
         m_diaria->show();
         m_diaria->specialistBox()->setCurrentIndex(-1);
-        m_diaria->recarregar();
+        m_diaria->reloadShown();
         QCOMPARE(m_diaria->grid()->model()->rowCount(), 0);
         QVERIFY(m_diaria->dataPanel()->isEnabled());
         m_diaria->button(QStringLiteral("Novo"))->click();
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QCOMPARE(column(m_diaria->grid(), 2), QStringList{"PEDRO SEM PLANO"});
         // Whatever specialist the selector shows.
         m_diaria->selectSpecialist(m_clinic.ana);
-        m_diaria->recarregar();
+        m_diaria->reloadShown();
         QCOMPARE(column(m_diaria->grid(), 2), QStringList{"PEDRO SEM PLANO"});
         session.CurrentUserCode = 99;
         session.CurrentUserName = QStringLiteral("Recepção");
@@ -275,13 +275,13 @@ private Q_SLOTS:
         clickDay(*m_diaria, day(12));
         QCOMPARE(m_diaria->blockedLabel()->text(), QStringLiteral("data bloqueada para especialista."));
         QVERIFY(!m_diaria->dataPanel()->isEnabled());
-        QCOMPARE(m_diaria->pacienteEdit()->palette().color(QPalette::Base), palette::Light3D);
+        QCOMPARE(m_diaria->patientEdit()->palette().color(QPalette::Base), palette::Light3D);
         // A blocked day is generated like any other.
         QCOMPARE(m_diaria->grid()->model()->rowCount(), 7);
         clickDay(*m_diaria, day(13));
         QVERIFY(m_diaria->blockedLabel()->text().isEmpty());
         QVERIFY(m_diaria->dataPanel()->isEnabled());
-        QCOMPARE(m_diaria->pacienteEdit()->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(m_diaria->patientEdit()->palette().color(QPalette::Base), QColor(Qt::white));
     }
 
     void anotherStationsBookingAtTheNextRefresh()
@@ -296,14 +296,14 @@ private Q_SLOTS:
         QCOMPARE(column(m_diaria->grid(), 2).at(4), QStringLiteral("OUTRA ESTACAO"));
         QCOMPARE(m_diaria->grid()->currentIndex().row(), 3); // the grid stays where it was
         // A row being typed into stays as typed, saved nowhere, while the grid is read again.
-        m_diaria->salaEdit()->setText(QStringLiteral("7"));
-        Q_EMIT m_diaria->salaEdit()->textEdited(QStringLiteral("7"));
+        m_diaria->roomEdit()->setText(QStringLiteral("7"));
+        Q_EMIT m_diaria->roomEdit()->textEdited(QStringLiteral("7"));
         QVERIFY(m_dados->TblAgenda().isEditing());
         QVERIFY(m_db->exec(QStringLiteral("UPDATE agenda SET Paciente = 'MAIS UMA' WHERE Hora = '11:30'")));
         m_diaria->button(QStringLiteral("Atualizar"))->click();
         QCOMPARE(column(m_diaria->grid(), 2).at(5), QStringLiteral("MAIS UMA"));
         QVERIFY(m_dados->TblAgenda().isEditing());
-        QCOMPARE(m_diaria->salaEdit()->text(), QStringLiteral("7"));
+        QCOMPARE(m_diaria->roomEdit()->text(), QStringLiteral("7"));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Sala = '7'")).toInt(), 0);
         m_diaria->button(QStringLiteral("Cancelar"))->click();
         m_diaria->autoRefreshBox()->setChecked(false);
@@ -344,12 +344,12 @@ private Q_SLOTS:
         QApplication::setActiveWindow(m_diaria.get());
         QVERIFY(QTest::qWaitForWindowActive(m_diaria.get()));
         EnterSpy spy;
-        m_diaria->pacienteEdit()->installEventFilter(&spy);
-        m_diaria->horaEdit()->setFocus();
-        QTest::keyClick(m_diaria->horaEdit(), Qt::Key_Tab);
+        m_diaria->patientEdit()->installEventFilter(&spy);
+        m_diaria->timeEdit()->setFocus();
+        QTest::keyClick(m_diaria->timeEdit(), Qt::Key_Tab);
         QTRY_COMPARE(spy.presses, 1);
-        QCOMPARE(QApplication::focusWidget(), m_diaria->pacienteEdit());
-        m_diaria->pacienteEdit()->removeEventFilter(&spy);
+        QCOMPARE(QApplication::focusWidget(), m_diaria->patientEdit());
+        m_diaria->patientEdit()->removeEventFilter(&spy);
     }
 
     void reminder()
@@ -432,7 +432,7 @@ private Q_SLOTS:
         QCOMPARE(tuesday->model()->index(0, 1).data().toString(), QStringLiteral("PEDRO SEM PLANO"));
         Q_EMIT tuesday->clicked(tuesday->model()->index(0, 1));
         m_dialogs.answers << true << true;
-        m_semanal->desmarcar();
+        m_semanal->unbook();
         QCOMPARE(tuesday->model()->index(0, 1).data().toString(), QString());
         QCOMPARE(m_dialogs.questions().size(), 2);
     }
@@ -479,8 +479,8 @@ private Q_SLOTS:
         QVERIFY(!m_printed.first().findTexts(QStringLiteral("Dr. Bruno")).empty());
         // The daily window shows its own day again; the weekly window of the menu kept its week.
         QCOMPARE(column(m_diaria->grid(), 2), QStringList{"PEDRO SEM PLANO"});
-        QCOMPARE(m_diaria->dataCalendario(), day(19));
-        QCOMPARE(m_semanal->dataCalendario(), day(3));
+        QCOMPARE(m_diaria->calendarDate(), day(19));
+        QCOMPARE(m_semanal->calendarDate(), day(3));
     }
 };
 

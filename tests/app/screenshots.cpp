@@ -217,8 +217,8 @@ int main(int argc, char *argv[])
             break;
         }
     ok &= grab(out.filePath(QStringLiteral("agenda-diaria.png")), diaria->frameGeometry());
-    diaria->imprimirLembrete();
-    diaria->imprimirAgendaSemanal();
+    diaria->printReminder();
+    diaria->printWeekAgenda();
     diaria->hide();
     semanal->show();
     semanal->move(screen.center() - semanal->rect().center());

@@ -172,7 +172,7 @@ private Q_SLOTS:
             QVERIFY(agenda);
             agenda->show();
             QVERIFY(agenda->selectSpecialist(code));
-            agenda->setDataCalendario(QDate(2015, 2, 10));
+            agenda->setCalendarDate(QDate(2015, 2, 10));
             QWidget *opened = nullptr;
             qlonglong chosen = 0;
             QTimer::singleShot(0, this, [&] {
@@ -183,7 +183,7 @@ private Q_SLOTS:
             agenda->button(QStringLiteral("Imprimir Período"))->click();
             QCOMPARE(opened, static_cast<QWidget *>(imprimir));
             QCOMPARE(chosen, code);
-            QCOMPARE(agenda->dataCalendario(), entry == MenuEntry::AgendaDiaria ? m_clock.today() : QDate(2015, 2, 10));
+            QCOMPARE(agenda->calendarDate(), entry == MenuEntry::AgendaDiaria ? m_clock.today() : QDate(2015, 2, 10));
             QVERIFY(m_dialogs.messages().isEmpty());
             agenda->hide();
         }

@@ -205,15 +205,15 @@ private Q_SLOTS:
 
         // Closed without a choice: nothing printed, nothing asked.
         window.choosePaper = [] { return PaperChoice::None; };
-        window.imprimir();
+        window.print();
         QVERIFY(shown.isEmpty());
         QVERIFY(f.dialogs.questions().isEmpty());
 
         // A4, controlled, then not: asked every time.
         window.choosePaper = [] { return PaperChoice::A4; };
         f.dialogs.answers << true << false;
-        window.imprimir();
-        window.imprimir();
+        window.print();
+        window.print();
         QCOMPARE(f.dialogs.questions(),
                  (QStringList{QStringLiteral("esta receita é controlada?"), QStringLiteral("esta receita é controlada?")}));
         QCOMPARE(shown.size(), 2);
@@ -237,7 +237,7 @@ private Q_SLOTS:
         // Own stationery: the page from impresso, no letterhead.
         QVERIFY(setStationery(150, 0, 40, 0, 0, 15));
         window.choosePaper = [] { return PaperChoice::Proprio; };
-        window.imprimir();
+        window.print();
         QCOMPARE(shown.size(), 3);
         const PrintedPages own = printed(shown[2], "receita-proprio");
         QVERIFY(near(own.pages.at(0).widthMm, 150, 0.5));
@@ -249,7 +249,7 @@ private Q_SLOTS:
 
         // Settings that leave no room to print: the message, nothing printed.
         QVERIFY(setStationery(50, 0, 0, 0, 30, 30));
-        window.imprimir();
+        window.print();
         QCOMPARE(shown.size(), 3);
         QCOMPARE(f.dialogs.messages().last(), QString::fromUtf8(StationerySettingsWrong));
         QVERIFY(setStationery(0, 0, 0, 0, 0, 0));
@@ -420,7 +420,7 @@ private Q_SLOTS:
         QList<ReportLayout> shown;
         window.preview = [&shown](const ReportLayout &layout) { shown << layout; };
         window.choosePaper = [] { return PaperChoice::A4; };
-        window.imprimir();
+        window.print();
         QCOMPARE(shown.size(), 1);
         const PrintedPages a4 = printed(shown[0], "comparecimento-a4");
         for (const QString &expected :
@@ -433,11 +433,11 @@ private Q_SLOTS:
 
         // Own stationery with the zeros of a clinic that never set it: no page, the message.
         window.choosePaper = [] { return PaperChoice::Proprio; };
-        window.imprimir();
+        window.print();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(f.dialogs.messages().last(), QString::fromUtf8(StationerySettingsWrong));
         QVERIFY(setStationery(148, 105, 5, 5, 5, 5));
-        window.imprimir();
+        window.print();
         QCOMPARE(shown.size(), 2);
         const PrintedPages own = printed(shown[1], "comparecimento-proprio");
         QVERIFY(near(own.pages.at(0).widthMm, 148, 0.5));

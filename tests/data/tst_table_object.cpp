@@ -324,7 +324,7 @@ private Q_SLOTS:
         TableObject &patients = m_dados->TblPacientes();
         QVERIFY(patients.locate(QStringLiteral("Nome"), QStringLiteral("MARCOS Lima")));
         const int veto =
-            patients.addBeforePost([](TableObject &t) { return t.text(QStringLiteral("Sexo")) != QLatin1String("X"); });
+            patients.addBeforeSave([](TableObject &t) { return t.text(QStringLiteral("Sexo")) != QLatin1String("X"); });
         QVERIFY(patients.edit());
         patients.setValue(QStringLiteral("Sexo"), QStringLiteral("X"));
         QVERIFY(!patients.post());
@@ -343,7 +343,7 @@ private Q_SLOTS:
         TableObject &patients = m_dados->TblPacientes();
         QVERIFY(patients.locate(QStringLiteral("Nome"), QStringLiteral("mariana Souza")));
         int errors = 0;
-        patients.addPostError([&errors](TableObject &) {
+        patients.addSaveFailed([&errors](TableObject &) {
             ++errors;
             return true;
         });

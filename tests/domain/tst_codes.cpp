@@ -140,21 +140,21 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, description);
         QFETCH(QString, expected);
-        QCOMPARE(cidAtestado(code, description), expected);
+        QCOMPARE(certificateCidText(code, description), expected);
     }
 
     // The certificate column holds 255 characters: a long code leaves less room to the description.
     void cidTextFitsTheColumn()
     {
         const QString code(200, u'C');
-        QString text = cidAtestado(code, QString(100, u'd'));
+        QString text = certificateCidText(code, QString(100, u'd'));
         QCOMPARE(text.size(), 255);
         QVERIFY(text.startsWith(code + " (ddd"));
         QVERIFY(text.endsWith(QStringLiteral("d...)")));
-        text = cidAtestado(code, QString(60, u'd'));
+        text = certificateCidText(code, QString(60, u'd'));
         QCOMPARE(text.size(), 255);
         QVERIFY(text.endsWith(QStringLiteral("d...)")));
-        QCOMPARE(cidAtestado(QString(300, u'C'), QStringLiteral("x")), QString(255, u'C'));
+        QCOMPARE(certificateCidText(QString(300, u'C'), QStringLiteral("x")), QString(255, u'C'));
     }
 
     void age_data()

@@ -50,7 +50,7 @@ private slots:
         QFETCH(QString, excessao);
         QFETCH(QStringList, expected);
         QStringList got;
-        for (const QTime &time : horariosLivres(inicio, termino, intervalo, excessao))
+        for (const QTime &time : freeSlotTimes(inicio, termino, intervalo, excessao))
             got << time.toString(QStringLiteral("hh:mm"));
         QCOMPARE(got, expected);
     }

@@ -168,7 +168,7 @@ private slots:
     {
         QFETCH(int, year);
         QFETCH(QString, expected);
-        QCOMPARE(anoPorExtenso(year), expected);
+        QCOMPARE(yearInWords(year), expected);
     }
 
     // The year table of the notes: 2000 to 2020 with "e" before the units.
@@ -179,7 +179,7 @@ private slots:
                                   " e doze",    " e treze",    " e quatorze", " e quinze", " e dezesseis", " e dezessete",
                                   " e dezoito", " e dezenove", " e vinte"};
         for (int year = 2000; year <= 2020; ++year)
-            QCOMPARE(anoPorExtenso(year), QStringLiteral("dois mil") + tail.at(year - 2000));
+            QCOMPARE(yearInWords(year), QStringLiteral("dois mil") + tail.at(year - 2000));
     }
 
     // Amounts a receipt can carry, in both styles: words made of the vocabulary only. Every

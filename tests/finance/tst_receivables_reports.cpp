@@ -219,7 +219,7 @@ private Q_SLOTS:
         else if (failure == QLatin1String("commit"))
             proxy.dropAfterQuery("COMMIT");
         else
-            station.TblReceber().addBeforePost([&proxy](TableObject &rows) {
+            station.TblReceber().addBeforeSave([&proxy](TableObject &rows) {
                 if (rows.value(QStringLiteral("Parcela")).toString() == QLatin1String("2/3"))
                     proxy.dropAfterExecuting("INSERT INTO `receber`");
                 return true;

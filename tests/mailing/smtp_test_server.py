@@ -3,8 +3,9 @@
 
 Listens on 127.0.0.1 on a free port and prints "PORT <n>" once it accepts connections. Every
 message received is parsed with Python's own e-mail parser and written to the output folder as
-<n>.json: envelope, decoded headers, the raw header lines, and each MIME part with its type,
-charset, transfer encoding and decoded text.
+<n>.json: envelope, the header names in order, decoded headers (the sender's parsed name and
+address too), the raw header lines, and each MIME part with its type, charset, transfer encoding
+and decoded text.
 
 Options:
   --out DIR            where the messages go (required)
@@ -67,7 +68,10 @@ class Handler:
             "rcpt_tos": envelope.rcpt_tos,
             "tls": session.ssl is not None,
             "login": session.auth_data.login.decode() if isinstance(session.auth_data, LoginPassword) else None,
+            "header_names": list(message.keys()),
             "from": str(message["From"]),
+            "from_name": message["From"].addresses[0].display_name if message["From"] is not None and message["From"].addresses else None,
+            "from_address": message["From"].addresses[0].addr_spec if message["From"] is not None and message["From"].addresses else None,
             "to": str(message["To"]),
             "subject": str(message["Subject"]) if message["Subject"] is not None else None,
             "date": str(message["Date"]),

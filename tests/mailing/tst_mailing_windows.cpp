@@ -212,11 +212,11 @@ private Q_SLOTS:
         QCOMPARE(m_prints.first().pageCount(), 5);
 
         // A return date that is no day: the selection fails, and the letters are none.
-        window.filterBox()->retornoDe()->setText(QStringLiteral("31.02.2015"));
+        window.filterBox()->returnFromBox()->setText(QStringLiteral("31.02.2015"));
         window.visualizar();
         QCOMPARE(boxes(), QStringList{QStringLiteral("não consegui aplicar o filtro.  reveja os parâmetros!")});
         QVERIFY(m_previews.last().findTexts(QStringLiteral("Marta Nunes")).empty());
-        window.filterBox()->retornoDe()->clear();
+        window.filterBox()->returnFromBox()->clear();
     }
 
     void theFontIsAppliedToTheSelection()
@@ -243,11 +243,11 @@ private Q_SLOTS:
     {
         TFrmCartas window(*m_dados, m_dialogs);
         window.show();
-        window.filterBox()->mesDe()->setText(QStringLiteral("05"));
-        window.filterBox()->mesAte()->setText(QStringLiteral("05"));
+        window.filterBox()->monthFromBox()->setText(QStringLiteral("05"));
+        window.filterBox()->monthToBox()->setText(QStringLiteral("05"));
         m_dialogs.answers.enqueue(true);
         m_dialogs.inputs << QStringLiteral("Maio sorridente") << QStringLiteral("01/05/2015") << QStringLiteral("31/05/2015");
-        window.criarCampanha();
+        window.createCampaign();
         QCOMPARE(m_dialogs.questions(),
                  QStringList{QStringLiteral("posso criar a campanha utilizando como critério a campanha acima?")});
         QStringList prompts;
@@ -271,18 +271,18 @@ private Q_SLOTS:
         m_dialogs.clear();
         m_dialogs.answers.enqueue(true);
         m_dialogs.inputs << QString() << std::nullopt << QStringLiteral("31/05/2015"); // cancelled: today
-        window.criarCampanha();
+        window.createCampaign();
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM campanhas WHERE Campanha = '' AND De = '2015-03-03'")).toInt(),
                  2);
         m_dialogs.clear();
         m_dialogs.answers.enqueue(true);
         m_dialogs.inputs << QStringLiteral("Outra") << QStringLiteral("31/02/2015");
-        window.criarCampanha();
+        window.createCampaign();
         QCOMPARE(boxes(), QStringList{QStringLiteral("não consegui entender esta data.  refaça a operação")});
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM campanhas WHERE Campanha = 'Outra'")).toInt(), 0);
         // "Não": nothing more is asked.
         m_dialogs.clear();
-        window.criarCampanha();
+        window.createCampaign();
         QCOMPARE(m_dialogs.shown.size(), 1);
         QVERIFY(m_db->exec(QStringLiteral("DELETE FROM campanhas")));
     }
@@ -296,8 +296,8 @@ private Q_SLOTS:
         screenshot(&window, QStringLiteral("envelopes"));
         window.largura()->setText(QStringLiteral("229"));
         window.altura()->setText(QStringLiteral("162"));
-        window.filterBox()->codigoDe()->setText(QStringLiteral("10"));
-        window.filterBox()->codigoAte()->setText(QStringLiteral("12"));
+        window.filterBox()->codeFromBox()->setText(QStringLiteral("10"));
+        window.filterBox()->codeToBox()->setText(QStringLiteral("12"));
         window.visualizar();
         QCOMPARE(m_previews.size(), 1);
         std::vector<PdfPage> pages;

@@ -181,13 +181,13 @@ private Q_SLOTS:
         QVERIFY(c->ativos && c->ignorarPendentes && !c->mesDe && !c->retornoDe && !c->especialista && !c->convenio);
         QVERIFY(c->sexo.isEmpty() && !c->codigoDe && !c->codigoAte);
 
-        box.inativos()->setChecked(true);
-        box.pendentesNao()->setChecked(true);
-        QTest::keyClicks(box.mesDe(), QStringLiteral("3"));
-        QTest::keyClicks(box.mesAte(), QStringLiteral("04"));
-        QTest::keyClicks(box.retornoDe(), QStringLiteral("01042015"));
-        QTest::keyClicks(box.sexo(), QStringLiteral("f"));
-        QTest::keyClicks(box.codigoDe(), QStringLiteral("12x"));
+        box.inactiveButton()->setChecked(true);
+        box.pendingNoButton()->setChecked(true);
+        QTest::keyClicks(box.monthFromBox(), QStringLiteral("3"));
+        QTest::keyClicks(box.monthToBox(), QStringLiteral("04"));
+        QTest::keyClicks(box.returnFromBox(), QStringLiteral("01042015"));
+        QTest::keyClicks(box.sexBox(), QStringLiteral("f"));
+        QTest::keyClicks(box.codeFromBox(), QStringLiteral("12x"));
         QVERIFY(box.chooseSpecialist(m_bruno));
         QVERIFY(box.choosePlan(m_unimed));
         c = box.criteria();
@@ -203,10 +203,10 @@ private Q_SLOTS:
         QCOMPARE(c->convenio, std::optional<qlonglong>(m_unimed));
 
         // "X" clears a choice; a date that is no day makes the selection fail.
-        box.limpaEspecialista()->click();
-        QCOMPARE(box.especialista()->currentIndex(), -1);
-        box.retornoAte()->setFocus();
-        QTest::keyClicks(box.retornoAte(), QStringLiteral("31022015"));
+        box.clearSpecialistButton()->click();
+        QCOMPARE(box.specialistBox()->currentIndex(), -1);
+        box.returnToBox()->setFocus();
+        QTest::keyClicks(box.returnToBox(), QStringLiteral("31022015"));
         QVERIFY(!box.criteria());
     }
 };

@@ -42,7 +42,7 @@ QList<Operation> agendaWindowOperations(TDmDados &dados, DialogService &dialogs,
                        {},
                        [=, &dados](const auto *record) {
                            recordOn(record);
-                           book->carregaDia(specialist, day, dados.SqlAgenda());
+                           book->loadDay(specialist, day, dados.SqlAgenda());
                            dados.SqlAgenda().rowCount();
                            recordOn(nullptr);
                        },
@@ -56,7 +56,7 @@ QList<Operation> agendaWindowOperations(TDmDados &dados, DialogService &dialogs,
                            const QList<QueryObject *> days{&dados.SqlAgenda(),  &dados.SqlAgenda1(), &dados.SqlAgenda2(),
                                                            &dados.SqlAgenda3(), &dados.SqlAgenda4(), &dados.SqlAgenda5(),
                                                            &dados.SqlAgenda6()};
-                           book->carregaSemana(specialist, specialistName, day, days);
+                           book->loadWeek(specialist, specialistName, day, days);
                            for (QueryObject *listing : days)
                                listing->rowCount();
                            recordOn(nullptr);
@@ -68,7 +68,7 @@ QList<Operation> agendaWindowOperations(TDmDados &dados, DialogService &dialogs,
                        {},
                        [=](const auto *record) {
                            recordOn(record);
-                           book->diasComAgenda(specialist, day);
+                           book->daysWithAppointments(specialist, day);
                            recordOn(nullptr);
                        },
                        false,

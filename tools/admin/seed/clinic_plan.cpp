@@ -176,7 +176,7 @@ void ClinicPlan::planStaff()
             m.end = QTime::fromString(QString::fromLatin1(schedule.end), QStringLiteral("hh:mm"));
             m.interval = QString::fromLatin1(schedule.interval);
             m.exceptions = QString::fromLatin1(schedule.exceptions);
-            m.daySlots = horariosLivres(m.start, m.end, m.interval, m.exceptions);
+            m.daySlots = freeSlotTimes(m.start, m.end, m.interval, m.exceptions);
             m.room = QStringLiteral("Sala %1").arg(i % 4 + 1);
         } else {
             const int j = i - scale.specialists;
