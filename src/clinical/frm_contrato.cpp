@@ -14,6 +14,7 @@
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
 #include "widgets/record_toolbar.h"
+#include "widgets/window_parts.h"
 #include "widgets/window_rules.h"
 
 #include <QGridLayout>
@@ -27,6 +28,10 @@
 
 namespace quelvara {
 
+namespace {
+const QString DateMask = QStringLiteral("99/99/9999;_");
+} // namespace
+
 TFrmContrato::TFrmContrato(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     : QDialog(parent)
     , m_dados(dados)
@@ -35,31 +40,47 @@ TFrmContrato::TFrmContrato(TDmDados &dados, DialogService &dialogs, QWidget *par
 {
     setObjectName(QStringLiteral("TFrmContrato"));
     setWindowTitle(QStringLiteral("Contrato"));
-    TableObject &contracts = dados.TblContrato();
 
-    const auto lineEdit = [this](const QString &field, int maxLength = 0, const QString &mask = {}) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QStringLiteral("Ed") + field);
-        if (!mask.isEmpty())
-            e->setInputMask(mask);
-        if (maxLength > 0)
-            e->setMaxLength(maxLength);
-        return e;
-    };
-    const QString dateMask = QStringLiteral("99/99/9999;_");
+    // Each builder adds its fields to the tab order, in reading order.
+    QList<QWidget *> order;
+    QGroupBox *data = dataGroup(order);
+    QGroupBox *minors = minorsGroup(order);
+    QGroupBox *terms = termsGroup(order);
+    QGroupBox *clauses = clausesGroup();
+    QGroupBox *search = searchGroup();
+    m_toolbar = buttonRow(dados.TblContrato());
 
-    // "Dados", in reading order.
-    QLineEdit *code = lineEdit(QStringLiteral("Codigo"));
-    m_binding->bind(code, QStringLiteral("Codigo"));
+    auto *left = new QVBoxLayout;
+    left->addWidget(data);
+    left->addWidget(minors);
+    left->addWidget(terms);
+    left->addWidget(search);
+    left->addStretch();
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addWidget(clauses, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addWidget(m_toolbar);
+
+    order << m_patientSearch << m_codeSearch << m_clauses << button(QStringLiteral("BtFonte")) << m_template
+          << button(QStringLiteral("BtImportar")) << m_toolbar;
+    setReadingOrder(order);
+    resize(1260, 660);
+}
+
+// "Dados": code, specialist, patient and date.
+QGroupBox *TFrmContrato::dataGroup(QList<QWidget *> &order)
+{
+    QLineEdit *code = codeBox(this, *m_binding);
     m_specialist = new CodeChooser(this);
     m_specialist->setObjectName(QStringLiteral("CbEspecialista"));
     m_specialist->nameOf = [this](qlonglong c) { return specialistName(m_dados, c); };
     m_specialist->bind(*m_binding, QStringLiteral("Especialista"));
-    m_patient = new PatientChooser(dados, this);
+    m_patient = new PatientChooser(m_dados, this);
     m_patient->setObjectName(QStringLiteral("CbPaciente"));
     m_patient->bind(*m_binding, QStringLiteral("Paciente"));
-    QLineEdit *date = lineEdit(QStringLiteral("Data"), 10, dateMask);
-    m_binding->bind(date, QStringLiteral("Data"));
+    QLineEdit *date = fieldEdit(this, *m_binding, QStringLiteral("Data"), 10, DateMask);
     auto *data = new QGroupBox(QStringLiteral("Dados"), this);
     auto *dataLayout = new QGridLayout(data);
     dataLayout->addWidget(new QLabel(QStringLiteral("Código"), this), 0, 0);
@@ -71,14 +92,16 @@ TFrmContrato::TFrmContrato(TDmDados &dados, DialogService &dialogs, QWidget *par
     dataLayout->addWidget(new QLabel(QStringLiteral("Data"), this), 2, 0);
     dataLayout->addWidget(date, 2, 1);
     dataLayout->setColumnStretch(3, 1);
+    order << m_specialist << m_patient << date;
+    return data;
+}
 
-    // "Em caso de menores".
-    QLineEdit *guardian = lineEdit(QStringLiteral("Responsavel"), 200);
-    m_binding->bind(guardian, QStringLiteral("Responsavel"));
-    QLineEdit *guardianCpf = lineEdit(QStringLiteral("CpfResp"), 14);
-    m_binding->bind(guardianCpf, QStringLiteral("CpfResp"));
-    QLineEdit *guardianRg = lineEdit(QStringLiteral("RgResp"), 50);
-    m_binding->bind(guardianRg, QStringLiteral("RgResp"));
+// "Em caso de menores": the guardian.
+QGroupBox *TFrmContrato::minorsGroup(QList<QWidget *> &order)
+{
+    QLineEdit *guardian = fieldEdit(this, *m_binding, QStringLiteral("Responsavel"), 200);
+    QLineEdit *guardianCpf = fieldEdit(this, *m_binding, QStringLiteral("CpfResp"), 14);
+    QLineEdit *guardianRg = fieldEdit(this, *m_binding, QStringLiteral("RgResp"), 50);
     auto *minors = new QGroupBox(QStringLiteral("Em caso de menores"), this);
     auto *minorsLayout = new QGridLayout(minors);
     minorsLayout->addWidget(new QLabel(QStringLiteral("Responsável"), this), 0, 0);
@@ -89,12 +112,15 @@ TFrmContrato::TFrmContrato(TDmDados &dados, DialogService &dialogs, QWidget *par
     minorsLayout->addWidget(guardianRg, 1, 3);
     minorsLayout->setColumnStretch(1, 1);
     minorsLayout->setColumnStretch(3, 1);
+    order << guardian << guardianCpf << guardianRg;
+    return minors;
+}
 
-    // "Sobre o tratamento": leaving any of its fields recomputes the money.
-    QLineEdit *start = lineEdit(QStringLiteral("Inicio"), 10, dateMask);
-    m_binding->bind(start, QStringLiteral("Inicio"));
-    QLineEdit *end = lineEdit(QStringLiteral("Termino"), 10, dateMask);
-    m_binding->bind(end, QStringLiteral("Termino"));
+// "Sobre o tratamento": leaving any of its fields recomputes the money.
+QGroupBox *TFrmContrato::termsGroup(QList<QWidget *> &order)
+{
+    QLineEdit *start = fieldEdit(this, *m_binding, QStringLiteral("Inicio"), 10, DateMask);
+    QLineEdit *end = fieldEdit(this, *m_binding, QStringLiteral("Termino"), 10, DateMask);
     const auto amountBox = [this](const QString &field, int decimals = 2) {
         auto *box = new CurrencyEdit(this, decimals);
         box->setObjectName(QStringLiteral("Ed") + field);
@@ -123,9 +149,14 @@ TFrmContrato::TFrmContrato(TDmDados &dados, DialogService &dialogs, QWidget *par
         termsLayout->addWidget(new QLabel(termBoxes[i].first, this), i / 3, (i % 3) * 2);
         termsLayout->addWidget(termBoxes[i].second, i / 3, (i % 3) * 2 + 1);
         connect(termBoxes[i].second, &QLineEdit::editingFinished, this, &TFrmContrato::recalcular);
+        order << termBoxes[i].second;
     }
+    return terms;
+}
 
-    // "Cláusulas".
+// "Cláusulas": the clauses, their font and the import from a contract template.
+QGroupBox *TFrmContrato::clausesGroup()
+{
     m_clauses = new RichTextBox(this);
     m_clauses->setObjectName(QStringLiteral("EdClausulas"));
     m_clauses->bind(*m_binding, QStringLiteral("Clausulas"));
@@ -144,9 +175,13 @@ TFrmContrato::TFrmContrato(TDmDados &dados, DialogService &dialogs, QWidget *par
     clausesLayout->addWidget(m_template, 1, 2);
     clausesLayout->addWidget(import, 1, 3);
     clausesLayout->setColumnStretch(1, 1);
+    return clauses;
+}
 
-    // "Pesquisar".
-    m_patientSearch = new PatientChooser(dados, this);
+// "Pesquisar": by patient or by code.
+QGroupBox *TFrmContrato::searchGroup()
+{
+    m_patientSearch = new PatientChooser(m_dados, this);
     m_patientSearch->setObjectName(QStringLiteral("CbPesquisaPaciente"));
     connect(m_patientSearch, &PatientChooser::chosen, this, &TFrmContrato::pesquisarPaciente);
     m_codeSearch = new QLineEdit(this);
@@ -159,39 +194,25 @@ TFrmContrato::TFrmContrato(TDmDados &dados, DialogService &dialogs, QWidget *par
     searchLayout->addWidget(m_patientSearch, 3);
     searchLayout->addWidget(new QLabel(QStringLiteral("Código"), this));
     searchLayout->addWidget(m_codeSearch, 1);
+    return search;
+}
 
-    m_toolbar = new RecordToolbar(contracts, dialogs, this);
-    QPushButton *print = m_toolbar->addButton(QStringLiteral("Imprimir"));
+// The record buttons and "Imprimir"; a new contract is dated today.
+RecordToolbar *TFrmContrato::buttonRow(TableObject &contracts)
+{
+    auto *buttons = new RecordToolbar(contracts, m_dialogs, this);
+    QPushButton *print = buttons->addButton(QStringLiteral("Imprimir"));
     print->setObjectName(QStringLiteral("BtImprimir"));
     connect(print, &QPushButton::clicked, this, &TFrmContrato::imprimir);
-    m_toolbar->setAction(RecordToolbar::Novo, [this, &contracts] {
+    buttons->setAction(RecordToolbar::Novo, [this, &contracts] {
         if (contracts.insert())
             contracts.setValue(QStringLiteral("Data"), m_dados.clock().today());
     });
-    m_toolbar->setAction(RecordToolbar::Excluir, [this, &contracts] {
+    buttons->setAction(RecordToolbar::Excluir, [this, &contracts] {
         if (contracts.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este registro ?")))
             contracts.remove();
     });
-
-    auto *left = new QVBoxLayout;
-    left->addWidget(data);
-    left->addWidget(minors);
-    left->addWidget(terms);
-    left->addWidget(search);
-    left->addStretch();
-    auto *columns = new QHBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addWidget(clauses, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    layout->addWidget(m_toolbar);
-
-    QList<QWidget *> order{m_specialist, m_patient, date, guardian, guardianCpf, guardianRg};
-    for (const auto &box : termBoxes)
-        order << box.second;
-    order << m_patientSearch << m_codeSearch << m_clauses << font << m_template << import << m_toolbar;
-    setReadingOrder(order);
-    resize(1260, 660);
+    return buttons;
 }
 
 QLineEdit *TFrmContrato::edit(const QString &field) const

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 #include <functional>
 
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
@@ -20,6 +21,7 @@ class FieldBinding;
 class PatientChooser;
 class RecordToolbar;
 class RichTextBox;
+class TableObject;
 class TDmDados;
 
 class TFrmContrato : public QDialog {
@@ -60,6 +62,15 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The window's parts, built in reading order; the first three add their fields to the tab
+    // order.
+    QGroupBox *dataGroup(QList<QWidget *> &order);
+    QGroupBox *minorsGroup(QList<QWidget *> &order);
+    QGroupBox *termsGroup(QList<QWidget *> &order);
+    QGroupBox *clausesGroup();
+    QGroupBox *searchGroup();
+    RecordToolbar *buttonRow(TableObject &contracts);
+
     TDmDados &m_dados;
     DialogService &m_dialogs;
     FieldBinding *m_binding;

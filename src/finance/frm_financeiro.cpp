@@ -14,6 +14,7 @@
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
 #include "widgets/record_toolbar.h"
+#include "widgets/window_parts.h"
 #include "widgets/window_rules.h"
 
 #include <QButtonGroup>
@@ -55,13 +56,6 @@ private:
     QLineEdit *m_box;
 };
 
-QPushButton *button(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
 TFrmFinanceiro::TFrmFinanceiro(TDmDados &dados, DialogService &dialogs, QWidget *parent)
@@ -73,22 +67,67 @@ TFrmFinanceiro::TFrmFinanceiro(TDmDados &dados, DialogService &dialogs, QWidget 
 {
     setObjectName(QStringLiteral("TFrmFinanceiro"));
     setWindowTitle(QStringLiteral("Financeiro"));
-    TableObject &entries = dados.TblFinanceiro();
 
-    // Register and day.
+    auto *top = new QHBoxLayout;
+    top->addWidget(registerBox());
+    top->addWidget(dayBox());
+    top->addStretch();
+    QGroupBox *data = dataBox();
+    QGroupBox *entries = entriesBox();
+    QVBoxLayout *prints = printButtons();
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(summaryBox(QStringLiteral("Resumo Diário"), QStringLiteral("Dia")));
+    bottom->addWidget(summaryBox(QStringLiteral("Acumulado/Mês/Período"), QStringLiteral("Mes")));
+    bottom->addLayout(prints);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(data);
+    layout->addWidget(entries, 1);
+    layout->addLayout(bottom);
+    resize(1000, 700);
+    noButtonOnEnter(this);
+
+    connect(m_register, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_showing) {
+            applyView();
+            calculaValores();
+        }
+    });
+    connect(m_date, &QDateEdit::dateChanged, this, [this] {
+        if (!m_showing) {
+            applyView();
+            calculaValores();
+        }
+    });
+}
+
+// "Caixa": the cash register whose entries are shown.
+QGroupBox *TFrmFinanceiro::registerBox()
+{
     auto *registerGroup = new QGroupBox(QStringLiteral("Caixa"), this);
     m_register = new QComboBox(registerGroup);
     m_register->setObjectName(QStringLiteral("CbCaixa"));
     m_register->setMinimumWidth(220);
     (new QHBoxLayout(registerGroup))->addWidget(m_register);
+    return registerGroup;
+}
+
+// "Data": the day whose entries are shown.
+QGroupBox *TFrmFinanceiro::dayBox()
+{
     auto *dateGroup = new QGroupBox(QStringLiteral("Data"), this);
     m_date = new QDateEdit(dateGroup);
     m_date->setObjectName(QStringLiteral("DtData"));
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_date->setCalendarPopup(true);
     (new QHBoxLayout(dateGroup))->addWidget(m_date);
+    return dateGroup;
+}
 
-    // The entry.
+// "Dados": the entry, its commission and the record buttons.
+QGroupBox *TFrmFinanceiro::dataBox()
+{
+    TableObject &entries = m_dados.TblFinanceiro();
     auto *data = new QGroupBox(QStringLiteral("Dados"), this);
     m_description = new QLineEdit(data);
     m_description->setObjectName(QStringLiteral("EdDescricao"));
@@ -133,12 +172,14 @@ TFrmFinanceiro::TFrmFinanceiro(TDmDados &dados, DialogService &dialogs, QWidget 
     m_commission->setObjectName(QStringLiteral("EdComissao"));
     m_commission->setMaximumWidth(90);
     bindAmount(*m_binding, m_commission, QStringLiteral("Comissao"));
-    auto *split = button(data, QStringLiteral("÷"), QStringLiteral("BtDividir"));
+    auto *split = namedButton(data, QStringLiteral("÷"), QStringLiteral("BtDividir"));
     split->setToolTip(QStringLiteral("Dividir comissão com outro especialista"));
     split->setMaximumWidth(32);
-    auto *percent = button(data, QStringLiteral("%"), QStringLiteral("BtPorcentagem"));
+    connect(split, &QPushButton::clicked, this, &TFrmFinanceiro::dividir);
+    auto *percent = namedButton(data, QStringLiteral("%"), QStringLiteral("BtPorcentagem"));
     percent->setToolTip(QStringLiteral("Calcular a Porcentagem"));
     percent->setMaximumWidth(32);
+    connect(percent, &QPushButton::clicked, this, &TFrmFinanceiro::porcentagem);
     m_paymentForm = new QComboBox(data);
     m_paymentForm->setObjectName(QStringLiteral("CbFormaPgto"));
     m_paymentForm->setEditable(true);
@@ -166,7 +207,7 @@ TFrmFinanceiro::TFrmFinanceiro(TDmDados &dados, DialogService &dialogs, QWidget 
     dataLayout->addWidget(new QLabel(QStringLiteral("Forma Pgto"), data), 3, 3);
     dataLayout->addWidget(m_paymentForm, 3, 4, 1, 3);
     dataLayout->setColumnStretch(4, 1);
-    auto *toolbar = new RecordToolbar(entries, dialogs, this,
+    auto *toolbar = new RecordToolbar(entries, m_dialogs, this,
                                       {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar,
                                        RecordToolbar::Excluir, RecordToolbar::Atualizar});
     toolbar->setAction(RecordToolbar::Novo, [this] { novo(); });
@@ -177,8 +218,12 @@ TFrmFinanceiro::TFrmFinanceiro(TDmDados &dados, DialogService &dialogs, QWidget 
     toolbar->setAction(RecordToolbar::Atualizar, [this] { atualizar(); });
     dataLayout->addWidget(toolbar, 4, 0, 1, 7);
     new EditGate(entries, {m_description, m_value, in, out, m_specialist, m_patient, m_commission, m_paymentForm}, this);
+    return data;
+}
 
-    // The day's entries.
+// "Lançamentos": the entries of the register and day.
+QGroupBox *TFrmFinanceiro::entriesBox()
+{
     auto *listGroup = new QGroupBox(QStringLiteral("Lançamentos"), this);
     m_grid = new QTableView(listGroup);
     m_grid->setObjectName(QStringLiteral("GrLancamentos"));
@@ -187,7 +232,7 @@ TFrmFinanceiro::TFrmFinanceiro(TDmDados &dados, DialogService &dialogs, QWidget 
     m_grid->verticalHeader()->hide();
     const auto amount = [](const QVariant &v) { return v.isNull() ? QString() : currencyText(Money::fromDouble(v.toDouble())); };
     const auto time = [](const QVariant &v) { return timeText(v.toTime()); };
-    m_model = new DataGridModel(entries,
+    m_model = new DataGridModel(m_dados.TblFinanceiro(),
                                 {{QStringLiteral("Codigo"), QStringLiteral("Código")},
                                  {QStringLiteral("Descricao"), QStringLiteral("Descrição")},
                                  {QStringLiteral("Valor"), QStringLiteral("Valor"), amount},
@@ -200,72 +245,51 @@ TFrmFinanceiro::TFrmFinanceiro(TDmDados &dados, DialogService &dialogs, QWidget 
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     (new QVBoxLayout(listGroup))->addWidget(m_grid);
+    return listGroup;
+}
 
-    // The balances.
-    const auto summary = [this](const QString &title, const QString &suffix) {
-        auto *group = new QGroupBox(title, this);
-        auto *layout = new QGridLayout(group);
-        int row = 0;
-        for (const auto &[caption, name] : {std::pair{QStringLiteral("Total de Entradas"), QStringLiteral("Entradas")},
-                                            std::pair{QStringLiteral("Total de Saídas"), QStringLiteral("Saidas")},
-                                            std::pair{QStringLiteral("Total"), QStringLiteral("Total")},
-                                            std::pair{QStringLiteral("Anterior"), QStringLiteral("Anterior")}}) {
-            layout->addWidget(new QLabel(caption, group), row, 0);
-            auto *value = new QLabel(QStringLiteral("R$ 0,00"), group);
-            value->setObjectName(QStringLiteral("Lb") + name + suffix);
-            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            value->setMinimumWidth(120);
-            layout->addWidget(value, row++, 1);
-        }
-        return group;
-    };
+// The reports, the receipts and "Sair", one under the other.
+QVBoxLayout *TFrmFinanceiro::printButtons()
+{
     auto *prints = new QVBoxLayout;
-    const QList<std::pair<QString, void (TFrmFinanceiro::*)()>> printActions{
-        {QStringLiteral("Imprimir Movimento Diário"), &TFrmFinanceiro::imprimirMovimentoDiario},
-        {QStringLiteral("Imprimir Movimento Período"), &TFrmFinanceiro::imprimirMovimentoPeriodo},
-        {QStringLiteral("Imprimir Comissões"), &TFrmFinanceiro::imprimirComissoes},
-        {QStringLiteral("Emitir Recibo A4"), &TFrmFinanceiro::emitirReciboA4},
-        {QStringLiteral("Emitir Recibo 40 Col"), &TFrmFinanceiro::emitirRecibo40Colunas}};
-    const QStringList printNames{"BtMovimentoDiario", "BtMovimentoPeriodo", "BtComissoes", "BtReciboA4", "BtRecibo40"};
-    for (int i = 0; i < printActions.size(); ++i) {
-        QPushButton *b = button(this, printActions[i].first, printNames[i]);
-        connect(b, &QPushButton::clicked, this, printActions[i].second);
+    const QList<std::tuple<QString, QString, void (TFrmFinanceiro::*)()>> printActions{
+        {QStringLiteral("Imprimir Movimento Diário"), QStringLiteral("BtMovimentoDiario"),
+         &TFrmFinanceiro::imprimirMovimentoDiario},
+        {QStringLiteral("Imprimir Movimento Período"), QStringLiteral("BtMovimentoPeriodo"),
+         &TFrmFinanceiro::imprimirMovimentoPeriodo},
+        {QStringLiteral("Imprimir Comissões"), QStringLiteral("BtComissoes"), &TFrmFinanceiro::imprimirComissoes},
+        {QStringLiteral("Emitir Recibo A4"), QStringLiteral("BtReciboA4"), &TFrmFinanceiro::emitirReciboA4},
+        {QStringLiteral("Emitir Recibo 40 Col"), QStringLiteral("BtRecibo40"), &TFrmFinanceiro::emitirRecibo40Colunas}};
+    for (const auto &[caption, name, slot] : printActions) {
+        QPushButton *b = namedButton(this, caption, name);
+        connect(b, &QPushButton::clicked, this, slot);
         prints->addWidget(b);
     }
-    QPushButton *close = button(this, QStringLiteral("Sair"), QStringLiteral("BtSair"));
+    QPushButton *close = namedButton(this, QStringLiteral("Sair"), QStringLiteral("BtSair"));
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     prints->addWidget(close);
+    return prints;
+}
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(registerGroup);
-    top->addWidget(dateGroup);
-    top->addStretch();
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(summary(QStringLiteral("Resumo Diário"), QStringLiteral("Dia")));
-    bottom->addWidget(summary(QStringLiteral("Acumulado/Mês/Período"), QStringLiteral("Mes")));
-    bottom->addLayout(prints);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(data);
-    layout->addWidget(listGroup, 1);
-    layout->addLayout(bottom);
-    resize(1000, 700);
-    noButtonOnEnter(this);
-
-    connect(m_register, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_showing) {
-            applyView();
-            calculaValores();
-        }
-    });
-    connect(m_date, &QDateEdit::dateChanged, this, [this] {
-        if (!m_showing) {
-            applyView();
-            calculaValores();
-        }
-    });
-    connect(split, &QPushButton::clicked, this, &TFrmFinanceiro::dividir);
-    connect(percent, &QPushButton::clicked, this, &TFrmFinanceiro::porcentagem);
+// A group of balances: entries, outgoings, total and the balance before, labels named
+// "Lb" + "Entradas"/"Saidas"/"Total"/"Anterior" + suffix.
+QGroupBox *TFrmFinanceiro::summaryBox(const QString &title, const QString &suffix)
+{
+    auto *group = new QGroupBox(title, this);
+    auto *layout = new QGridLayout(group);
+    int row = 0;
+    for (const auto &[caption, name] : {std::pair{QStringLiteral("Total de Entradas"), QStringLiteral("Entradas")},
+                                        std::pair{QStringLiteral("Total de Saídas"), QStringLiteral("Saidas")},
+                                        std::pair{QStringLiteral("Total"), QStringLiteral("Total")},
+                                        std::pair{QStringLiteral("Anterior"), QStringLiteral("Anterior")}}) {
+        layout->addWidget(new QLabel(caption, group), row, 0);
+        auto *value = new QLabel(QStringLiteral("R$ 0,00"), group);
+        value->setObjectName(QStringLiteral("Lb") + name + suffix);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(120);
+        layout->addWidget(value, row++, 1);
+    }
+    return group;
 }
 
 qlonglong TFrmFinanceiro::chosenRegister() const

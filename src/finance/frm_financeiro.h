@@ -12,10 +12,12 @@
 class QButtonGroup;
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 
 namespace quelvara {
 class CurrencyEdit;
@@ -70,6 +72,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The window's parts, built in reading order.
+    QGroupBox *registerBox();
+    QGroupBox *dayBox();
+    QGroupBox *dataBox();
+    QGroupBox *entriesBox();
+    QVBoxLayout *printButtons();
+    QGroupBox *summaryBox(const QString &title, const QString &suffix);
     void applyView();
     bool checkTyped();
     void completeAccount();

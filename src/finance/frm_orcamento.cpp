@@ -13,6 +13,7 @@
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
 #include "widgets/record_toolbar.h"
+#include "widgets/window_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,17 +32,6 @@
 
 namespace quelvara::finance {
 
-namespace {
-
-QPushButton *button(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-} // namespace
-
 TFrmOrcamento::TFrmOrcamento(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     : QDialog(parent)
     , m_dados(dados)
@@ -51,16 +41,30 @@ TFrmOrcamento::TFrmOrcamento(TDmDados &dados, DialogService &dialogs, QWidget *p
 {
     setObjectName(QStringLiteral("TFrmOrcamento"));
     setWindowTitle(QStringLiteral("Orçamento"));
-    TableObject &budgets = dados.TblOrcamento();
     QList<QWidget *> gated;
+    QGroupBox *data = dataBox(gated);
+    QGroupBox *search = searchBox();
+    RecordToolbar *buttons = recordButtons(this, dados.TblOrcamento(), dialogs);
 
-    // "Dados do orçamento".
+    auto *columns = new QHBoxLayout;
+    columns->addWidget(data, 3);
+    auto *right = new QVBoxLayout;
+    right->addWidget(search);
+    right->addStretch();
+    columns->addLayout(right, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addWidget(buttons);
+    new EditGate(dados.TblOrcamento(), gated, this);
+    resize(1050, 700);
+    noButtonOnEnter(this);
+}
+
+// "Dados do orçamento": the budget's fields, then "Valores", "Serviços" and the approval.
+QGroupBox *TFrmOrcamento::dataBox(QList<QWidget *> &gated)
+{
     auto *data = new QGroupBox(QStringLiteral("Dados do orçamento"), this);
-    auto *code = new QLineEdit(data);
-    code->setObjectName(QStringLiteral("EdCodigo"));
-    code->setReadOnly(true);
-    code->setFocusPolicy(Qt::NoFocus);
-    m_binding->bind(code, QStringLiteral("Codigo"));
+    QLineEdit *code = codeBox(data, *m_binding);
     auto *patient = new LookupEdit(
         [this](const QString &prefix) {
             return patientsStartingWith(m_dados, prefix, PatientScope::forSession(m_dados.session(), false));
@@ -72,19 +76,12 @@ TFrmOrcamento::TFrmOrcamento(TDmDados &dados, DialogService &dialogs, QWidget *p
     m_specialist->setObjectName(QStringLiteral("CbEspecialista"));
     bindCode(*m_binding, m_specialist, QStringLiteral("Especialista"));
     const auto textBox = [&](const QString &field, int length) {
-        auto *box = new QLineEdit(data);
-        box->setObjectName(QStringLiteral("Ed") + field);
-        box->setMaxLength(length);
-        m_binding->bind(box, field);
+        QLineEdit *box = fieldEdit(data, *m_binding, field, length);
         gated << box;
         return box;
     };
     const auto dateBox = [&](const QString &field) {
-        auto *box = new QLineEdit(data);
-        box->setObjectName(QStringLiteral("Ed") + field);
-        box->setInputMask(QStringLiteral("99/99/9999"));
-        box->setMaximumWidth(110);
-        m_binding->bind(box, field);
+        QLineEdit *box = dateFieldEdit(data, *m_binding, field);
         m_dates << box;
         gated << box;
         return box;
@@ -104,8 +101,18 @@ TFrmOrcamento::TFrmOrcamento(TDmDados &dados, DialogService &dialogs, QWidget *p
     dataForm->addRow(QStringLiteral("Data"), dates);
     gated << patient << m_specialist;
 
-    // "Valores".
-    auto *values = new QGroupBox(QStringLiteral("Valores"), data);
+    auto *dataLayout = new QVBoxLayout(data);
+    dataLayout->addLayout(dataForm);
+    dataLayout->addWidget(valuesBox(data, gated));
+    dataLayout->addWidget(servicesBox(data), 1);
+    dataLayout->addLayout(approvalRow(data));
+    return data;
+}
+
+// "Valores": leaving any of its boxes works out the instalment value again.
+QGroupBox *TFrmOrcamento::valuesBox(QWidget *parent, QList<QWidget *> &gated)
+{
+    auto *values = new QGroupBox(QStringLiteral("Valores"), parent);
     auto *valuesLayout = new QGridLayout(values);
     const QList<std::tuple<QString, QString, int>> amountBoxes{
         {QStringLiteral("Valor"), QStringLiteral("Valor"), 2},
@@ -119,41 +126,47 @@ TFrmOrcamento::TFrmOrcamento(TDmDados &dados, DialogService &dialogs, QWidget *p
         auto *box = new CurrencyEdit(values, decimals);
         box->setObjectName(QStringLiteral("Ed") + field);
         bindAmount(*m_binding, box, field);
-        // Leaving a box of "Valores" works out the instalment value again.
         connect(box, &QLineEdit::editingFinished, this, [this] { m_budget.recomputeInstalmentValue(); });
         m_amounts << box;
         gated << box;
         valuesLayout->addWidget(new QLabel(caption, values), (i / 3) * 2, i % 3);
         valuesLayout->addWidget(box, (i / 3) * 2 + 1, i % 3);
     }
+    return values;
+}
 
-    // "Serviços".
+// "Serviços": the service picker and the buttons that change the current line.
+QGroupBox *TFrmOrcamento::servicesBox(QWidget *parent)
+{
     const ServicePicker picker = makeServicePicker(
-        dados, dados.SqlOrcamento_itens(), QStringLiteral("Valor"), QStringLiteral("Adicionar serviço"),
-        [this](qlonglong code) { chooseService(code); }, data);
+        m_dados, m_dados.SqlOrcamento_itens(), QStringLiteral("Valor"), QStringLiteral("Adicionar serviço"),
+        [this](qlonglong code) { chooseService(code); }, parent);
     QGroupBox *services = picker.group;
     m_serviceCode = picker.code;
     m_serviceList = picker.list;
     m_lines = picker.lines;
-    QToolButton *add = picker.add;
-    connect(add, &QToolButton::clicked, this, &TFrmOrcamento::adicionarServico);
-    QGridLayout *servicesLayout = picker.layout;
+    connect(picker.add, &QToolButton::clicked, this, &TFrmOrcamento::adicionarServico);
     auto *lineButtons = new QHBoxLayout;
     const QList<std::tuple<QString, QString, void (TFrmOrcamento::*)()>> lineActions{
         {QStringLiteral("Remover"), QStringLiteral("BtRemover"), &TFrmOrcamento::remover},
         {QStringLiteral("Alterar Valor"), QStringLiteral("BtAlterarValor"), &TFrmOrcamento::alterarValor},
         {QStringLiteral("Alterar Quantidade"), QStringLiteral("BtAlterarQuantidade"), &TFrmOrcamento::alterarQuantidade}};
     for (const auto &[caption, name, slot] : lineActions) {
-        QPushButton *b = button(services, caption, name);
+        QPushButton *b = namedButton(services, caption, name);
         connect(b, &QPushButton::clicked, this, slot);
         lineButtons->addWidget(b);
     }
     lineButtons->addStretch();
-    servicesLayout->addLayout(lineButtons, 3, 0, 1, 3);
+    picker.layout->addLayout(lineButtons, 3, 0, 1, 3);
+    return services;
+}
 
-    auto *approve = button(data, QStringLiteral("Aprovar"), QStringLiteral("BtAprovar"));
+// "Aprovar" and the approved mark beside it.
+QHBoxLayout *TFrmOrcamento::approvalRow(QWidget *parent)
+{
+    auto *approve = namedButton(parent, QStringLiteral("Aprovar"), QStringLiteral("BtAprovar"));
     connect(approve, &QPushButton::clicked, this, &TFrmOrcamento::aprovar);
-    auto *approved = new QCheckBox(QStringLiteral("Aprovado"), data);
+    auto *approved = new QCheckBox(QStringLiteral("Aprovado"), parent);
     approved->setObjectName(QStringLiteral("CkAprovado"));
     approved->setEnabled(false);
     approved->setFocusPolicy(Qt::NoFocus);
@@ -163,14 +176,12 @@ TFrmOrcamento::TFrmOrcamento(TDmDados &dados, DialogService &dialogs, QWidget *p
     approval->addWidget(approve);
     approval->addWidget(approved);
     approval->addStretch();
+    return approval;
+}
 
-    auto *dataLayout = new QVBoxLayout(data);
-    dataLayout->addLayout(dataForm);
-    dataLayout->addWidget(values);
-    dataLayout->addWidget(services, 1);
-    dataLayout->addLayout(approval);
-
-    // "Pesquisar".
+// "Pesquisar": by patient, by moving through the budgets, by code.
+QGroupBox *TFrmOrcamento::searchBox()
+{
     auto *search = new QGroupBox(QStringLiteral("Pesquisar"), this);
     m_searchPatient = new LookupEdit(
         [this](const QString &prefix) {
@@ -184,7 +195,7 @@ TFrmOrcamento::TFrmOrcamento(TDmDados &dados, DialogService &dialogs, QWidget *p
         calcula();
     });
     auto *navigator = new RecordNavigator(
-        budgets, dialogs, search,
+        m_dados.TblOrcamento(), m_dialogs, search,
         {RecordNavigator::Primeiro, RecordNavigator::Anterior, RecordNavigator::Proximo, RecordNavigator::Ultimo});
     navigator->setAfterAction([this](RecordNavigator::Button) { calcula(); });
     m_searchCode = new QLineEdit(search);
@@ -200,33 +211,7 @@ TFrmOrcamento::TFrmOrcamento(TDmDados &dados, DialogService &dialogs, QWidget *p
     searchLayout->addRow(QStringLiteral("Paciente"), m_searchPatient);
     searchLayout->addRow(navigator);
     searchLayout->addRow(QStringLiteral("Código"), m_searchCode);
-
-    // Buttons along the window.
-    auto *buttons = new RecordToolbar(budgets, dialogs, this,
-                                      {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar,
-                                       RecordToolbar::Excluir, RecordToolbar::Atualizar, RecordToolbar::Sair});
-    buttons->setAction(RecordToolbar::Novo, [this] { novo(); });
-    buttons->setAction(RecordToolbar::Salvar, [this] { salvar(); });
-    buttons->setAction(RecordToolbar::Editar, [this] { editar(); });
-    buttons->setAction(RecordToolbar::Cancelar, [this] { cancelar(); });
-    buttons->setAction(RecordToolbar::Excluir, [this] { excluir(); });
-    buttons->setAction(RecordToolbar::Atualizar, [this] { atualizar(); });
-    QPushButton *print = buttons->addButton(QStringLiteral("Imprimir"));
-    print->setObjectName(QStringLiteral("BtImprimir"));
-    connect(print, &QPushButton::clicked, this, &TFrmOrcamento::imprimir);
-
-    auto *columns = new QHBoxLayout;
-    columns->addWidget(data, 3);
-    auto *right = new QVBoxLayout;
-    right->addWidget(search);
-    right->addStretch();
-    columns->addLayout(right, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    layout->addWidget(buttons);
-    new EditGate(budgets, gated, this);
-    resize(1050, 700);
-    noButtonOnEnter(this);
+    return search;
 }
 
 void TFrmOrcamento::showEvent(QShowEvent *event)

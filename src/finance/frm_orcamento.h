@@ -10,6 +10,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QTableView;
 
@@ -58,6 +60,12 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The window's parts, built in reading order.
+    QGroupBox *dataBox(QList<QWidget *> &gated);
+    QGroupBox *valuesBox(QWidget *parent, QList<QWidget *> &gated);
+    QGroupBox *servicesBox(QWidget *parent);
+    QHBoxLayout *approvalRow(QWidget *parent);
+    QGroupBox *searchBox();
     bool checkTyped();
     qlonglong currentLine() const;
 

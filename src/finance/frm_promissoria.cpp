@@ -13,6 +13,7 @@
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
 #include "widgets/record_toolbar.h"
+#include "widgets/window_parts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -54,30 +55,34 @@ TFrmPromissoria::TFrmPromissoria(TDmDados &dados, DialogService &dialogs, QWidge
 {
     setObjectName(QStringLiteral("TFrmPromissoria"));
     setWindowTitle(QStringLiteral("Nota Promissória"));
-    TableObject &notes = dados.TblPromissoria();
     QList<QWidget *> gated;
+    QGroupBox *data = dataBox(gated);
+    QGroupBox *search = searchBox();
+    RecordToolbar *buttons = recordButtons(this, dados.TblPromissoria(), dialogs);
 
+    auto *columns = new QHBoxLayout;
+    columns->addWidget(data, 1);
+    columns->addWidget(search, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addWidget(buttons);
+    new EditGate(dados.TblPromissoria(), gated, this);
+    resize(1240, 640);
+    noButtonOnEnter(this);
+}
+
+// "Dados": the note's fields, "Favorecido", "Pago" and "Gerar série".
+QGroupBox *TFrmPromissoria::dataBox(QList<QWidget *> &gated)
+{
     auto *data = new QGroupBox(QStringLiteral("Dados"), this);
-    auto *code = new QLineEdit(data);
-    code->setObjectName(QStringLiteral("EdCodigo"));
-    code->setReadOnly(true);
-    code->setFocusPolicy(Qt::NoFocus);
-    code->setMaximumWidth(100);
-    m_binding->bind(code, QStringLiteral("Codigo"));
+    QLineEdit *code = codeBox(data, *m_binding, 100);
     const auto textBox = [&](const QString &field, int length) {
-        auto *box = new QLineEdit(data);
-        box->setObjectName(QStringLiteral("Ed") + field);
-        box->setMaxLength(length);
-        m_binding->bind(box, field);
+        QLineEdit *box = fieldEdit(data, *m_binding, field, length);
         gated << box;
         return box;
     };
     const auto dateBox = [&](const QString &field) {
-        auto *box = new QLineEdit(data);
-        box->setObjectName(QStringLiteral("Ed") + field);
-        box->setInputMask(QStringLiteral("99/99/9999"));
-        box->setMaximumWidth(110);
-        m_binding->bind(box, field);
+        QLineEdit *box = dateFieldEdit(data, *m_binding, field);
         m_dates << box;
         gated << box;
         return box;
@@ -121,29 +126,7 @@ TFrmPromissoria::TFrmPromissoria(TDmDados &dados, DialogService &dialogs, QWidge
     });
     gated << m_description;
 
-    auto *payee = new QGroupBox(QStringLiteral("Favorecido"), data);
-    auto *patientKind = new QRadioButton(QStringLiteral("Paciente"), payee);
-    patientKind->setObjectName(QStringLiteral("RbPaciente"));
-    auto *clinicKind = new QRadioButton(QStringLiteral("Consultório"), payee);
-    clinicKind->setObjectName(QStringLiteral("RbConsultorio"));
-    m_payeeKind = new QButtonGroup(payee);
-    m_payeeKind->addButton(patientKind, 1);
-    m_payeeKind->addButton(clinicKind, 2);
-    bindFlag(*m_binding, m_payeeKind, QStringLiteral("QuemFavorecido"));
-    m_patient = new LookupEdit(
-        [this](const QString &prefix) {
-            return patientsStartingWith(m_dados, prefix, PatientScope::forSession(m_dados.session(), false));
-        },
-        [this](qlonglong c) { return patientName(m_dados, c); }, payee);
-    m_patient->setObjectName(QStringLiteral("EdFavorecido"));
-    bindLookup(*m_binding, m_patient, QStringLiteral("Favorecido"));
-    connect(m_payeeKind, &QButtonGroup::idClicked, this, [this] { refreshPayee(); });
-    auto *payeeLayout = new QHBoxLayout(payee);
-    payeeLayout->addWidget(patientKind);
-    payeeLayout->addWidget(clinicKind);
-    payeeLayout->addWidget(m_patient, 1);
-    gated << patientKind << clinicKind;
-
+    QGroupBox *payee = payeeBox(data, gated);
     auto *paidBox = new QCheckBox(QStringLiteral("Pago"), data);
     paidBox->setObjectName(QStringLiteral("CkPago"));
     m_binding->bind(paidBox, QStringLiteral("Pago"));
@@ -166,8 +149,41 @@ TFrmPromissoria::TFrmPromissoria(TDmDados &dados, DialogService &dialogs, QWidge
     form->addRow(payee);
     form->addRow(paidBox);
     form->addRow(series);
+    return data;
+}
 
-    // "Pesquisa".
+// "Favorecido": the patient or the clinic; the patient chosen by name.
+QGroupBox *TFrmPromissoria::payeeBox(QWidget *parent, QList<QWidget *> &gated)
+{
+    auto *payee = new QGroupBox(QStringLiteral("Favorecido"), parent);
+    auto *patientKind = new QRadioButton(QStringLiteral("Paciente"), payee);
+    patientKind->setObjectName(QStringLiteral("RbPaciente"));
+    auto *clinicKind = new QRadioButton(QStringLiteral("Consultório"), payee);
+    clinicKind->setObjectName(QStringLiteral("RbConsultorio"));
+    m_payeeKind = new QButtonGroup(payee);
+    m_payeeKind->addButton(patientKind, 1);
+    m_payeeKind->addButton(clinicKind, 2);
+    bindFlag(*m_binding, m_payeeKind, QStringLiteral("QuemFavorecido"));
+    m_patient = new LookupEdit(
+        [this](const QString &prefix) {
+            return patientsStartingWith(m_dados, prefix, PatientScope::forSession(m_dados.session(), false));
+        },
+        [this](qlonglong c) { return patientName(m_dados, c); }, payee);
+    m_patient->setObjectName(QStringLiteral("EdFavorecido"));
+    bindLookup(*m_binding, m_patient, QStringLiteral("Favorecido"));
+    connect(m_payeeKind, &QButtonGroup::idClicked, this, [this] { refreshPayee(); });
+    auto *payeeLayout = new QHBoxLayout(payee);
+    payeeLayout->addWidget(patientKind);
+    payeeLayout->addWidget(clinicKind);
+    payeeLayout->addWidget(m_patient, 1);
+    gated << patientKind << clinicKind;
+    return payee;
+}
+
+// "Pesquisa": the notes of the filter, whether the current one is paid, and "Filtrar".
+QGroupBox *TFrmPromissoria::searchBox()
+{
+    TableObject &notes = m_dados.TblPromissoria();
     auto *search = new QGroupBox(QStringLiteral("Pesquisa"), this);
     auto *grid = new QTableView(search);
     grid->setObjectName(QStringLiteral("GrPromissorias"));
@@ -193,7 +209,23 @@ TFrmPromissoria::TFrmPromissoria(TDmDados &dados, DialogService &dialogs, QWidge
     });
     QLabel *deleteAll = link(QStringLiteral("Excluir Todas"), QStringLiteral("LbExcluirTodas"), search);
     connect(deleteAll, &QLabel::linkActivated, this, &TFrmPromissoria::excluirTodas);
-    auto *filter = new QGroupBox(QStringLiteral("Filtrar"), search);
+    QGroupBox *filter = filterBox(search);
+    auto *paidRow = new QHBoxLayout;
+    paidRow->addWidget(new QLabel(QStringLiteral("Pago:"), search));
+    paidRow->addWidget(m_paid);
+    paidRow->addStretch();
+    paidRow->addWidget(deleteAll);
+    auto *searchLayout = new QVBoxLayout(search);
+    searchLayout->addWidget(grid, 1);
+    searchLayout->addLayout(paidRow);
+    searchLayout->addWidget(filter);
+    return search;
+}
+
+// "Filtrar": paid or not, and the span of due dates.
+QGroupBox *TFrmPromissoria::filterBox(QWidget *parent)
+{
+    auto *filter = new QGroupBox(QStringLiteral("Filtrar"), parent);
     m_filterPaid = new QComboBox(filter);
     m_filterPaid->setObjectName(QStringLiteral("CbPago"));
     m_filterPaid->addItems({QString(), QStringLiteral("Sim"), QStringLiteral("Não")});
@@ -205,11 +237,9 @@ TFrmPromissoria::TFrmPromissoria(TDmDados &dados, DialogService &dialogs, QWidge
     m_filterTo->setInputMask(QStringLiteral("99/99/9999"));
     for (QLineEdit *box : {m_filterFrom, m_filterTo})
         box->setMinimumWidth(95);
-    auto *filterButton = new QPushButton(QStringLiteral("Filtrar"), filter);
-    filterButton->setObjectName(QStringLiteral("BtFiltrar"));
+    auto *filterButton = namedButton(filter, QStringLiteral("Filtrar"), QStringLiteral("BtFiltrar"));
     connect(filterButton, &QPushButton::clicked, this, &TFrmPromissoria::filtrar);
-    auto *clearButton = new QPushButton(QStringLiteral("Limpar"), filter);
-    clearButton->setObjectName(QStringLiteral("BtLimpar"));
+    auto *clearButton = namedButton(filter, QStringLiteral("Limpar"), QStringLiteral("BtLimpar"));
     connect(clearButton, &QPushButton::clicked, this, &TFrmPromissoria::limpar);
     auto *filterLayout = new QHBoxLayout(filter);
     filterLayout->addWidget(new QLabel(QStringLiteral("Pago"), filter));
@@ -220,38 +250,7 @@ TFrmPromissoria::TFrmPromissoria(TDmDados &dados, DialogService &dialogs, QWidge
     filterLayout->addWidget(m_filterTo);
     filterLayout->addWidget(filterButton);
     filterLayout->addWidget(clearButton);
-    auto *paidRow = new QHBoxLayout;
-    paidRow->addWidget(new QLabel(QStringLiteral("Pago:"), search));
-    paidRow->addWidget(m_paid);
-    paidRow->addStretch();
-    paidRow->addWidget(deleteAll);
-    auto *searchLayout = new QVBoxLayout(search);
-    searchLayout->addWidget(grid, 1);
-    searchLayout->addLayout(paidRow);
-    searchLayout->addWidget(filter);
-
-    auto *buttons = new RecordToolbar(notes, dialogs, this,
-                                      {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar,
-                                       RecordToolbar::Excluir, RecordToolbar::Atualizar, RecordToolbar::Sair});
-    buttons->setAction(RecordToolbar::Novo, [this] { novo(); });
-    buttons->setAction(RecordToolbar::Salvar, [this] { salvar(); });
-    buttons->setAction(RecordToolbar::Editar, [this] { editar(); });
-    buttons->setAction(RecordToolbar::Cancelar, [this] { cancelar(); });
-    buttons->setAction(RecordToolbar::Excluir, [this] { excluir(); });
-    buttons->setAction(RecordToolbar::Atualizar, [this] { atualizar(); });
-    QPushButton *print = buttons->addButton(QStringLiteral("Imprimir"));
-    print->setObjectName(QStringLiteral("BtImprimir"));
-    connect(print, &QPushButton::clicked, this, &TFrmPromissoria::imprimir);
-
-    auto *columns = new QHBoxLayout;
-    columns->addWidget(data, 1);
-    columns->addWidget(search, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    layout->addWidget(buttons);
-    new EditGate(notes, gated, this);
-    resize(1240, 640);
-    noButtonOnEnter(this);
+    return filter;
 }
 
 void TFrmPromissoria::showEvent(QShowEvent *event)

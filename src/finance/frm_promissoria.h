@@ -9,6 +9,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -55,6 +56,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The window's parts, built in reading order.
+    QGroupBox *dataBox(QList<QWidget *> &gated);
+    QGroupBox *payeeBox(QWidget *parent, QList<QWidget *> &gated);
+    QGroupBox *searchBox();
+    QGroupBox *filterBox(QWidget *parent);
     bool checkTyped();
     void refreshPayee();
     Filter currentFilter() const;

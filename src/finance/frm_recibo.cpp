@@ -12,6 +12,7 @@
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
 #include "widgets/record_toolbar.h"
+#include "widgets/window_parts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -34,32 +35,32 @@ TFrmRecibo::TFrmRecibo(TDmDados &dados, DialogService &dialogs, QWidget *parent)
 {
     setObjectName(QStringLiteral("TFrmRecibo"));
     setWindowTitle(QStringLiteral("Emissão de Recibo"));
-    TableObject &receipts = dados.TblRecibo();
+    QGroupBox *data = dataBox();
+    QGroupBox *search = searchBox();
+    RecordToolbar *buttons = recordButtons(this, dados.TblRecibo(), dialogs);
 
+    auto *columns = new QHBoxLayout;
+    columns->addWidget(data, 1);
+    columns->addWidget(search, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addWidget(buttons);
+    resize(1100, 520);
+    noButtonOnEnter(this);
+}
+
+// "Dados": the receipt's fields and, optionally, its patient and specialist.
+QGroupBox *TFrmRecibo::dataBox()
+{
     auto *data = new QGroupBox(QStringLiteral("Dados"), this);
-    auto *code = new QLineEdit(data);
-    code->setObjectName(QStringLiteral("EdCodigo"));
-    code->setReadOnly(true);
-    code->setFocusPolicy(Qt::NoFocus);
-    code->setMaximumWidth(100);
-    m_binding->bind(code, QStringLiteral("Codigo"));
-    auto *payer = new QLineEdit(data);
-    payer->setObjectName(QStringLiteral("EdFavorecido"));
-    payer->setMaxLength(200);
-    m_binding->bind(payer, QStringLiteral("Favorecido"));
-    auto *reference = new QLineEdit(data);
-    reference->setObjectName(QStringLiteral("EdReferente"));
-    reference->setMaxLength(255);
-    m_binding->bind(reference, QStringLiteral("Referente"));
+    QLineEdit *code = codeBox(data, *m_binding, 100);
+    QLineEdit *payer = fieldEdit(data, *m_binding, QStringLiteral("Favorecido"), 200);
+    QLineEdit *reference = fieldEdit(data, *m_binding, QStringLiteral("Referente"), 255);
     m_value = new CurrencyEdit(data);
     m_value->setObjectName(QStringLiteral("EdValor"));
     m_value->setMaximumWidth(140);
     bindAmount(*m_binding, m_value, QStringLiteral("Valor"));
-    m_date = new QLineEdit(data);
-    m_date->setObjectName(QStringLiteral("EdData"));
-    m_date->setInputMask(QStringLiteral("99/99/9999"));
-    m_date->setMaximumWidth(110);
-    m_binding->bind(m_date, QStringLiteral("Data"));
+    m_date = dateFieldEdit(data, *m_binding, QStringLiteral("Data"));
 
     auto *optional = new QGroupBox(QStringLiteral("Informe o paciente e o especialista (opcional)"), data);
     auto *patient = new LookupEdit(
@@ -90,8 +91,14 @@ TFrmRecibo::TFrmRecibo(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     dataLayout->addRow(QStringLiteral("a importância"), m_value);
     dataLayout->addRow(QStringLiteral("Data"), m_date);
     dataLayout->addRow(optional);
-    new EditGate(receipts, {payer, reference, m_value, m_date, patient, m_specialist}, this);
+    new EditGate(m_dados.TblRecibo(), {payer, reference, m_value, m_date, patient, m_specialist}, this);
+    return data;
+}
 
+// "Pesquisar": by code, in the list of receipts, by moving through them.
+QGroupBox *TFrmRecibo::searchBox()
+{
+    TableObject &receipts = m_dados.TblRecibo();
     auto *search = new QGroupBox(QStringLiteral("Pesquisar"), this);
     auto *searchCode = new QLineEdit(search);
     searchCode->setObjectName(QStringLiteral("EdPesquisaCodigo"));
@@ -118,7 +125,7 @@ TFrmRecibo::TFrmRecibo(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     auto *navigator = new RecordNavigator(
-        receipts, dialogs, search,
+        receipts, m_dialogs, search,
         {RecordNavigator::Primeiro, RecordNavigator::Anterior, RecordNavigator::Proximo, RecordNavigator::Ultimo});
     auto *searchLayout = new QVBoxLayout(search);
     auto *codeRow = new QFormLayout;
@@ -126,28 +133,7 @@ TFrmRecibo::TFrmRecibo(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     searchLayout->addLayout(codeRow);
     searchLayout->addWidget(grid);
     searchLayout->addWidget(navigator);
-
-    auto *buttons = new RecordToolbar(receipts, dialogs, this,
-                                      {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar,
-                                       RecordToolbar::Excluir, RecordToolbar::Atualizar, RecordToolbar::Sair});
-    buttons->setAction(RecordToolbar::Novo, [this] { novo(); });
-    buttons->setAction(RecordToolbar::Salvar, [this] { salvar(); });
-    buttons->setAction(RecordToolbar::Editar, [this] { editar(); });
-    buttons->setAction(RecordToolbar::Cancelar, [this] { cancelar(); });
-    buttons->setAction(RecordToolbar::Excluir, [this] { excluir(); });
-    buttons->setAction(RecordToolbar::Atualizar, [this] { atualizar(); });
-    QPushButton *print = buttons->addButton(QStringLiteral("Imprimir"));
-    print->setObjectName(QStringLiteral("BtImprimir"));
-    connect(print, &QPushButton::clicked, this, &TFrmRecibo::imprimir);
-
-    auto *columns = new QHBoxLayout;
-    columns->addWidget(data, 1);
-    columns->addWidget(search, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    layout->addWidget(buttons);
-    resize(1100, 520);
-    noButtonOnEnter(this);
+    return search;
 }
 
 void TFrmRecibo::showEvent(QShowEvent *event)

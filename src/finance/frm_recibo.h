@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 
 namespace quelvara {
@@ -44,6 +45,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The window's parts, built in reading order.
+    QGroupBox *dataBox();
+    QGroupBox *searchBox();
     bool checkTyped();
 
     TDmDados &m_dados;

@@ -15,6 +15,7 @@
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
 #include "widgets/record_toolbar.h"
+#include "widgets/window_parts.h"
 #include "widgets/window_rules.h"
 
 #include <QCheckBox>
@@ -36,13 +37,6 @@ namespace quelvara::finance {
 
 namespace {
 
-QPushButton *button(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 const QString NotFound = QStringLiteral("não consegui encontrar o registro.  tente de novo.");
 
 } // namespace
@@ -56,16 +50,35 @@ TFrmTratamentos::TFrmTratamentos(TDmDados &dados, DialogService &dialogs, QWidge
 {
     setObjectName(QStringLiteral("TFrmTratamentos"));
     setWindowTitle(QStringLiteral("Controle de Tratamentos"));
-    TableObject &treatments = dados.TblTratamentos();
     QList<QWidget *> gated;
+    QWidget *data = dataPanel(gated);
+    QGroupBox *search = searchBox();
+    RecordToolbar *buttons = recordButtons(this, dados.TblTratamentos(), dialogs);
+    QPushButton *payments = buttons->addButton(QStringLiteral("Controle de Pagamentos / Carnês"));
+    payments->setObjectName(QStringLiteral("BtCarnes"));
+    connect(payments, &QPushButton::clicked, this, &TFrmTratamentos::controleDePagamentos);
 
+    auto *columns = new QHBoxLayout;
+    columns->addWidget(data, 3);
+    auto *right = new QVBoxLayout;
+    right->addWidget(search);
+    right->addStretch();
+    columns->addLayout(right, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addWidget(buttons);
+    new EditGate(dados.TblTratamentos(), gated, this);
+    resize(1050, 680);
+    noButtonOnEnter(this);
+
+    m_carnes = new TFrmCarnes(dados, dialogs, this);
+}
+
+// The treatment's fields, then "Sobre o tratamento", "Finalizado" and "Serviços".
+QWidget *TFrmTratamentos::dataPanel(QList<QWidget *> &gated)
+{
     auto *data = new QWidget(this);
-    auto *code = new QLineEdit(data);
-    code->setObjectName(QStringLiteral("EdCodigo"));
-    code->setReadOnly(true);
-    code->setFocusPolicy(Qt::NoFocus);
-    code->setMaximumWidth(100);
-    m_binding->bind(code, QStringLiteral("Codigo"));
+    QLineEdit *code = codeBox(data, *m_binding, 100);
     auto *patient = new LookupEdit(
         [this](const QString &prefix) {
             return patientsStartingWith(m_dados, prefix, PatientScope::forSession(m_dados.session(), false));
@@ -76,10 +89,7 @@ TFrmTratamentos::TFrmTratamentos(TDmDados &dados, DialogService &dialogs, QWidge
     m_specialist = new QComboBox(data);
     m_specialist->setObjectName(QStringLiteral("CbEspecialista"));
     bindCode(*m_binding, m_specialist, QStringLiteral("Especialista"));
-    auto *name = new QLineEdit(data);
-    name->setObjectName(QStringLiteral("EdTratamento"));
-    name->setMaxLength(200);
-    m_binding->bind(name, QStringLiteral("Tratamento"));
+    QLineEdit *name = fieldEdit(data, *m_binding, QStringLiteral("Tratamento"), 200);
     gated << patient << m_specialist << name;
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Código"), code);
@@ -87,15 +97,28 @@ TFrmTratamentos::TFrmTratamentos(TDmDados &dados, DialogService &dialogs, QWidge
     form->addRow(QStringLiteral("Especialista"), m_specialist);
     form->addRow(QStringLiteral("Tratamento"), name);
 
-    // "Sobre o tratamento".
-    auto *about = new QGroupBox(QStringLiteral("Sobre o tratamento"), data);
+    QGroupBox *about = aboutBox(data, gated);
+    auto *finished = new QCheckBox(QStringLiteral("Finalizado"), data);
+    finished->setObjectName(QStringLiteral("CkFinalizado"));
+    m_binding->bind(finished, QStringLiteral("Finalizado"));
+    gated << finished;
+
+    auto *dataLayout = new QVBoxLayout(data);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
+    dataLayout->addLayout(form);
+    dataLayout->addWidget(about);
+    dataLayout->addWidget(finished);
+    dataLayout->addWidget(servicesBox(data), 1);
+    return data;
+}
+
+// "Sobre o tratamento": the dates, and the amounts worked out from the service lines.
+QGroupBox *TFrmTratamentos::aboutBox(QWidget *parent, QList<QWidget *> &gated)
+{
+    auto *about = new QGroupBox(QStringLiteral("Sobre o tratamento"), parent);
     auto *aboutLayout = new QGridLayout(about);
     const auto dateBox = [&](const QString &field) {
-        auto *box = new QLineEdit(about);
-        box->setObjectName(QStringLiteral("Ed") + field);
-        box->setInputMask(QStringLiteral("99/99/9999"));
-        box->setMaximumWidth(110);
-        m_binding->bind(box, field);
+        QLineEdit *box = dateFieldEdit(about, *m_binding, field);
         m_dates << box;
         gated << box;
         return box;
@@ -123,23 +146,22 @@ TFrmTratamentos::TFrmTratamentos(TDmDados &dados, DialogService &dialogs, QWidge
     m_discount = amountBox(QStringLiteral("Desconto"), false);
     aboutLayout->addWidget(m_discount, 3, 1);
     aboutLayout->addWidget(amountBox(QStringLiteral("Total"), true), 3, 2);
-    auto *finished = new QCheckBox(QStringLiteral("Finalizado"), data);
-    finished->setObjectName(QStringLiteral("CkFinalizado"));
-    m_binding->bind(finished, QStringLiteral("Finalizado"));
-    gated << finished;
+    return about;
+}
 
-    // "Serviços".
+// "Serviços": the service picker, whether the current line is done, and its buttons.
+QGroupBox *TFrmTratamentos::servicesBox(QWidget *parent)
+{
     const ServicePicker picker = makeServicePicker(
-        dados, dados.SqlTratamentoServicos(), QStringLiteral("Unidade"), QStringLiteral("Adicionar ao tratamento"),
-        [this](qlonglong code) { chooseService(code); }, data);
+        m_dados, m_dados.SqlTratamentoServicos(), QStringLiteral("Unidade"), QStringLiteral("Adicionar ao tratamento"),
+        [this](qlonglong code) { chooseService(code); }, parent);
     QGroupBox *services = picker.group;
     m_serviceCode = picker.code;
     m_serviceList = picker.list;
     m_lines = picker.lines;
-    QToolButton *add = picker.add;
-    connect(add, &QToolButton::clicked, this, &TFrmTratamentos::adicionarServico);
-    connect(&dados.SqlTratamentoServicos(), &QueryObject::currentChanged, this, [this] { refreshLineLabel(); });
-    connect(&dados.SqlTratamentoServicos(), &QueryObject::rowsReset, this, [this] { refreshLineLabel(); });
+    connect(picker.add, &QToolButton::clicked, this, &TFrmTratamentos::adicionarServico);
+    connect(&m_dados.SqlTratamentoServicos(), &QueryObject::currentChanged, this, [this] { refreshLineLabel(); });
+    connect(&m_dados.SqlTratamentoServicos(), &QueryObject::rowsReset, this, [this] { refreshLineLabel(); });
     m_lineDone = new QLabel(QStringLiteral("Não"), services);
     m_lineDone->setObjectName(QStringLiteral("LbFinalizado"));
     auto *remove = new QToolButton(services);
@@ -147,28 +169,24 @@ TFrmTratamentos::TFrmTratamentos(TDmDados &dados, DialogService &dialogs, QWidge
     remove->setText(QStringLiteral("-"));
     remove->setToolTip(QStringLiteral("Remover do Tratamento"));
     connect(remove, &QToolButton::clicked, this, &TFrmTratamentos::removerServico);
-    QPushButton *done = button(services, QStringLiteral("Finalizado"), QStringLiteral("BtFinalizado"));
+    QPushButton *done = namedButton(services, QStringLiteral("Finalizado"), QStringLiteral("BtFinalizado"));
     connect(done, &QPushButton::clicked, this, &TFrmTratamentos::finalizarServico);
-    QGridLayout *servicesLayout = picker.layout;
     auto *lineRow = new QHBoxLayout;
     lineRow->addWidget(new QLabel(QStringLiteral("Finalizado:"), services));
     lineRow->addWidget(m_lineDone);
     lineRow->addStretch();
     lineRow->addWidget(remove);
     lineRow->addWidget(done);
-    servicesLayout->addLayout(lineRow, 3, 0, 1, 3);
+    picker.layout->addLayout(lineRow, 3, 0, 1, 3);
+    return services;
+}
 
-    auto *dataLayout = new QVBoxLayout(data);
-    dataLayout->setContentsMargins(0, 0, 0, 0);
-    dataLayout->addLayout(form);
-    dataLayout->addWidget(about);
-    dataLayout->addWidget(finished);
-    dataLayout->addWidget(services, 1);
-
-    // "Pesquisa".
+// "Pesquisa": by moving through the treatments, by code, by patient.
+QGroupBox *TFrmTratamentos::searchBox()
+{
     auto *search = new QGroupBox(QStringLiteral("Pesquisa"), this);
     auto *navigator = new RecordNavigator(
-        treatments, dialogs, search,
+        m_dados.TblTratamentos(), m_dialogs, search,
         {RecordNavigator::Primeiro, RecordNavigator::Anterior, RecordNavigator::Proximo, RecordNavigator::Ultimo});
     navigator->setAfterAction([this](RecordNavigator::Button) { carrega(); });
     auto *searchCode = new QLineEdit(search);
@@ -195,37 +213,7 @@ TFrmTratamentos::TFrmTratamentos(TDmDados &dados, DialogService &dialogs, QWidge
     searchLayout->addRow(navigator);
     searchLayout->addRow(QStringLiteral("Código"), searchCode);
     searchLayout->addRow(QStringLiteral("Paciente"), searchPatient);
-
-    auto *buttons = new RecordToolbar(treatments, dialogs, this,
-                                      {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar,
-                                       RecordToolbar::Excluir, RecordToolbar::Atualizar, RecordToolbar::Sair});
-    buttons->setAction(RecordToolbar::Novo, [this] { novo(); });
-    buttons->setAction(RecordToolbar::Salvar, [this] { salvar(); });
-    buttons->setAction(RecordToolbar::Editar, [this] { editar(); });
-    buttons->setAction(RecordToolbar::Cancelar, [this] { cancelar(); });
-    buttons->setAction(RecordToolbar::Excluir, [this] { excluir(); });
-    buttons->setAction(RecordToolbar::Atualizar, [this] { atualizar(); });
-    QPushButton *print = buttons->addButton(QStringLiteral("Imprimir"));
-    print->setObjectName(QStringLiteral("BtImprimir"));
-    connect(print, &QPushButton::clicked, this, &TFrmTratamentos::imprimir);
-    QPushButton *payments = buttons->addButton(QStringLiteral("Controle de Pagamentos / Carnês"));
-    payments->setObjectName(QStringLiteral("BtCarnes"));
-    connect(payments, &QPushButton::clicked, this, &TFrmTratamentos::controleDePagamentos);
-
-    auto *columns = new QHBoxLayout;
-    columns->addWidget(data, 3);
-    auto *right = new QVBoxLayout;
-    right->addWidget(search);
-    right->addStretch();
-    columns->addLayout(right, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    layout->addWidget(buttons);
-    new EditGate(treatments, gated, this);
-    resize(1050, 680);
-    noButtonOnEnter(this);
-
-    m_carnes = new TFrmCarnes(dados, dialogs, this);
+    return search;
 }
 
 void TFrmTratamentos::showEvent(QShowEvent *event)

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -62,6 +63,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The window's parts, built in reading order.
+    QWidget *dataPanel(QList<QWidget *> &gated);
+    QGroupBox *aboutBox(QWidget *parent, QList<QWidget *> &gated);
+    QGroupBox *servicesBox(QWidget *parent);
+    QGroupBox *searchBox();
     bool checkTyped();
     bool saveIfEditing();
     void refreshLineLabel();

@@ -1,13 +1,16 @@
 #pragma once
 // What the money windows share beyond src/widgets: binding of amount boxes, code lists and name
 // look-ups to a table object's fields; boxes that stay read-only until "Novo" or "Editar"; the
-// ten-button record navigator; amount cells of a grid; the checks of typed dates and amounts.
+// ten-button record navigator; the button row of a record; amount cells of a grid; the checks of
+// typed dates and amounts.
 #include "domain/money.h"
 #include "widgets/data_grid_model.h"
+#include "widgets/record_toolbar.h"
 
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
@@ -109,5 +112,25 @@ std::optional<QString> invalidDateMessage(const QList<QLineEdit *> &boxes);
 QString invalidAmountMessage(); // "valor informado é inválido"
 // The fields (of the table's row being edited) holding an amount outside 0 to MaximumAmount.
 bool amountsAcceptable(TableObject &table, const QStringList &fields);
+
+// The button row of a money window's record: "Novo", "Salvar", "Editar", "Cancelar", "Excluir",
+// "Atualizar", "Sair" and "Imprimir", each running the window's slot of that name.
+template <class Window>
+RecordToolbar *recordButtons(Window *window, TableObject &table, DialogService &dialogs)
+{
+    auto *buttons = new RecordToolbar(table, dialogs, window,
+                                      {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar,
+                                       RecordToolbar::Excluir, RecordToolbar::Atualizar, RecordToolbar::Sair});
+    buttons->setAction(RecordToolbar::Novo, [window] { window->novo(); });
+    buttons->setAction(RecordToolbar::Salvar, [window] { window->salvar(); });
+    buttons->setAction(RecordToolbar::Editar, [window] { window->editar(); });
+    buttons->setAction(RecordToolbar::Cancelar, [window] { window->cancelar(); });
+    buttons->setAction(RecordToolbar::Excluir, [window] { window->excluir(); });
+    buttons->setAction(RecordToolbar::Atualizar, [window] { window->atualizar(); });
+    QPushButton *print = buttons->addButton(QStringLiteral("Imprimir"));
+    print->setObjectName(QStringLiteral("BtImprimir"));
+    QObject::connect(print, &QPushButton::clicked, window, &Window::imprimir);
+    return buttons;
+}
 
 } // namespace quelvara::finance

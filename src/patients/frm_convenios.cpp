@@ -12,6 +12,7 @@
 #include "widgets/field_binding.h"
 #include "widgets/input_rules.h"
 #include "widgets/record_toolbar.h"
+#include "widgets/window_parts.h"
 #include "widgets/window_rules.h"
 
 #include <QComboBox>
@@ -54,54 +55,69 @@ TFrmConvenios::TFrmConvenios(TDmDados &dados, DialogService &dialogs, QWidget *p
 {
     setObjectName(QStringLiteral("TFrmConvenios"));
     setWindowTitle(QStringLiteral("Convênios"));
-    TableObject &plans = dados.TblConvenios();
-    TableObject &procedures = dados.TblIndices();
+    m_toolbar = buttonRow();
+    QGroupBox *data = dataBox();
+    QGroupBox *search = searchBox();
+    QGroupBox *indices = indicesBox();
 
-    m_toolbar = new RecordToolbar(plans, dialogs, this,
-                                  {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar,
-                                   RecordToolbar::Excluir, RecordToolbar::Atualizar, RecordToolbar::Sair});
-    QPushButton *print = m_toolbar->addButton(QStringLiteral("Imprimir"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_toolbar);
+    layout->addWidget(data);
+    layout->addWidget(search);
+    layout->addWidget(indices, 1);
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
+    preview = [this](const ReportLayout &layout) { showPreview(layout, this); };
+    resize(820, 640);
+}
+
+// The plan's button row: saving or deleting a plan reloads the plan list of "Pesquisa".
+RecordToolbar *TFrmConvenios::buttonRow()
+{
+    TableObject &plans = m_dados.TblConvenios();
+    auto *toolbar = new RecordToolbar(plans, m_dialogs, this,
+                                      {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar,
+                                       RecordToolbar::Excluir, RecordToolbar::Atualizar, RecordToolbar::Sair});
+    QPushButton *print = toolbar->addButton(QStringLiteral("Imprimir"));
     print->setObjectName(QStringLiteral("BtImprimir"));
     connect(print, &QPushButton::clicked, this, &TFrmConvenios::imprimir);
-    m_toolbar->setAction(RecordToolbar::Novo, [this, &plans] {
+    toolbar->setAction(RecordToolbar::Novo, [this, &plans] {
         if (!plans.insert())
             return;
         refreshProcedures(); // a new plan has no procedures yet
         focusFirstField(this);
     });
-    m_toolbar->setAction(RecordToolbar::Salvar, [this] {
+    toolbar->setAction(RecordToolbar::Salvar, [this] {
         if (m_dados.TblConvenios().isEditing() && savePlan())
             loadChooser();
         refreshProcedures();
     });
-    m_toolbar->setAction(RecordToolbar::Cancelar, [this, &plans] {
+    toolbar->setAction(RecordToolbar::Cancelar, [this, &plans] {
         plans.cancel();
         refreshProcedures();
     });
-    m_toolbar->setAction(RecordToolbar::Excluir, [this] {
+    toolbar->setAction(RecordToolbar::Excluir, [this] {
         if (m_toolbar->remove()) // the plan's procedures and patient links stay in their tables
             loadChooser();
         refreshProcedures();
     });
-    m_toolbar->setAction(RecordToolbar::Atualizar, [this, &plans] {
+    toolbar->setAction(RecordToolbar::Atualizar, [this, &plans] {
         plans.refresh();
         loadChooser();
         refreshProcedures();
     });
+    return toolbar;
+}
 
-    // "Dados"
+// "Dados": the plan's fields.
+QGroupBox *TFrmConvenios::dataBox()
+{
     auto *data = new QGroupBox(QStringLiteral("Dados"), this);
     auto *form = new QGridLayout(data);
     const auto lineEdit = [this, data](const QString &field, int maxLength = 0, const QString &mask = {}, bool upper = false) {
-        auto *e = new QLineEdit(data);
-        e->setObjectName(QStringLiteral("Ed") + field);
-        if (maxLength > 0)
-            e->setMaxLength(maxLength);
-        if (!mask.isEmpty())
-            e->setInputMask(mask);
+        QLineEdit *e = fieldEdit(data, *m_binding, field, maxLength, mask);
         if (upper)
             typeInUpperCase(e);
-        m_binding->bind(e, field);
         return e;
     };
     int row = 0;
@@ -109,10 +125,7 @@ TFrmConvenios::TFrmConvenios(TDmDados &dados, DialogService &dialogs, QWidget *p
         form->addWidget(new QLabel(caption, data), row, column);
         form->addWidget(field, row, column + 1, 1, span);
     };
-    QLineEdit *code = lineEdit(QStringLiteral("Codigo"));
-    makeReadOnly(code);
-    code->setMaximumWidth(110);
-    add(QStringLiteral("Código"), code);
+    add(QStringLiteral("Código"), codeBox(data, *m_binding, 110));
     ++row;
     add(QStringLiteral("Convênio"), lineEdit(QStringLiteral("Nome")), 0, 5);
     ++row;
@@ -135,8 +148,12 @@ TFrmConvenios::TFrmConvenios(TDmDados &dados, DialogService &dialogs, QWidget *p
     form->setColumnStretch(1, 2);
     form->setColumnStretch(3, 1);
     form->setColumnStretch(5, 1);
+    return data;
+}
 
-    // "Pesquisa"
+// "Pesquisa": a plan chosen by name, or by moving through the plans.
+QGroupBox *TFrmConvenios::searchBox()
+{
     auto *search = new QGroupBox(QStringLiteral("Pesquisa"), this);
     auto *searchLayout = new QHBoxLayout(search);
     m_chooser = new QComboBox(search);
@@ -146,15 +163,21 @@ TFrmConvenios::TFrmConvenios(TDmDados &dados, DialogService &dialogs, QWidget *p
         if (index >= 0 && m_dados.TblConvenios().locate(Filter::equals(QStringLiteral("Codigo"), m_chooser->itemData(index))))
             refreshProcedures();
     });
-    RecordToolbar *navigator = new RecordToolbar(
-        plans, dialogs, search, {RecordToolbar::First, RecordToolbar::Prior, RecordToolbar::Next, RecordToolbar::Last});
+    RecordToolbar *navigator =
+        new RecordToolbar(m_dados.TblConvenios(), m_dialogs, search,
+                          {RecordToolbar::First, RecordToolbar::Prior, RecordToolbar::Next, RecordToolbar::Last});
     for (RecordToolbar::Button move : {RecordToolbar::First, RecordToolbar::Prior, RecordToolbar::Next, RecordToolbar::Last})
         connect(navigator->button(move), &QPushButton::clicked, this, &TFrmConvenios::refreshProcedures);
     searchLayout->addWidget(new QLabel(QStringLiteral("Convênio"), search));
     searchLayout->addWidget(m_chooser, 1);
     searchLayout->addWidget(navigator);
+    return search;
+}
 
-    // "Índices e Valores"
+// "Índices e Valores": the plan's procedures and their values, typed in the grid.
+QGroupBox *TFrmConvenios::indicesBox()
+{
+    TableObject &procedures = m_dados.TblIndices();
     auto *indices = new QGroupBox(QStringLiteral("Índices e Valores"), this);
     auto *indicesLayout = new QVBoxLayout(indices);
     m_grid = new QTableView(indices);
@@ -172,7 +195,7 @@ TFrmConvenios::TFrmConvenios(TDmDados &dados, DialogService &dialogs, QWidget *p
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grid->setColumnWidth(1, 120);
     m_procedures = new RecordToolbar(
-        procedures, dialogs, indices,
+        procedures, m_dialogs, indices,
         {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar, RecordToolbar::Excluir});
     m_procedures->setAction(RecordToolbar::Novo, [this, &procedures] {
         if (!planSaved())
@@ -200,16 +223,7 @@ TFrmConvenios::TFrmConvenios(TDmDados &dados, DialogService &dialogs, QWidget *p
         m_procedures->button(which)->setObjectName(QString::fromLatin1(name));
     indicesLayout->addWidget(m_grid, 1);
     indicesLayout->addWidget(m_procedures);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_toolbar);
-    layout->addWidget(data);
-    layout->addWidget(search);
-    layout->addWidget(indices, 1);
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
-    preview = [this](const ReportLayout &layout) { showPreview(layout, this); };
-    resize(820, 640);
+    return indices;
 }
 
 QLineEdit *TFrmConvenios::edit(const QString &field) const

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QTableView;
 
@@ -43,6 +44,11 @@ protected:
     void reject() override;
 
 private:
+    // The window's parts, built in reading order.
+    RecordToolbar *buttonRow();
+    QGroupBox *dataBox();
+    QGroupBox *searchBox();
+    QGroupBox *indicesBox();
     void loadChooser();
     // A plan being entered is saved before its procedures are touched; false when it stays unsaved.
     bool planSaved();

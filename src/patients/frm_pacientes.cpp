@@ -16,6 +16,7 @@
 #include "widgets/not_yet_available.h"
 #include "widgets/record_toolbar.h"
 #include "widgets/relabelling.h"
+#include "widgets/window_parts.h"
 #include "widgets/window_rules.h"
 
 #include <QAction>
@@ -65,6 +66,37 @@ QTableView *linkGrid(QWidget *parent, const QString &name)
     return grid;
 }
 
+// A picture with its caption under it, as the doors to prescriptions and certificates are.
+QToolButton *pictureButton(QWidget *window, const QString &caption, const QString &objectName, QStyle::StandardPixmap icon)
+{
+    auto *b = new QToolButton(window);
+    b->setObjectName(objectName);
+    b->setText(caption);
+    b->setIcon(window->style()->standardIcon(icon));
+    b->setIconSize(QSize(32, 32));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    return b;
+}
+
+// A list to choose from with "+" and "-" beside it, as "Convênios" and "Especialistas" have.
+QHBoxLayout *chooserLine(QWidget *box, QComboBox *&chooser, const QString &name, QPushButton *&add, QPushButton *&remove)
+{
+    auto *line = new QHBoxLayout;
+    chooser = new QComboBox(box);
+    chooser->setObjectName(name);
+    chooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    chooser->setMinimumContentsLength(18);
+    add = new QPushButton(QStringLiteral("+"), box);
+    remove = new QPushButton(QStringLiteral("-"), box);
+    for (QPushButton *b : {add, remove})
+        b->setMaximumWidth(30);
+    line->addWidget(chooser, 1);
+    line->addWidget(add);
+    line->addWidget(remove);
+    return line;
+}
+
 bool hasDigit(const QString &text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
@@ -82,38 +114,66 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
 {
     setObjectName(QStringLiteral("TFrmPacientes"));
     setWindowTitle(InitialCaption);
-    TableObject &patients = dados.TblPacientes();
 
-    // The button row -----------------------------------------------------------------------------
-    m_toolbar = new RecordToolbar(patients, dialogs, this,
-                                  {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar,
-                                   RecordToolbar::Excluir, RecordToolbar::Atualizar, RecordToolbar::Sair});
-    QPushButton *print = m_toolbar->addButton(QStringLiteral("Imprimir"));
+    m_toolbar = buttonRow();
+    QGroupBox *data = dataBox();
+    // Beside "Dados": the photo, the two pictures, "Informações", "Convênios", "Especialistas".
+    auto *top = new QHBoxLayout;
+    top->addLayout(picturesBlock());
+    top->addWidget(informationBox(), 1);
+    auto *side = new QVBoxLayout;
+    side->addLayout(top);
+    side->addWidget(plansBox(), 1);
+    side->addWidget(specialistsBox(), 1);
+    QGroupBox *search = searchBox();
+    QHBoxLayout *bottom = bottomRow();
+    QLabel *note = noteLabel();
+
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(data, 4);
+    middle->addLayout(side, 3);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_toolbar);
+    layout->addLayout(middle, 1);
+    layout->addWidget(search);
+    layout->addLayout(bottom);
+    layout->addWidget(note);
+
+    // Enter in a box does not press a button of the window.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
+    preview = [this](const ReportLayout &layout) { showPreview(layout, this); };
+    resize(1180, 700);
+}
+
+// The button row along the top.
+RecordToolbar *TFrmPacientes::buttonRow()
+{
+    auto *toolbar = new RecordToolbar(m_registry.patients(), m_dialogs, this,
+                                      {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar,
+                                       RecordToolbar::Excluir, RecordToolbar::Atualizar, RecordToolbar::Sair});
+    QPushButton *print = toolbar->addButton(QStringLiteral("Imprimir"));
     print->setObjectName(QStringLiteral("BtImprimir"));
-    m_toolbar->setAction(RecordToolbar::Novo, [this] { novo(); });
-    m_toolbar->setAction(RecordToolbar::Salvar, [this] { salvar(); });
-    m_toolbar->setAction(RecordToolbar::Cancelar, [this] { cancelar(); });
-    m_toolbar->setAction(RecordToolbar::Excluir, [this] { excluir(); });
-    m_toolbar->setAction(RecordToolbar::Atualizar, [this] { atualizar(); });
+    toolbar->setAction(RecordToolbar::Novo, [this] { novo(); });
+    toolbar->setAction(RecordToolbar::Salvar, [this] { salvar(); });
+    toolbar->setAction(RecordToolbar::Cancelar, [this] { cancelar(); });
+    toolbar->setAction(RecordToolbar::Excluir, [this] { excluir(); });
+    toolbar->setAction(RecordToolbar::Atualizar, [this] { atualizar(); });
     connect(print, &QPushButton::clicked, this, &TFrmPacientes::imprimir);
+    return toolbar;
+}
 
-    // "Dados" ------------------------------------------------------------------------------------
-    const auto lineEdit = [this](QWidget *parent, const QString &field, const QString &mask = {}, int maxLength = 0) {
-        auto *e = new QLineEdit(parent);
-        e->setObjectName(QStringLiteral("Ed") + field);
-        if (maxLength > 0)
-            e->setMaxLength(maxLength);
-        if (!mask.isEmpty())
-            e->setInputMask(mask);
-        m_binding->bind(e, field);
-        return e;
-    };
+// "Dados": the patient's fields, one across the group or two side by side, in reading order.
+QGroupBox *TFrmPacientes::dataBox()
+{
     auto *data = new QGroupBox(QStringLiteral("Dados"), this);
     auto *form = new QGridLayout(data);
     form->setVerticalSpacing(3);
     int row = 0;
+    const auto box = [this](QWidget *parent, const QString &field, const QString &mask = {}, int maxLength = 0) {
+        return fieldEdit(parent, *m_binding, field, maxLength, mask);
+    };
     const auto label = [data](const QString &text) { return new QLabel(text, data); };
-    // One field across the group, or two side by side.
     const auto single = [&](const QString &caption, QWidget *field) {
         form->addWidget(label(caption), row, 0);
         form->addWidget(field, row, 1, 1, 3);
@@ -126,35 +186,32 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
         form->addWidget(field2, row, 3);
         ++row;
     };
-    QLineEdit *code = lineEdit(data, QStringLiteral("Codigo"));
-    makeReadOnly(code);
-    code->setMaximumWidth(110);
-    single(QStringLiteral("Código"), code);
-    QLineEdit *name = lineEdit(data, QStringLiteral("Nome"));
+    single(QStringLiteral("Código"), codeBox(data, *m_binding, 110));
+    QLineEdit *name = box(data, QStringLiteral("Nome"));
     typeInUpperCase(name);
     single(QStringLiteral("Nome"), name);
-    single(QStringLiteral("Endereço"), lineEdit(data, QStringLiteral("Endereco")));
-    QLineEdit *cep = lineEdit(data, QStringLiteral("Cep"), QStringLiteral("99999999;_"));
+    single(QStringLiteral("Endereço"), box(data, QStringLiteral("Endereco")));
+    QLineEdit *cep = box(data, QStringLiteral("Cep"), QStringLiteral("99999999;_"));
     cep->installEventFilter(this);
-    pair(QStringLiteral("Cep"), cep, QStringLiteral("Nº"), lineEdit(data, QStringLiteral("Numero")));
-    pair(QStringLiteral("Bairro"), lineEdit(data, QStringLiteral("Bairro")), QStringLiteral("Complemento"),
-         lineEdit(data, QStringLiteral("Complemento")));
-    QLineEdit *state = lineEdit(data, QStringLiteral("Uf"), {}, 2);
+    pair(QStringLiteral("Cep"), cep, QStringLiteral("Nº"), box(data, QStringLiteral("Numero")));
+    pair(QStringLiteral("Bairro"), box(data, QStringLiteral("Bairro")), QStringLiteral("Complemento"),
+         box(data, QStringLiteral("Complemento")));
+    QLineEdit *state = box(data, QStringLiteral("Uf"), {}, 2);
     typeInUpperCase(state);
     state->setMaximumWidth(50);
-    pair(QStringLiteral("Cidade"), lineEdit(data, QStringLiteral("Cidade")), QStringLiteral("UF"), state);
-    pair(QStringLiteral("Telefone"), lineEdit(data, QStringLiteral("Telefone"), QStringLiteral("(99)9999-9999;_")),
-         QStringLiteral("Celular"), lineEdit(data, QStringLiteral("Celular"), QStringLiteral("(99)99999-9999;_")));
-    pair(QStringLiteral("Comercial"), lineEdit(data, QStringLiteral("Comercial"), QStringLiteral("(99)99999-9999;_")),
-         QStringLiteral("Recado"), lineEdit(data, QStringLiteral("Recado"), QStringLiteral("(99)99999-9999;_")));
-    pair(QStringLiteral("Cpf"), lineEdit(data, QStringLiteral("Cpf"), QStringLiteral("999.999.999-99;_"), 14),
-         QStringLiteral("Rg"), lineEdit(data, QStringLiteral("Rg")));
-    single(QStringLiteral("E-mail"), lineEdit(data, QStringLiteral("Email")));
+    pair(QStringLiteral("Cidade"), box(data, QStringLiteral("Cidade")), QStringLiteral("UF"), state);
+    pair(QStringLiteral("Telefone"), box(data, QStringLiteral("Telefone"), QStringLiteral("(99)9999-9999;_")),
+         QStringLiteral("Celular"), box(data, QStringLiteral("Celular"), QStringLiteral("(99)99999-9999;_")));
+    pair(QStringLiteral("Comercial"), box(data, QStringLiteral("Comercial"), QStringLiteral("(99)99999-9999;_")),
+         QStringLiteral("Recado"), box(data, QStringLiteral("Recado"), QStringLiteral("(99)99999-9999;_")));
+    pair(QStringLiteral("Cpf"), box(data, QStringLiteral("Cpf"), QStringLiteral("999.999.999-99;_"), 14), QStringLiteral("Rg"),
+         box(data, QStringLiteral("Rg")));
+    single(QStringLiteral("E-mail"), box(data, QStringLiteral("Email")));
     {
         auto *birth = new QWidget(data);
         auto *line = new QHBoxLayout(birth);
         line->setContentsMargins(0, 0, 0, 0);
-        QLineEdit *dtNasc = lineEdit(birth, QStringLiteral("DtNasc"), QStringLiteral("99/99/9999;_"));
+        QLineEdit *dtNasc = box(birth, QStringLiteral("DtNasc"), QStringLiteral("99/99/9999;_"));
         dtNasc->setMaximumWidth(110);
         connect(dtNasc, &QLineEdit::textEdited, this, &TFrmPacientes::showAge);
         m_age = new QLineEdit(birth);
@@ -165,15 +222,15 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
         line->addWidget(new QLabel(QStringLiteral("Idade:"), birth));
         line->addWidget(m_age);
         line->addStretch();
-        QLineEdit *sex = lineEdit(data, QStringLiteral("Sexo"), {}, 1);
+        QLineEdit *sex = box(data, QStringLiteral("Sexo"), {}, 1);
         typeInUpperCase(sex);
         sex->setMaximumWidth(50);
         pair(QStringLiteral("Dt. Nasc."), birth, QStringLiteral("Sexo"), sex);
     }
-    single(QStringLiteral("Indicação"), lineEdit(data, QStringLiteral("Indicacao")));
-    pair(QStringLiteral("Profissão"), lineEdit(data, QStringLiteral("Profissao")), QStringLiteral("Est. Civil"),
-         lineEdit(data, QStringLiteral("EstadoCivil")));
-    single(QStringLiteral("Nome da mãe"), lineEdit(data, QStringLiteral("Mae")));
+    single(QStringLiteral("Indicação"), box(data, QStringLiteral("Indicacao")));
+    pair(QStringLiteral("Profissão"), box(data, QStringLiteral("Profissao")), QStringLiteral("Est. Civil"),
+         box(data, QStringLiteral("EstadoCivil")));
+    single(QStringLiteral("Nome da mãe"), box(data, QStringLiteral("Mae")));
     form->setColumnStretch(1, 3);
     form->setColumnStretch(3, 2);
     form->setRowStretch(row, 1);
@@ -184,9 +241,12 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
                               "Email", "DtNasc",   "Sexo",    "Indicacao", "Profissao", "EstadoCivil", "Mae"})
         readingOrder << edit(QString::fromLatin1(field));
     setReadingOrder(readingOrder);
+    return data;
+}
 
-    // Beside "Dados": the photo, the two pictures, "Informações", "Convênios", "Especialistas" -----------
-    auto *side = new QVBoxLayout;
+// The photo (a click changes it) and the doors to prescriptions and certificates.
+QHBoxLayout *TFrmPacientes::picturesBlock()
+{
     auto *pictures = new QHBoxLayout;
     m_photo = new QLabel(QStringLiteral("Foto"), this);
     m_photo->setObjectName(QStringLiteral("ImFoto"));
@@ -199,27 +259,22 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     m_photo->installEventFilter(this);
     pictures->addWidget(m_photo);
     auto *documents = new QVBoxLayout;
-    const auto picture = [this](const QString &caption, const QString &objectName, QStyle::StandardPixmap icon) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(objectName);
-        b->setText(caption);
-        b->setIcon(style()->standardIcon(icon));
-        b->setIconSize(QSize(32, 32));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setAutoRaise(true);
-        return b;
-    };
     QToolButton *prescription =
-        picture(QStringLiteral("Receita"), QStringLiteral("ImReceita"), QStyle::SP_FileDialogContentsView);
+        pictureButton(this, QStringLiteral("Receita"), QStringLiteral("ImReceita"), QStyle::SP_FileDialogContentsView);
     QToolButton *certificate =
-        picture(QStringLiteral("Atestado"), QStringLiteral("ImAtestado"), QStyle::SP_FileDialogDetailedView);
+        pictureButton(this, QStringLiteral("Atestado"), QStringLiteral("ImAtestado"), QStyle::SP_FileDialogDetailedView);
     connect(prescription, &QToolButton::clicked, this, &TFrmPacientes::receita);
     connect(certificate, &QToolButton::clicked, this, &TFrmPacientes::atestado);
     documents->addWidget(prescription);
     documents->addWidget(certificate);
     documents->addStretch();
     pictures->addLayout(documents);
+    return pictures;
+}
 
+// "Informações": dates and user of the record, and the next appointment; shown, never typed.
+QGroupBox *TFrmPacientes::informationBox()
+{
     auto *information = new QGroupBox(QStringLiteral("Informações"), this);
     auto *informationForm = new QGridLayout(information);
     informationForm->setVerticalSpacing(2);
@@ -240,27 +295,13 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     shown(3, QStringLiteral("Usuário"), QStringLiteral("Usuario"));
     m_nextAppointment = shown(4, QStringLiteral("Próxima consulta"), {});
     m_nextAppointment->setObjectName(QStringLiteral("EdProximaConsulta"));
-    auto *top = new QHBoxLayout;
-    top->addLayout(pictures);
-    top->addWidget(information, 1);
-    side->addLayout(top);
+    return information;
+}
 
-    const auto chooserLine = [this](QWidget *box, QComboBox *&chooser, const QString &name, QPushButton *&add,
-                                    QPushButton *&remove) {
-        auto *line = new QHBoxLayout;
-        chooser = new QComboBox(box);
-        chooser->setObjectName(name);
-        chooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        chooser->setMinimumContentsLength(18);
-        add = new QPushButton(QStringLiteral("+"), box);
-        remove = new QPushButton(QStringLiteral("-"), box);
-        for (QPushButton *b : {add, remove})
-            b->setMaximumWidth(30);
-        line->addWidget(chooser, 1);
-        line->addWidget(add);
-        line->addWidget(remove);
-        return line;
-    };
+// "Convênios": the patient's plans, with the membership number from the grid's menu, and the
+// SUS card.
+QGroupBox *TFrmPacientes::plansBox()
+{
     auto *plans = new QGroupBox(QStringLiteral("Convênios"), this);
     auto *plansLayout = new QVBoxLayout(plans);
     QPushButton *addPlan = nullptr;
@@ -272,7 +313,7 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     connect(removePlan, &QPushButton::clicked, this, &TFrmPacientes::excluirConvenio);
     m_planGrid = linkGrid(plans, QStringLiteral("GrdConvenios"));
     m_planModel = new DataGridModel(
-        dados.SqlPacConv(),
+        m_dados.SqlPacConv(),
         {{QStringLiteral("Convenio"), QStringLiteral("Convênio")}, {QStringLiteral("Matricula"), QStringLiteral("Matrícula")}},
         this);
     m_planModel->attach(m_planGrid);
@@ -288,10 +329,14 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     plansLayout->addWidget(m_planGrid);
     auto *sus = new QHBoxLayout;
     sus->addWidget(new QLabel(QStringLiteral("Cartão SUS"), plans));
-    sus->addWidget(lineEdit(plans, QStringLiteral("CartaoSus")));
+    sus->addWidget(fieldEdit(plans, *m_binding, QStringLiteral("CartaoSus")));
     plansLayout->addLayout(sus);
-    side->addWidget(plans, 1);
+    return plans;
+}
 
+// "Especialistas": the patient's specialists.
+QGroupBox *TFrmPacientes::specialistsBox()
+{
     auto *specialists = new QGroupBox(QStringLiteral("Especialistas"), this);
     auto *specialistsLayout = new QVBoxLayout(specialists);
     QPushButton *addSpecialist = nullptr;
@@ -304,12 +349,15 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     connect(removeSpecialist, &QPushButton::clicked, this, &TFrmPacientes::excluirEspecialista);
     m_specialistGrid = linkGrid(specialists, QStringLiteral("GrdEspecialistas"));
     m_specialistModel =
-        new DataGridModel(dados.SqlPacEsp(), {{QStringLiteral("Especialista"), QStringLiteral("Especialista")}}, this);
+        new DataGridModel(m_dados.SqlPacEsp(), {{QStringLiteral("Especialista"), QStringLiteral("Especialista")}}, this);
     m_specialistModel->attach(m_specialistGrid);
     specialistsLayout->addWidget(m_specialistGrid);
-    side->addWidget(specialists, 1);
+    return specialists;
+}
 
-    // "Pesquisa" ---------------------------------------------------------------------------------
+// "Pesquisa": by name, by code, by moving through the list, by registration day.
+QGroupBox *TFrmPacientes::searchBox()
+{
     auto *search = new QGroupBox(QStringLiteral("Pesquisa"), this);
     auto *searchLayout = new QHBoxLayout(search);
     m_nameSearch = new LookupBox(search);
@@ -317,7 +365,7 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     m_nameSearch->setMinimumWidth(260);
     m_nameSearch->setToolTip(QStringLiteral("Pacientes da lista"));
     typeInUpperCase(m_nameSearch);
-    m_nameList = std::make_unique<TableObject>(*findDeclaration(QStringLiteral("TblPacientes")), dados.runner());
+    m_nameList = std::make_unique<TableObject>(*findDeclaration(QStringLiteral("TblPacientes")), m_dados.runner());
     m_nameList->open();
     m_nameSearch->setModel(new DataGridModel(*m_nameList, {{QStringLiteral("Nome"), QStringLiteral("Nome")}}, m_nameSearch));
     connect(m_nameSearch, &LookupBox::searchRequested, this, &TFrmPacientes::searchNames);
@@ -335,7 +383,7 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     m_codeSearch->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,18}")), m_codeSearch));
     m_codeSearch->setMaximumWidth(90);
     connect(m_codeSearch, &QLineEdit::textEdited, this, &TFrmPacientes::searchCode);
-    m_navigator = new RecordToolbar(patients, dialogs, search,
+    m_navigator = new RecordToolbar(m_registry.patients(), m_dialogs, search,
                                     {RecordToolbar::First, RecordToolbar::Prior, RecordToolbar::Next, RecordToolbar::Last});
     const std::pair<RecordToolbar::Button, QString> moves[] = {{RecordToolbar::First, QStringLiteral("Primeiro")},
                                                                {RecordToolbar::Prior, QStringLiteral("Anterior")},
@@ -362,17 +410,28 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
             seleciona();
         });
     }
-    auto *dateBox = new QGroupBox(QStringLiteral("Data Cadastro"), search);
+    QGroupBox *dateBox = registrationDateBox(search);
+    searchLayout->addWidget(new QLabel(QStringLiteral("Nome"), search));
+    searchLayout->addWidget(m_nameSearch, 2);
+    searchLayout->addWidget(new QLabel(QStringLiteral("Código"), search));
+    searchLayout->addWidget(m_codeSearch);
+    searchLayout->addWidget(m_navigator);
+    searchLayout->addWidget(dateBox);
+    return search;
+}
+
+// "Data Cadastro": the patients registered on one day.
+QGroupBox *TFrmPacientes::registrationDateBox(QWidget *parent)
+{
+    auto *dateBox = new QGroupBox(QStringLiteral("Data Cadastro"), parent);
     auto *dateLayout = new QHBoxLayout(dateBox);
     m_registrationDate = new QDateEdit(dateBox);
     m_registrationDate->setObjectName(QStringLiteral("DtCadastro"));
     m_registrationDate->setCalendarPopup(true);
     m_registrationDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_registrationDate->setDate(dados.clock().today());
-    auto *ok = new QPushButton(QStringLiteral("Ok"), dateBox);
-    ok->setObjectName(QStringLiteral("BtFiltrarCadastro"));
-    auto *clear = new QPushButton(QStringLiteral("Limpar"), dateBox);
-    clear->setObjectName(QStringLiteral("BtLimparFiltro"));
+    m_registrationDate->setDate(m_dados.clock().today());
+    auto *ok = namedButton(dateBox, QStringLiteral("Ok"), QStringLiteral("BtFiltrarCadastro"));
+    auto *clear = namedButton(dateBox, QStringLiteral("Limpar"), QStringLiteral("BtLimparFiltro"));
     m_filterStatus = new QLabel(NoFilter, dateBox);
     m_filterStatus->setObjectName(QStringLiteral("LbFiltro"));
     m_filterStatus->setMinimumWidth(170);
@@ -382,18 +441,15 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     dateLayout->addWidget(ok);
     dateLayout->addWidget(clear);
     dateLayout->addWidget(m_filterStatus);
-    searchLayout->addWidget(new QLabel(QStringLiteral("Nome"), search));
-    searchLayout->addWidget(m_nameSearch, 2);
-    searchLayout->addWidget(new QLabel(QStringLiteral("Código"), search));
-    searchLayout->addWidget(m_codeSearch);
-    searchLayout->addWidget(m_navigator);
-    searchLayout->addWidget(dateBox);
+    return dateBox;
+}
 
-    // The bottom row -----------------------------------------------------------------------------
+// The bottom row: the patient's other windows, then the pending and transfer buttons.
+QHBoxLayout *TFrmPacientes::bottomRow()
+{
     auto *bottom = new QHBoxLayout;
     const auto bottomButton = [this, bottom](const QString &caption, const QString &objectName, void (TFrmPacientes::*slot)()) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(objectName);
+        QPushButton *b = namedButton(this, caption, objectName);
         connect(b, &QPushButton::clicked, this, slot);
         bottom->addWidget(b);
         return b;
@@ -408,28 +464,19 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
     m_transfer = bottomButton(QString(), QStringLiteral("BtTransferir"), &TFrmPacientes::transferir);
     setTransfer(Transfer::ToInactive, QStringLiteral("Transferir para pacientes inativos"));
     setPendingDirection(Pending::Include);
+    return bottom;
+}
+
+// The note under the window, in a smaller letter.
+QLabel *TFrmPacientes::noteLabel()
+{
     auto *note = new QLabel(
         QStringLiteral("Altere em configurações administrativas o modo que o Quelvara Pro gerencia os pacientes"), this);
     note->setObjectName(QStringLiteral("LbNota"));
     QFont small = note->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     note->setFont(small);
-
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(data, 4);
-    middle->addLayout(side, 3);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_toolbar);
-    layout->addLayout(middle, 1);
-    layout->addWidget(search);
-    layout->addLayout(bottom);
-    layout->addWidget(note);
-
-    // Enter in a box does not press a button of the window.
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
-    preview = [this](const ReportLayout &layout) { showPreview(layout, this); };
-    resize(1180, 700);
+    return note;
 }
 
 TFrmPacientes::~TFrmPacientes() = default;

@@ -12,6 +12,8 @@
 
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -120,6 +122,17 @@ protected:
 private:
     enum class Transfer { ToInactive, ToActive };
     enum class Pending { Include, Remove };
+    // The window's parts, built in reading order.
+    RecordToolbar *buttonRow();
+    QGroupBox *dataBox();
+    QHBoxLayout *picturesBlock();
+    QGroupBox *informationBox();
+    QGroupBox *plansBox();
+    QGroupBox *specialistsBox();
+    QGroupBox *searchBox();
+    QGroupBox *registrationDateBox(QWidget *parent);
+    QHBoxLayout *bottomRow();
+    QLabel *noteLabel();
     void setTransfer(Transfer direction, const QString &caption);
     void setPendingDirection(Pending direction);
     // The checks and stamps of "Salvar", without its notice: the patient saved, or false with the
