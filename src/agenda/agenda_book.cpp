@@ -167,12 +167,9 @@ void AgendaBook::gerahorarios(qlonglong especialista, const QDate &data)
     AgendaDayLock lock(runner, m_dados.connectionSettings().database);
     if (runner.inTransaction() || !lock.acquire(especialista, data))
         return;
-    if (!runner.beginTransaction())
+    Transaction transaction(runner);
+    if (!transaction.isOpen() || dayHasRows(especialista, data).value_or(true))
         return;
-    if (dayHasRows(especialista, data).value_or(true)) {
-        runner.rollback();
-        return;
-    }
     for (const QTime &slot : times) {
         if (!agenda.append())
             continue;
@@ -185,8 +182,7 @@ void AgendaBook::gerahorarios(qlonglong especialista, const QDate &data)
         agenda.setValue(QStringLiteral("Paciente"), QStringLiteral(""));
         agenda.post(); // a slot that cannot be written is left out; the others go on
     }
-    if (!runner.commit())
-        runner.rollback();
+    transaction.commit();
 }
 
 // Loaders -----------------------------------------------------------------------------------------
@@ -652,7 +648,9 @@ bool AgendaBook::guardBooking(TableObject &agenda)
             m_declined = true;
             return false;
         }
-        if (!runner.beginTransaction()) {
+        m_write.emplace(runner);
+        if (!m_write->isOpen()) {
+            m_write.reset();
             m_writeLock.release();
             return false;
         }
@@ -680,10 +678,9 @@ bool AgendaBook::guardBooking(TableObject &agenda)
         if (unseen.isEmpty()) {
             if (gone || taken)
                 return rebook(agenda);
-            m_writeOpen = true; // the row is written, and committed by the after-save hook
-            return true;
+            return true; // the row is written, and committed by the after-save hook
         }
-        runner.rollback();
+        m_write.reset();
         m_writeLock.release();
         if (!m_dialogs.question(DoubleBookingQuestion)) {
             m_declined = true;
@@ -714,16 +711,15 @@ bool AgendaBook::rebook(TableObject &agenda)
                             .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                         values);
     if (!q) {
-        runner.rollback();
+        m_write.reset();
         m_writeLock.release();
         agenda.cancel();
         return false;
     }
     const QVariant code = q->lastInsertId();
     m_dados.log(agenda, QStringLiteral("salvar"), code.toString());
-    const bool committed = runner.commit();
-    if (!committed)
-        runner.rollback();
+    const bool committed = m_write->commit();
+    m_write.reset();
     m_writeLock.release();
     agenda.cancel();
     if (committed) {
@@ -735,17 +731,11 @@ bool AgendaBook::rebook(TableObject &agenda)
 
 void AgendaBook::endWrite(bool commit)
 {
-    if (!m_writeOpen)
+    if (!m_write)
         return;
-    m_writeOpen = false;
-    const SqlRunner &runner = m_dados.runner();
-    if (commit) {
-        m_lastCommitted = runner.commit();
-        if (!m_lastCommitted)
-            runner.rollback();
-    } else {
-        runner.rollback();
-    }
+    if (commit)
+        m_lastCommitted = m_write->commit();
+    m_write.reset(); // rolls back what was not committed
     m_writeLock.release();
 }
 

@@ -13,6 +13,7 @@
 // when it finds a booking the person has not seen yet, the lock is given back, the question
 // asked, and the check made again.
 #include "data/filter.h"
+#include "data/transaction.h"
 
 #include <QDate>
 #include <QHash>
@@ -173,7 +174,7 @@ private:
     int m_lockWait = 10;
 
     AgendaDayLock m_writeLock;
-    bool m_writeOpen = false;                           // a booking's transaction is open under m_writeLock
+    std::optional<Transaction> m_write;                 // a booking's transaction, open under m_writeLock
     bool m_lastCommitted = true;                        // the last booking's transaction was committed
     bool m_declined = false;                            // the last save stopped at a "No" to the double-booking question
     Bookings m_agreed;                                  // bookings at the time that the person has agreed to book beside

@@ -1,6 +1,7 @@
 #include "agenda/session_series.h"
 
 #include "data/dm_dados.h"
+#include "data/series_writer.h"
 
 #include "domain/formats.h"
 
@@ -34,34 +35,23 @@ bool writeSessionSeries(TDmDados &dados, qlonglong paciente, const QList<Planned
 {
     if (sessions.isEmpty())
         return true;
-    const SqlRunner &runner = dados.runner();
     TableObject &sessoes = dados.TblSessoes();
-    QString why;
-    bool written = sessoes.checkBrowseMode() && runner.beginTransaction(&why);
-    if (written) {
-        for (const PlannedSession &session : sessions) {
-            written = sessoes.append() && sessoes.setValue(QStringLiteral("Paciente"), paciente) &&
-                      sessoes.setValue(QStringLiteral("Sessao"), session.sessao) &&
-                      sessoes.setValue(QStringLiteral("Data"), session.data) &&
-                      sessoes.setValue(QStringLiteral("Finalizada"), 0) && sessoes.post();
-            if (!written) {
-                why = sessoes.lastError();
-                sessoes.cancel();
-                break;
-            }
-        }
-        if (written)
-            written = runner.commit(&why);
-        else
-            runner.rollback();
-    } else if (why.isEmpty()) {
-        why = sessoes.lastError();
+    if (!sessoes.checkBrowseMode()) {
+        if (error)
+            *error = sessoes.lastError();
+        return false;
     }
-    // The rows as the server has them, in the table's order.
-    sessoes.reload();
-    if (!written && error)
-        *error = why;
-    return written;
+    const SeriesWritten result = writeSeries(
+        dados.runner(), sessoes, int(sessions.size()),
+        [&](int k) {
+            return sessoes.setValue(QStringLiteral("Paciente"), paciente) &&
+                   sessoes.setValue(QStringLiteral("Sessao"), sessions[k].sessao) &&
+                   sessoes.setValue(QStringLiteral("Data"), sessions[k].data) && sessoes.setValue(QStringLiteral("Finalizada"), 0);
+        },
+        SeriesNoun{QStringLiteral("sessão"), QStringLiteral("sessões")});
+    if (!result.written && error)
+        *error = result.notice.isEmpty() ? result.error : result.notice;
+    return result.written;
 }
 
 } // namespace quelvara

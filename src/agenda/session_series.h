@@ -32,8 +32,8 @@ struct PlannedSession {
 std::optional<QList<PlannedSession>> plannedSessions(const SessionSeries &series);
 
 // Writes the sessions of a patient through the sessions table (each save with its audit line), all
-// in one transaction: the whole series, or — when a save is refused — none of it, with the
-// database's message in error.
+// in one transaction: the whole series, or — when a save is refused or the connection fails —
+// none of it, with the database's message (or what the person must be told) in error.
 bool writeSessionSeries(TDmDados &dados, qlonglong paciente, const QList<PlannedSession> &sessions, QString *error = nullptr);
 
 } // namespace quelvara

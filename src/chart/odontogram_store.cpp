@@ -1,6 +1,7 @@
 #include "chart/odontogram_store.h"
 
 #include "data/dm_dados.h"
+#include "data/transaction.h"
 
 #include <QSqlQuery>
 
@@ -80,7 +81,8 @@ bool OdontogramStore::addMark(qlonglong patient, const ChartMark &mark, int toot
 
 bool OdontogramStore::ensureChartRow(const SqlRunner &runner, TableObject &odonto, qlonglong patient, QString *error)
 {
-    if (!runner.beginTransaction(error))
+    Transaction transaction(runner, error);
+    if (!transaction.isOpen())
         return false;
     // Stations opening the same patient's chart wait here for each other.
     const bool locked =
@@ -99,11 +101,7 @@ bool OdontogramStore::ensureChartRow(const SqlRunner &runner, TableObject &odont
             odonto.cancel();
         }
     }
-    if (ok)
-        ok = runner.commit(error);
-    if (!ok)
-        runner.rollback();
-    return ok;
+    return ok && transaction.commit(error);
 }
 
 bool OdontogramStore::openChartRow(qlonglong patient, QString *error)

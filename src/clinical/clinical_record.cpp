@@ -2,6 +2,7 @@
 
 #include "data/dm_dados.h"
 #include "data/filter.h"
+#include "data/transaction.h"
 
 #include <QSqlQuery>
 
@@ -25,28 +26,25 @@ bool openClinicalRecord(TDmDados &dados, qlonglong patient, QString *error)
 
     const SqlRunner &sql = dados.runner();
     QString why;
-    if (!sql.beginTransaction(&why))
+    Transaction transaction(sql, &why);
+    if (!transaction.isOpen())
         return fail(why);
     // The patient's row, locked: a second station opening the same record waits here and then
     // finds the row the first one made.
     auto locked = sql.run(QStringLiteral("SELECT `Codigo` FROM `pacientes` WHERE `Codigo` = ? FOR UPDATE"), {patient}, &why);
     auto existing = locked ? sql.run(QStringLiteral("SELECT COUNT(*) FROM `prontuario` WHERE `Paciente` = ?"), {patient}, &why)
                            : std::nullopt;
-    if (!existing || !existing->next()) {
-        sql.rollback();
+    if (!existing || !existing->next())
         return fail(why);
-    }
     if (existing->value(0).toLongLong() == 0) {
         if (!records.append() || !records.setValue(QStringLiteral("Paciente"), patient) ||
             !records.setValue(QStringLiteral("Especialista"), dados.session().CurrentUserCode) || !records.post()) {
             why = records.lastError();
             records.cancel();
-            sql.rollback();
             return fail(why);
         }
     }
-    if (!sql.commit(&why)) {
-        sql.rollback();
+    if (!transaction.commit(&why)) {
         records.setFilter(ofPatient);
         return fail(why);
     }

@@ -8,6 +8,34 @@
 
 namespace quelvara {
 
+namespace {
+// The save rules of a table, on its shared table object and on every one of its own.
+void addSaveRules(TableObject &table, const Clock &clock, const Session &session)
+{
+    if (table.objectName() == QLatin1String("TblFinanceiro")) {
+        // The cash book's save rule, whichever window books the entry: the time of booking and
+        // the user who booked it are set when the entry is first saved and never changed
+        // afterwards.
+        table.addBeforeSave([&clock, &session](TableObject &entry) {
+            if (entry.state() == TableObject::State::Insert) {
+                const QTime now = clock.time();
+                entry.setValue(QStringLiteral("Hora"), QTime(now.hour(), now.minute(), now.second()));
+                entry.setValue(QStringLiteral("Usuario"), session.CurrentUserName);
+            }
+            return true;
+        });
+    } else if (table.objectName() == QLatin1String("TblPlanoContas")) {
+        // Account names are kept in capitals.
+        table.addBeforeSave([](TableObject &account) {
+            const QString name = account.value(QStringLiteral("Conta")).toString();
+            if (name != name.toUpper())
+                account.setValue(QStringLiteral("Conta"), name.toUpper());
+            return true;
+        });
+    }
+}
+} // namespace
+
 TDmDados::TDmDados(const InstallationSettings &settings, UserMessages &messages, const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
@@ -34,23 +62,8 @@ TDmDados::TDmDados(const InstallationSettings &settings, UserMessages &messages,
                                "sistema.  Esteja certo ao ativá-la."));
         return true;
     });
-    // The cash book's save rule, whichever window books the entry: the time of booking and the
-    // user who booked it are set when the entry is first saved and never changed afterwards.
-    TblFinanceiro().addBeforeSave([this](TableObject &entry) {
-        if (entry.state() == TableObject::State::Insert) {
-            const QTime now = m_clock.time();
-            entry.setValue(QStringLiteral("Hora"), QTime(now.hour(), now.minute(), now.second()));
-            entry.setValue(QStringLiteral("Usuario"), m_session.CurrentUserName);
-        }
-        return true;
-    });
-    // Account names are kept in capitals.
-    TblPlanoContas().addBeforeSave([](TableObject &account) {
-        const QString name = account.value(QStringLiteral("Conta")).toString();
-        if (name != name.toUpper())
-            account.setValue(QStringLiteral("Conta"), name.toUpper());
-        return true;
-    });
+    addSaveRules(TblFinanceiro(), m_clock, m_session);
+    addSaveRules(TblPlanoContas(), m_clock, m_session);
 }
 
 TDmDados::~TDmDados() = default;
@@ -83,6 +96,7 @@ std::unique_ptr<TableObject> TDmDados::newTableObject(const QString &objectName)
         return nullptr;
     auto table = std::make_unique<TableObject>(*declaration, m_runner);
     m_audit.attach(*table);
+    addSaveRules(*table, m_clock, m_session);
     if (!table->open())
         return nullptr;
     return table;

@@ -39,12 +39,9 @@ public:
     QSqlDatabase database() const { return m_connection(); }
     Failure lastFailure() const { return m_shared->failure; }
 
-    // One transaction on the connection (copies of this runner share it). A statement that
-    // fails inside it with a deadlock or a broken connection has lost the whole transaction:
-    // commit() then fails too.
-    bool beginTransaction(QString *error = nullptr) const;
-    bool commit(QString *error = nullptr) const;
-    void rollback() const;
+    // One transaction on the connection (copies of this runner share it), opened and closed only
+    // through a Transaction guard (data/transaction.h). A statement that fails inside it with a
+    // deadlock or a broken connection has lost the whole transaction: the commit then fails too.
     bool inTransaction() const { return m_shared->inTransaction; }
     // After a commit whose outcome is unknown: waits until the server has finished with the
     // broken connection (its transaction is then committed or rolled back for good), so that
@@ -65,6 +62,11 @@ public:
     int lastErrorCode() const { return m_shared->lastErrorCode; }
 
 private:
+    friend class Transaction;
+    bool beginTransaction(QString *error = nullptr) const;
+    bool commit(QString *error = nullptr) const;
+    void rollback() const;
+
     struct Shared {
         bool inTransaction = false;
         bool transactionLost = false;

@@ -908,15 +908,15 @@ QString notWrittenText(bool deleting)
 }
 } // namespace
 
-bool TableObject::beginWrite(bool &own)
+bool TableObject::beginWrite(std::optional<Transaction> &own)
 {
-    own = !m_runner.inTransaction();
-    if (!own)
+    if (m_runner.inTransaction())
         return true;
     QString error;
-    if (m_runner.beginTransaction(&error))
+    own.emplace(m_runner, &error);
+    if (own->isOpen())
         return true;
-    own = false;
+    own.reset();
     if (m_runner.lastFailure() == SqlRunner::Failure::Unreachable)
         fail(NotAnsweringText, Failure::ConnectionLost);
     else
@@ -924,11 +924,11 @@ bool TableObject::beginWrite(bool &own)
     return false;
 }
 
-void TableObject::failWrite(const QString &error, bool deleting, bool own)
+void TableObject::failWrite(const QString &error, bool deleting, std::optional<Transaction> &own)
 {
     const SqlRunner::Failure why = m_runner.lastFailure();
     if (own)
-        m_runner.rollback();
+        own->rollback();
     // In a transaction, a statement that broke with its connection was rolled back with it.
     if (why == SqlRunner::Failure::OutcomeUnknown)
         fail(notWrittenText(deleting), Failure::ConnectionLost);
@@ -938,10 +938,10 @@ void TableObject::failWrite(const QString &error, bool deleting, bool own)
         fail(error);
 }
 
-bool TableObject::commitWrite(bool deleting, const std::function<std::optional<bool>()> &happened)
+bool TableObject::commitWrite(Transaction &own, bool deleting, const std::function<std::optional<bool>()> &happened)
 {
     QString error;
-    if (m_runner.commit(&error))
+    if (own.commit(&error))
         return true;
     switch (m_runner.lastFailure()) {
     case SqlRunner::Failure::OutcomeUnknown:
@@ -964,6 +964,15 @@ bool TableObject::commitWrite(bool deleting, const std::function<std::optional<b
         fail(error);
         return false;
     }
+}
+
+std::optional<bool> TableObject::lastPostStored()
+{
+    if (m_keyField < 0 || m_lastPostKey.isNull())
+        return std::nullopt;
+    bool missing = false;
+    const auto holds = rowHolds(m_lastPostFields, m_lastPostValues, m_lastPostKey, &missing);
+    return missing ? std::optional<bool>(false) : holds;
 }
 
 // Whether the row (by key; the single row of a table without key) holds the values of fields as
@@ -1104,7 +1113,7 @@ bool TableObject::post()
     }
 
     if (!sql.isEmpty()) {
-        bool own = false;
+        std::optional<Transaction> own;
         if (!beginWrite(own)) {
             runHooks(m_saveFailed);
             return false;
@@ -1124,14 +1133,14 @@ bool TableObject::post()
             const auto holds = rowHolds(changed, m_editRow, key, &missing);
             if (!holds || !*holds) {
                 if (own)
-                    m_runner.rollback();
+                    own->rollback();
                 if (holds || missing)
                     showRowAsStored(missing ? Failure::DeletedElsewhere : Failure::ChangedElsewhere);
                 runHooks(m_saveFailed);
                 return false;
             }
         }
-        if (own && !commitWrite(false, [&]() -> std::optional<bool> {
+        if (own && !commitWrite(*own, false, [&]() -> std::optional<bool> {
                 if (inserting && m_keyField < 0)
                     return std::nullopt;
                 bool missing = false;
@@ -1142,6 +1151,9 @@ bool TableObject::post()
             return false;
         }
     }
+    m_lastPostKey = key;
+    m_lastPostFields = changed;
+    m_lastPostValues = m_editRow;
     Row saved = m_editRow;
     if (m_keyField >= 0) {
         if (const auto reread = readRowByKey(key)) {
@@ -1211,7 +1223,7 @@ bool TableObject::remove()
         return false;
     }
     const QVariant key = m_keyField >= 0 ? m_rows[m_current][m_keyField] : QVariant();
-    bool own = false;
+    std::optional<Transaction> own;
     if (!beginWrite(own))
         return false;
     QString error;
@@ -1228,7 +1240,7 @@ bool TableObject::remove()
     }
     if (q->numRowsAffected() == 0) {
         if (own)
-            m_runner.rollback();
+            own->rollback();
         showRowAsStored(Failure::DeletedElsewhere);
         return false;
     }
@@ -1236,12 +1248,12 @@ bool TableObject::remove()
     // deleted, and never without it.
     if (!runHooks(m_afterDelete)) {
         if (own)
-            m_runner.rollback();
+            own->rollback();
         if (m_failure == Failure::None)
             fail(QStringLiteral("a exclusão foi desfeita"));
         return false;
     }
-    if (own && !commitWrite(true, [&]() -> std::optional<bool> {
+    if (own && !commitWrite(*own, true, [&]() -> std::optional<bool> {
             bool missing = false;
             const auto holds = rowHolds({}, {}, key, &missing);
             return missing ? std::optional<bool>(true) : (holds ? std::optional<bool>(false) : std::nullopt);

@@ -19,6 +19,7 @@
 #include "data/filter.h"
 #include "data/sql_runner.h"
 #include "data/table_declaration.h"
+#include "data/transaction.h"
 
 #include <QHash>
 #include <QObject>
@@ -140,6 +141,10 @@ public:
                m_failure == Failure::ConnectionLost;
     }
     void clearFailure() { m_failure = Failure::None; }
+    // Whether the row the last successful post wrote is stored as it was written, found by its
+    // key and the values the post gave it: for a transaction whose commit lost its answer (once
+    // the server is done with the lost connection). Nothing when that cannot be told.
+    std::optional<bool> lastPostStored();
 
     // Hooks -------------------------------------------------------------------------------
     // Before an edit begins; before a save writes (an insert or an edit); when a save failed;
@@ -232,11 +237,11 @@ private:
         m_failure = kind;
     }
     // Writing: a transaction of the table object's own unless one is already open.
-    bool beginWrite(bool &own);
-    void failWrite(const QString &error, bool deleting, bool own);
+    bool beginWrite(std::optional<Transaction> &own);
+    void failWrite(const QString &error, bool deleting, std::optional<Transaction> &own);
     // Commits the own transaction; when the commit's answer was lost, happened() reads the row
     // back to learn whether it took place.
-    bool commitWrite(bool deleting, const std::function<std::optional<bool>()> &happened);
+    bool commitWrite(Transaction &own, bool deleting, const std::function<std::optional<bool>()> &happened);
     std::optional<bool> rowHolds(const QList<int> &fields, const Row &values, const QVariant &key, bool *missing);
     QString sameValue(int field, const QVariant &value, QVariantList &binds) const;
     // After a save or delete found the row changed or deleted elsewhere: the edit is dropped and
@@ -275,6 +280,9 @@ private:
     Row m_editRow;
     QSet<int> m_changed;
     int m_insertedAt = -1;
+    QVariant m_lastPostKey;
+    QList<int> m_lastPostFields;
+    Row m_lastPostValues;
     QString m_error;
     Failure m_failure = Failure::None;
 

@@ -5,7 +5,7 @@
 #include "domain/formats.h"
 #include "finance/amounts.h"
 #include "finance/lookups.h"
-#include "finance/transaction.h"
+#include "data/transaction.h"
 
 #include <cmath>
 
@@ -216,7 +216,7 @@ std::optional<qlonglong> Budget::createTreatment(QString *error)
     if (!budgets.hasCurrentRow())
         return std::nullopt;
     openItems();
-    Transaction transaction(m_dados, error);
+    Transaction transaction(m_dados.runner(), error);
     if (!transaction.isOpen())
         return std::nullopt;
     // Nothing of a failed attempt stays: the transaction is rolled back, then the table objects

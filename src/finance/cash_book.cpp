@@ -2,7 +2,7 @@
 
 #include "data/dm_dados.h"
 #include "finance/amounts.h"
-#include "finance/transaction.h"
+#include "data/transaction.h"
 
 #include <cmath>
 
@@ -116,7 +116,7 @@ CashBook::SplitResult CashBook::splitCommission(qint64 parts, Money valueRead, q
         return SplitResult::Failed;
     }
     const qlonglong code = entries.key();
-    Transaction transaction(m_dados, error);
+    Transaction transaction(m_dados.runner(), error);
     if (!transaction.isOpen())
         return SplitResult::Failed;
     // The entry as it is now, locked until the split is written: two stations cannot split it twice.
@@ -194,7 +194,7 @@ bool CashBook::deleteRegister(QString *error)
         return false;
     }
     const qlonglong code = registers.key();
-    Transaction transaction(m_dados, error);
+    Transaction transaction(m_dados.runner(), error);
     if (!transaction.isOpen())
         return false;
     if (!m_dados.runner().run(QStringLiteral("SELECT `Codigo` FROM `caixas` WHERE `Codigo` = ? FOR UPDATE"), {code}, error) ||

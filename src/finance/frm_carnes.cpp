@@ -313,9 +313,9 @@ void TFrmCarnes::gerar()
         if (const auto parts = splitAmount(total, series.instalments.size()))
             for (int k = 0; k < series.instalments.size(); ++k)
                 series.instalments[k].value = parts->at(k);
-    QString error;
-    if (!m_instalments.generate(m_treatment, series, &error))
-        m_dialogs.message(QStringLiteral("não consegui gerar as parcelas.  tente de novo."));
+    if (const SeriesWritten result = m_instalments.generate(m_treatment, series); !result.written)
+        m_dialogs.message(result.notice.isEmpty() ? QStringLiteral("não consegui gerar as parcelas.  tente de novo.")
+                                                  : result.notice);
     showInstalments();
 }
 
@@ -351,6 +351,7 @@ void TFrmCarnes::pay(qlonglong instalment, bool seenPaid)
         QString error;
         switch (m_instalments.pay(instalment, seenPaid, *cashRegister, &error)) {
         case Instalments::Payment::Paid:
+            m_dados.TblFinanceiro().refresh(); // the payment's cash-book entry
             break;
         case Instalments::Payment::AlreadyPaid:
             m_dialogs.message(instalmentAlreadyPaidMessage());

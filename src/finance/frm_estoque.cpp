@@ -200,6 +200,8 @@ void TFrmEstoque::retirar()
         w.responsible = m_responsible->currentIndex() >= 0 ? m_responsible->currentText() : QString();
         switch (Stock(m_dados).withdraw(w)) {
         case WithdrawalResult::Done:
+            if (!m_dados.TblMateriais().isEditing())
+                m_dados.TblMateriais().refresh(); // the material's new stock
             m_dialogs.message(QStringLiteral("baixa realizada com sucesso"));
             break;
         case WithdrawalResult::MoreThanInStock:

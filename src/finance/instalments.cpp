@@ -1,9 +1,10 @@
 #include "finance/instalments.h"
 
 #include "data/dm_dados.h"
+#include "data/series_writer.h"
 #include "domain/clock.h"
 #include "finance/amounts.h"
-#include "finance/transaction.h"
+#include "data/transaction.h"
 #include "reports/clinic_data.h"
 #include "reports/clinic_header.h"
 #include "reports/memory_rows.h"
@@ -91,34 +92,19 @@ Instalments::Instalments(TDmDados &dados)
 {
 }
 
-bool Instalments::generate(qlonglong treatment, const InstalmentSeries &series, QString *error)
+SeriesWritten Instalments::generate(qlonglong treatment, const InstalmentSeries &series)
 {
     if (treatment <= 0 || !series.ok())
-        return false;
-    Transaction transaction(m_dados, error);
-    if (!transaction.isOpen())
-        return false;
+        return {};
     TableObject &instalments = m_dados.TblParcelas();
-    for (const Instalment &i : series.instalments) {
-        const bool set = instalments.append() && instalments.setValue(QStringLiteral("Vencimento"), i.dueDate) &&
-                         instalments.setValue(QStringLiteral("Valor"), i.value.toDouble()) &&
-                         instalments.setValue(QStringLiteral("Parcela"), i.label) &&
-                         instalments.setValue(QStringLiteral("Pago"), 0) &&
-                         instalments.setValue(QStringLiteral("Tratamento"), treatment) &&
-                         instalments.setValue(QStringLiteral("Barras"), i.barcode);
-        if (!set || !instalments.post()) {
-            setError(error, instalments.lastError());
-            instalments.cancel();
-            transaction.rollback();
-            instalments.refresh();
-            return false;
-        }
-    }
-    if (!transaction.commit(error)) {
-        instalments.refresh();
-        return false;
-    }
-    return true;
+    return writeSeries(m_dados.runner(), instalments, int(series.instalments.size()), [&](int k) {
+        const Instalment &i = series.instalments[k];
+        return instalments.setValue(QStringLiteral("Vencimento"), i.dueDate) &&
+               instalments.setValue(QStringLiteral("Valor"), i.value.toDouble()) &&
+               instalments.setValue(QStringLiteral("Parcela"), i.label) && instalments.setValue(QStringLiteral("Pago"), 0) &&
+               instalments.setValue(QStringLiteral("Tratamento"), treatment) &&
+               instalments.setValue(QStringLiteral("Barras"), i.barcode);
+    });
 }
 
 QList<InstalmentInfo> Instalments::byBarcode(const QString &barcode, int limit)
@@ -143,11 +129,7 @@ std::optional<InstalmentInfo> Instalments::byCode(qlonglong code)
 
 Instalments::Payment Instalments::pay(qlonglong instalment, bool seenPaid, qlonglong cashRegister, QString *error)
 {
-    TableObject &instalments = m_dados.TblParcelas();
-    TableObject &entries = m_dados.TblFinanceiro();
-    if (instalments.isEditing())
-        instalments.cancel();
-    Transaction transaction(m_dados, error);
+    Transaction transaction(m_dados.runner(), error);
     if (!transaction.isOpen())
         return Payment::Failed;
     // The instalment's row stays locked until the payment is committed or undone: a second
@@ -164,35 +146,31 @@ Instalments::Payment Instalments::pay(qlonglong instalment, bool seenPaid, qlong
     if (!info)
         return Payment::NotFound;
 
+    // Table objects of the payment's own (their saves write the audit lines): the windows' rows
+    // and current rows stay as they are.
+    const auto instalments = m_dados.newTableObject(QStringLiteral("TblParcelas"));
+    const auto entries = m_dados.newTableObject(QStringLiteral("TblFinanceiro"));
+    if (!instalments || !entries)
+        return Payment::Failed;
     const auto fail = [&](TableObject &table) {
         setError(error, table.lastError());
-        instalments.cancel();
-        entries.cancel();
-        transaction.rollback();
-        instalments.refresh();
-        entries.refresh();
-        return Payment::Failed;
+        return Payment::Failed; // the transaction is rolled back on the way out
     };
-    if (!instalments.setFilter(Filter::equals(QStringLiteral("Codigo"), instalment)) || !instalments.hasCurrentRow())
-        return fail(instalments);
-    if (!instalments.edit() || !instalments.setValue(QStringLiteral("Pago"), 1) || !instalments.post())
-        return fail(instalments);
+    if (!instalments->setFilter(Filter::equals(QStringLiteral("Codigo"), instalment)) || !instalments->hasCurrentRow())
+        return fail(*instalments);
+    if (!instalments->edit() || !instalments->setValue(QStringLiteral("Pago"), 1) || !instalments->post())
+        return fail(*instalments);
     const bool set =
-        entries.append() && entries.setValue(QStringLiteral("Valor"), info->value.toDouble()) &&
-        entries.setValue(QStringLiteral("Entrada"), 1) && entries.setValue(QStringLiteral("Data"), m_dados.clock().today()) &&
-        entries.setValue(QStringLiteral("Paciente"), info->patient) &&
-        entries.setValue(
+        entries->append() && entries->setValue(QStringLiteral("Valor"), info->value.toDouble()) &&
+        entries->setValue(QStringLiteral("Entrada"), 1) && entries->setValue(QStringLiteral("Data"), m_dados.clock().today()) &&
+        entries->setValue(QStringLiteral("Paciente"), info->patient) &&
+        entries->setValue(
             QStringLiteral("Descricao"),
             QStringLiteral("pagamento parcela paciente %1 - %2").arg(QString::number(info->patient), info->patientName)) &&
-        entries.setValue(QStringLiteral("Caixa"), cashRegister);
-    if (!set || !entries.post())
-        return fail(entries);
-    if (!transaction.commit(error)) {
-        instalments.refresh();
-        entries.refresh();
-        return Payment::Failed;
-    }
-    return Payment::Paid;
+        entries->setValue(QStringLiteral("Caixa"), cashRegister);
+    if (!set || !entries->post())
+        return fail(*entries);
+    return transaction.commit(error) ? Payment::Paid : Payment::Failed;
 }
 
 std::optional<BookletPrint> Instalments::bookletHeader(qlonglong treatment, QString *error)

@@ -4,6 +4,7 @@
 // paying the same instalment, the second is told it is already paid), the instalments a barcode
 // number finds, and the booklet and instalment report as they print.
 #include "data/filter.h"
+#include "data/series_writer.h"
 #include "domain/instalment_series.h"
 #include "domain/money.h"
 #include "reports/report_layout.h"
@@ -70,8 +71,9 @@ class Instalments {
 public:
     explicit Instalments(TDmDados &dados);
 
-    // Writes the series for the treatment in one transaction: every instalment or none.
-    bool generate(qlonglong treatment, const InstalmentSeries &series, QString *error = nullptr);
+    // Writes the series for the treatment in one transaction: every instalment or none (a commit
+    // whose answer was lost is learned, never repeated). TblParcelas reads its rows again.
+    SeriesWritten generate(qlonglong treatment, const InstalmentSeries &series);
 
     // The instalments (of every treatment) whose barcode is exactly `barcode`, at most `limit`.
     QList<InstalmentInfo> byBarcode(const QString &barcode, int limit = 50);
@@ -81,7 +83,10 @@ public:
     // patient, "pagamento parcela paciente <code> - <name>", the register) in one transaction.
     // `seenPaid` is whether this station showed it paid: when it showed it open and another
     // station has paid it meanwhile, nothing is written and AlreadyPaid is returned. An
-    // instalment shown paid and paid again books the amount again.
+    // instalment shown paid and paid again books the amount again. The payment writes through
+    // statements and table objects of its own: when it is Paid, the instalment's row and the
+    // cash book (TblParcelas, TblFinanceiro) have changed, and a window showing them reads them
+    // again.
     enum class Payment { Paid, AlreadyPaid, NotFound, Failed };
     Payment pay(qlonglong instalment, bool seenPaid, qlonglong cashRegister, QString *error = nullptr);
 

@@ -1,10 +1,11 @@
 #include "finance/promissory_notes.h"
 
 #include "data/dm_dados.h"
+#include "data/series_writer.h"
 #include "domain/amount_in_words.h"
 #include "domain/date_in_words.h"
 #include "finance/amounts.h"
-#include "finance/transaction.h"
+#include "data/transaction.h"
 #include "reports/clinic_data.h"
 #include "reports/memory_rows.h"
 #include "reports/report.h"
@@ -72,38 +73,30 @@ bool PromissoryNotes::generateSeries(int count, NoteSeriesStep step, int dayOrIn
     const QString words = extenso(value).text;
     const QString total = QString::number(count);
 
-    Transaction transaction(m_dados, error);
-    if (!transaction.isOpen())
-        return false;
-    const auto fail = [&] {
-        setError(error, notes.lastError());
-        notes.cancel();
-        transaction.rollback();
-        notes.refresh();
-        notes.locate(QStringLiteral("Codigo"), source);
-        return false;
-    };
-    if (!notes.edit() || !notes.setValue(QStringLiteral("Numero"), QString(QStringLiteral("1/") + total)) || !notes.post())
-        return fail();
-    for (int k = 2; k <= count; ++k) {
-        const QDate due = dates[k - 1];
-        const auto dueWords = DataPorExtenso(due);
-        bool set = notes.append() && notes.setValue(QStringLiteral("Numero"), QString(QString::number(k) + u'/' + total)) &&
-                   notes.setValue(QStringLiteral("Vencimento"), due) &&
-                   notes.setValue(QStringLiteral("DataExtenso"), dueWords ? *dueWords : QString()) &&
-                   notes.setValue(QStringLiteral("Valor"), value.toDouble()) &&
-                   notes.setValue(QStringLiteral("ValorExtenso"), words) && notes.setValue(QStringLiteral("Pago"), 0);
-        for (int i = 0; set && i < copied.size(); ++i)
-            set = notes.setValue(copied[i], values[i]);
-        if (!set || !notes.post())
-            return fail();
-    }
-    if (!transaction.commit(error)) {
-        notes.refresh();
-        return false;
-    }
+    // The note the series is made from becomes its first; the others follow it.
+    const SeriesWritten result = writeSeries(
+        m_dados.runner(), notes, count - 1,
+        [&](int k) {
+            const QDate due = dates[k + 1];
+            const auto dueWords = DataPorExtenso(due);
+            bool set = notes.setValue(QStringLiteral("Numero"), QString(QString::number(k + 2) + u'/' + total)) &&
+                       notes.setValue(QStringLiteral("Vencimento"), due) &&
+                       notes.setValue(QStringLiteral("DataExtenso"), dueWords ? *dueWords : QString()) &&
+                       notes.setValue(QStringLiteral("Valor"), value.toDouble()) &&
+                       notes.setValue(QStringLiteral("ValorExtenso"), words) && notes.setValue(QStringLiteral("Pago"), 0);
+            for (int i = 0; set && i < copied.size(); ++i)
+                set = notes.setValue(copied[i], values[i]);
+            return set;
+        },
+        SeriesNoun{QStringLiteral("nota promissória"), QStringLiteral("notas promissórias")},
+        [&] {
+            return notes.edit() &&
+                   notes.setValue(QStringLiteral("Numero"), QString(QStringLiteral("1/") + total)) && notes.post();
+        });
     notes.locate(QStringLiteral("Codigo"), source);
-    return true;
+    if (!result.written)
+        setError(error, result.notice.isEmpty() ? result.error : result.notice);
+    return result.written;
 }
 
 std::optional<int> PromissoryNotes::deleteAll(const Filter &filter, QString *error)
@@ -118,7 +111,7 @@ std::optional<int> PromissoryNotes::deleteAll(const Filter &filter, QString *err
         binds, &ok);
     if (!ok)
         return std::nullopt;
-    Transaction transaction(m_dados, error);
+    Transaction transaction(m_dados.runner(), error);
     if (!transaction.isOpen())
         return std::nullopt;
     auto q = m_dados.runner().run(QStringLiteral("DELETE FROM `promissoria` WHERE ") + where, binds, error);

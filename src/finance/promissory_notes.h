@@ -47,7 +47,8 @@ public:
     bool save();
 
     // The series from the current note: it becomes "1/N" and notes 2..N follow with their due
-    // dates, all in one transaction. False, with nothing written, on failure.
+    // dates, all in one transaction (the series writer's: a commit whose answer was lost is
+    // learned, never repeated). False, with nothing written, on failure.
     bool generateSeries(int count, NoteSeriesStep step, int dayOrInterval, QString *error = nullptr);
 
     // Deletes every note of the filtered list, in one transaction; the number deleted.

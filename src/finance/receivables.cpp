@@ -3,7 +3,7 @@
 #include "data/dm_dados.h"
 #include "domain/clock.h"
 #include "domain/formats.h"
-#include "finance/series_writer.h"
+#include "data/series_writer.h"
 #include "widgets/dialog_service.h"
 
 #include <QMetaObject>
@@ -34,7 +34,7 @@ std::optional<int> Receivables::generate(const InstalmentSeriesInput &input, con
         return std::nullopt;
     TableObject &rows = m_dados.TblReceber();
     const QDate today = m_dados.clock().today();
-    const SeriesWritten result = writeSeries(m_dados, rows, int(series.instalments.size()), [&](int k) {
+    const SeriesWritten result = writeSeries(m_dados.runner(), rows, int(series.instalments.size()), [&](int k) {
         const Instalment &i = series.instalments[k];
         return rows.setValue(QStringLiteral("Nome"), data.name) && rows.setValue(QStringLiteral("Data"), today) &&
                rows.setValue(QStringLiteral("Vencimento"), i.dueDate) &&

@@ -3,7 +3,7 @@
 #include "data/dm_dados.h"
 #include "domain/clock.h"
 #include "domain/formats.h"
-#include "finance/transaction.h"
+#include "data/transaction.h"
 
 namespace quelvara::finance {
 
@@ -22,7 +22,7 @@ WithdrawalResult Stock::withdraw(const Withdrawal &w, QString *error)
     }
     if (w.material == 0)
         return WithdrawalResult::MoreThanInStock;
-    Transaction transaction(m_dados, error);
+    Transaction transaction(m_dados.runner(), error);
     if (!transaction.isOpen())
         return WithdrawalResult::Failed;
     // The material's row stays locked until the withdrawal is written: a second station taking
@@ -36,37 +36,28 @@ WithdrawalResult Stock::withdraw(const Withdrawal &w, QString *error)
     const Money inStock = Money::fromDouble(locked->value(0).toDouble());
     if (w.quantity > inStock)
         return WithdrawalResult::MoreThanInStock;
-    const Money left = inStock - w.quantity;
-    if (!m_dados.runner().run(QStringLiteral("UPDATE `materiais` SET `Estoque` = ? WHERE `Codigo` = ?"),
-                              {left.toDouble(), w.material}, error))
+    // Table objects of the withdrawal's own (their saves write the audit lines): the windows'
+    // rows and current rows stay as they are.
+    const auto materials = m_dados.newTableObject(QStringLiteral("TblMateriais"));
+    const auto rows = m_dados.newTableObject(QStringLiteral("TblEstoque"));
+    if (!materials || !rows)
         return WithdrawalResult::Failed;
-    TableObject &materials = m_dados.TblMateriais();
-    if (materials.isEditing())
-        materials.cancel();
-    materials.refresh();
-    if (materials.locate(QStringLiteral("Codigo"), w.material))
-        m_dados.log(materials, QStringLiteral("salvar"), QString::number(w.material));
-
-    TableObject &rows = m_dados.TblEstoque();
-    if (rows.isEditing())
-        rows.cancel();
-    const QTime now = m_dados.clock().time();
-    if (!rows.append() || !rows.setValue(QStringLiteral("Material"), w.material) ||
-        !rows.setValue(QStringLiteral("Quantidade"), w.quantity.toDouble()) || !rows.setValue(QStringLiteral("Data"), date) ||
-        !rows.setValue(QStringLiteral("Hora"), QTime(now.hour(), now.minute(), now.second())) ||
-        !rows.setValue(QStringLiteral("Usuario"), w.responsible) || !rows.post()) {
+    const auto fail = [error](TableObject &table) {
         if (error && error->isEmpty())
-            *error = rows.lastError();
-        rows.cancel();
-        return WithdrawalResult::Failed;
-    }
-    if (!transaction.commit(error)) {
-        rows.refresh();
-        materials.refresh();
-        return WithdrawalResult::Failed;
-    }
-    materials.refresh();
-    return WithdrawalResult::Done;
+            *error = table.lastError();
+        return WithdrawalResult::Failed; // the transaction is rolled back on the way out
+    };
+    const Money left = inStock - w.quantity;
+    if (!materials->setFilter(Filter::equals(QStringLiteral("Codigo"), w.material)) || !materials->hasCurrentRow() ||
+        !materials->edit() || !materials->setValue(QStringLiteral("Estoque"), left.toDouble()) || !materials->post())
+        return fail(*materials);
+    const QTime now = m_dados.clock().time();
+    if (!rows->append() || !rows->setValue(QStringLiteral("Material"), w.material) ||
+        !rows->setValue(QStringLiteral("Quantidade"), w.quantity.toDouble()) || !rows->setValue(QStringLiteral("Data"), date) ||
+        !rows->setValue(QStringLiteral("Hora"), QTime(now.hour(), now.minute(), now.second())) ||
+        !rows->setValue(QStringLiteral("Usuario"), w.responsible) || !rows->post())
+        return fail(*rows);
+    return transaction.commit(error) ? WithdrawalResult::Done : WithdrawalResult::Failed;
 }
 
 std::optional<QList<Stock::WithdrawalLine>> Stock::withdrawals(const QDate &from, const QDate &to, QString *error) const

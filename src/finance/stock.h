@@ -34,7 +34,10 @@ public:
     explicit Stock(TDmDados &dados);
 
     // Lowers the material's stock by the quantity and adds the withdrawal row (with the time of
-    // the clock), all or nothing. The date is checked before anything changes.
+    // the clock), all or nothing. The date is checked before anything changes. It writes through
+    // statements and table objects of its own: when it is Done, the material's row and the
+    // withdrawals (TblMateriais, TblEstoque) have changed, and a window showing them reads them
+    // again.
     WithdrawalResult withdraw(const Withdrawal &withdrawal, QString *error = nullptr);
 
     struct WithdrawalLine {

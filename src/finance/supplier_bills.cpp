@@ -2,8 +2,8 @@
 
 #include "data/dm_dados.h"
 #include "domain/clock.h"
-#include "finance/series_writer.h"
-#include "finance/transaction.h"
+#include "data/series_writer.h"
+#include "data/transaction.h"
 
 namespace quelvara::finance {
 
@@ -34,7 +34,7 @@ std::optional<int> SupplierBills::generate(qlonglong supplier, const InstalmentS
     if (!series.ok())
         return std::nullopt;
     TableObject &bills = m_dados.TblFornecedor_Pagamentos();
-    const SeriesWritten result = writeSeries(m_dados, bills, int(series.instalments.size()), [&](int k) {
+    const SeriesWritten result = writeSeries(m_dados.runner(), bills, int(series.instalments.size()), [&](int k) {
         const Instalment &i = series.instalments[k];
         return bills.setValue(QStringLiteral("Fornecedor"), supplier) &&
                bills.setValue(QStringLiteral("Vencimento"), i.dueDate) &&
@@ -52,7 +52,7 @@ std::optional<int> SupplierBills::generate(qlonglong supplier, const InstalmentS
 
 SupplierBills::PaymentResult SupplierBills::pay(qlonglong bill, std::optional<qlonglong> cashRegister, QString *error)
 {
-    Transaction transaction(m_dados, error);
+    Transaction transaction(m_dados.runner(), error);
     if (!transaction.isOpen())
         return PaymentResult::Failed;
     // Locked until the payment is written: two stations paying the same bill book it once.

@@ -4,7 +4,7 @@
 #include "domain/formats.h"
 #include "finance/amounts.h"
 #include "finance/lookups.h"
-#include "finance/transaction.h"
+#include "data/transaction.h"
 #include "reports/clinic_header.h"
 #include "reports/memory_rows.h"
 #include "reports/report.h"
@@ -202,7 +202,7 @@ bool Treatments::deleteTreatment(QString *error)
     if (!treatments.hasCurrentRow())
         return false;
     const qlonglong code = treatments.key();
-    Transaction transaction(m_dados, error);
+    Transaction transaction(m_dados.runner(), error);
     if (!transaction.isOpen())
         return false;
     if (!m_dados.runner().run(QStringLiteral("DELETE FROM `parcelas` WHERE `Tratamento` = ?"), {code}, error))

@@ -1,6 +1,7 @@
 #include "mailing/campaign.h"
 
 #include "data/dm_dados.h"
+#include "data/transaction.h"
 #include "domain/clock.h"
 #include "domain/formats.h"
 #include "widgets/dialog_service.h"
@@ -26,7 +27,8 @@ bool writeCampaign(TDmDados &dados, const QString &name, const QDate &first, con
     QueryObject &selected = dados.SqlCartas();
     TableObject &campaigns = dados.TblCampanhas();
     const SqlRunner &runner = dados.runner();
-    if (!runner.beginTransaction(error))
+    Transaction transaction(runner, error);
+    if (!transaction.isOpen())
         return false;
     bool ok = selected.first();
     for (; ok && !selected.eof(); selected.next()) {
@@ -35,13 +37,13 @@ bool writeCampaign(TDmDados &dados, const QString &name, const QDate &first, con
              campaigns.setValue(QStringLiteral("De"), first) && campaigns.setValue(QStringLiteral("Ate"), last) &&
              campaigns.setValue(QStringLiteral("Finalizada"), 0) && campaigns.post();
     }
-    if (ok && runner.commit(error))
+    if (ok && transaction.commit(error))
         return true;
     if (error && error->isEmpty())
         *error = campaigns.lastError();
     if (campaigns.isEditing())
         campaigns.cancel();
-    runner.rollback();
+    transaction.rollback();
     campaigns.refresh();
     return false;
 }

@@ -1,6 +1,7 @@
 #include "system/patient_upkeep.h"
 
 #include "data/audit_log.h"
+#include "data/transaction.h"
 #include "domain/clock.h"
 
 #include <QSqlQuery>
@@ -91,10 +92,11 @@ bool PatientUpkeep::transaction(const std::function<bool(QString &error)> &body,
 {
     for (int attempt = 1;; ++attempt) {
         error.clear();
-        if (m_sql.beginTransaction(&error) && body(error) && m_sql.commit(&error))
+        Transaction guard(m_sql, &error);
+        if (guard.isOpen() && body(error) && guard.commit(&error))
             return true;
         const int code = m_sql.lastErrorCode();
-        m_sql.rollback();
+        guard.rollback();
         if (code != DeadlockError || attempt == Attempts)
             return false;
     }

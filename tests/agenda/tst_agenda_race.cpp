@@ -1,7 +1,8 @@
 // Several stations at once, each a thread with its own connection, data module and appointment
 // book, started together many times over: saving the same specialist, day and time never books
 // it twice without the question, and nothing saved is lost; loading the same empty day of a
-// fixed agenda writes its free slots once.
+// fixed agenda writes its free slots once; moving an appointment to an hour another station is
+// booking asks like a booking does.
 #include "agenda/agenda_book.h"
 #include "agenda_fixture.h"
 #include "data/dm_dados.h"
@@ -213,6 +214,70 @@ private Q_SLOTS:
             if (m_freeSlot)
                 QCOMPARE(dayTimes(*m_db, specialist(), QDate(2015, 4, 1).addDays(round)).size(), 7 + Stations - 1);
             QCOMPARE(asked, Stations - 1);
+        }
+    }
+
+    // Station 1 moves P1's appointment from 10:00 to 11:00 while station 2 books P2 at 11:00 (the
+    // others look on), answering No to the question: one of the two has 11:00, the other was
+    // asked and wrote nothing — its appointment stays where it was, or is not made.
+    void aMoveAndABookingOfTheSameHour()
+    {
+        m_freeSlot = false;
+        for (int round = 0; round < Rounds; ++round)
+            QVERIFY(m_db->exec(QStringLiteral("INSERT INTO agenda (Especialista, Data, Hora, Paciente, Retorno, Convenio, Status) "
+                                              "VALUES (%1, '%2', '10:00:00', 'P1', 0, 1, 'Aguardando')")
+                                   .arg(m_clinic.bruno)
+                                   .arg(QDate(2015, 6, 1).addDays(round).toString(Qt::ISODate))));
+        const QTime moved(11, 0);
+        const auto stations = run([this, moved](Station &s, int round) {
+            Outcome outcome;
+            if (s.number() > 2) {
+                s.together().arrive_and_wait();
+                s.outcomes << outcome;
+                return;
+            }
+            const QDate day = QDate(2015, 6, 1).addDays(round);
+            FakeView view;
+            view.especialista = m_clinic.bruno;
+            view.data = day;
+            view.hora = moved.toString(QStringLiteral("hh:mm"));
+            view.paciente = QStringLiteral("P%1").arg(s.number());
+            TableObject &agenda = s.dados->TblAgenda();
+            s.book->carregaDia(m_clinic.bruno, day, s.dados->SqlAgenda());
+            if (s.number() == 1) {
+                if (!agenda.locate(QStringLiteral("Paciente"), view.paciente) || !agenda.edit())
+                    s.error = QStringLiteral("station 1 found no appointment to move");
+            } else {
+                s.book->novo(view);
+                agenda.setValue(QStringLiteral("Paciente"), view.paciente);
+            }
+            agenda.setValue(QStringLiteral("Hora"), moved);
+            const qsizetype before = s.dialogs.questions().size();
+            s.together().arrive_and_wait();
+            s.book->salvar(view);
+            const QStringList asked = s.dialogs.questions().mid(before);
+            outcome.asked = asked.contains(DoubleBooking);
+            outcome.declined = agenda.isEditing();
+            if (asked.size() != asked.count(DoubleBooking))
+                s.error = QStringLiteral("unexpected question: %1").arg(asked.join(QLatin1Char('|')));
+            agenda.cancel();
+            s.outcomes << outcome;
+        });
+        for (const auto &s : stations) {
+            QVERIFY2(s->error.isEmpty(), qPrintable(s->error));
+            QCOMPARE(s->outcomes.size(), Rounds);
+        }
+        for (int round = 0; round < Rounds; ++round) {
+            const QDate day = QDate(2015, 6, 1).addDays(round);
+            const Outcome &mover = stations[0]->outcomes[round];
+            const Outcome &booker = stations[1]->outcomes[round];
+            const QStringList atMoved = bookedAt(*m_db, m_clinic.bruno, day, moved);
+            QCOMPARE(atMoved.size(), 1);
+            QCOMPARE(int(mover.asked) + int(booker.asked), 1);
+            QCOMPARE(int(mover.declined) + int(booker.declined), 1);
+            QCOMPARE(atMoved.first(), mover.declined ? QStringLiteral("P2") : QStringLiteral("P1"));
+            QCOMPARE(bookedAt(*m_db, m_clinic.bruno, day, QTime(10, 0)),
+                     mover.declined ? QStringList{QStringLiteral("P1")} : QStringList());
         }
     }
 

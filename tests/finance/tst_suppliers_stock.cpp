@@ -389,6 +389,29 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM log")).toInt(), 2);
     }
 
+    // A withdrawal writes through table objects of its own: the shared materials keep their
+    // current row and what is being typed into it, and the audit log has the withdrawal's lines.
+    void aWithdrawalLeavesTheSharedMaterialsAsTheyAre()
+    {
+        QVERIFY(m_clinic.db->exec(
+            QStringLiteral("INSERT INTO materiais (Nome, Estoque, Minimo, Fornecedor) VALUES ('ALGODÃO', 2, 5, %1)").arg(m_dental)));
+        QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM log")));
+        TableObject &materials = dados().TblMateriais();
+        materials.refresh();
+        QVERIFY(materials.locate(QStringLiteral("Nome"), QStringLiteral("ALGODÃO")));
+        QVERIFY(materials.edit());
+        QVERIFY(materials.setValue(QStringLiteral("Minimo"), 7));
+        QCOMPARE(Stock(dados()).withdraw({m_gloves, Money::fromWhole(3), QStringLiteral("15/03/2024"), QStringLiteral("Ana")}),
+                 WithdrawalResult::Done);
+        QVERIFY(materials.isEditing());
+        QCOMPARE(materials.value(QStringLiteral("Nome")).toString(), QStringLiteral("ALGODÃO"));
+        QCOMPARE(materials.value(QStringLiteral("Minimo")).toInt(), 7);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM log WHERE Tabela IN ('TblMateriais', 'TblEstoque')")).toInt(), 2);
+        QVERIFY(materials.post());
+        QCOMPARE(scalar(QStringLiteral("SELECT Estoque FROM materiais WHERE Codigo = %1").arg(m_gloves)).toDouble(), 7.0);
+        QCOMPARE(scalar(QStringLiteral("SELECT Minimo FROM materiais WHERE Nome = 'ALGODÃO'")).toInt(), 7);
+    }
+
     void belowMinimum()
     {
         QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO materiais (Nome, Estoque, Minimo, Fornecedor) VALUES "

@@ -241,6 +241,25 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM financeiro")).toInt(), 2);
     }
 
+    // A payment writes through statements and table objects of its own: the shared instalments
+    // keep their filter and current row, and the audit log has the payment's lines.
+    void aPaymentLeavesTheSharedInstalmentsAsTheyAre()
+    {
+        const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("100"));
+        const qlonglong first = addInstalment(treatment, QStringLiteral("1/2"), QStringLiteral("2024-03-10"), QStringLiteral("a"));
+        const qlonglong second = addInstalment(treatment, QStringLiteral("2/2"), QStringLiteral("2024-04-10"), QStringLiteral("b"));
+        TableObject &instalments = dados().TblParcelas();
+        const Filter ofTreatment = Filter::equals(QStringLiteral("Tratamento"), treatment);
+        QVERIFY(instalments.setFilter(ofTreatment));
+        QVERIFY(instalments.locate(QStringLiteral("Codigo"), second));
+        QCOMPARE(Instalments(dados()).pay(first, false, m_clinic.reception), Instalments::Payment::Paid);
+        QCOMPARE(instalments.filter().columns(), ofTreatment.columns());
+        QCOMPARE(instalments.filter().value(), ofTreatment.value());
+        QCOMPARE(instalments.key(), second);
+        QCOMPARE(scalar(QStringLiteral("SELECT Pago FROM parcelas WHERE Codigo = %1").arg(first)).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM log WHERE Tabela IN ('TblParcelas', 'TblFinanceiro')")).toInt(), 2);
+    }
+
     // Two stations pay the same open instalment at the same moment: one books it, the other is
     // told it is already paid.
     void twoStationsPayingTheSameInstalment()

@@ -1,6 +1,7 @@
 #include "previous_start_of_day.h"
 
 #include "data/dm_dados.h"
+#include "data/transaction.h"
 #include "domain/clock.h"
 
 namespace quelvara::bench {
@@ -23,7 +24,8 @@ void previousManagePatients(TDmDados &dados)
     const QList<QDate> since{today.addDays(-config.value(QStringLiteral("Inativos")).toInt()), today.addDays(-30),
                              today.addDays(-config.value(QStringLiteral("Pendentes")).toInt())};
     const SqlRunner &sql = dados.runner();
-    if (!sql.beginTransaction())
+    Transaction transaction(sql);
+    if (!transaction.isOpen())
         return;
     sql.run(QStringLiteral("UPDATE `pacientes` SET `Ativo` = 0"));
     for (int i = 0; i < steps.size(); ++i) {
@@ -35,7 +37,7 @@ void previousManagePatients(TDmDados &dados)
                     .arg(steps[i].second),
                 {user, now.date(), time, since[i]});
     }
-    sql.commit();
+    transaction.commit();
 }
 
 void previousMakeNamesUnique(TDmDados &dados)
