@@ -243,18 +243,18 @@ private Q_SLOTS:
             view.hora = moved.toString(QStringLiteral("hh:mm"));
             view.paciente = QStringLiteral("P%1").arg(s.number());
             TableObject &agenda = s.dados->TblAgenda();
-            s.book->carregaDia(m_clinic.bruno, day, s.dados->SqlAgenda());
+            s.book->loadDay(m_clinic.bruno, day, s.dados->SqlAgenda());
             if (s.number() == 1) {
                 if (!agenda.locate(QStringLiteral("Paciente"), view.paciente) || !agenda.edit())
                     s.error = QStringLiteral("station 1 found no appointment to move");
             } else {
-                s.book->novo(view);
+                s.book->startNew(view);
                 agenda.setValue(QStringLiteral("Paciente"), view.paciente);
             }
             agenda.setValue(QStringLiteral("Hora"), moved);
             const qsizetype before = s.dialogs.questions().size();
             s.together().arrive_and_wait();
-            s.book->salvar(view);
+            s.book->save(view);
             const QStringList asked = s.dialogs.questions().mid(before);
             outcome.asked = asked.contains(DoubleBooking);
             outcome.declined = agenda.isEditing();
