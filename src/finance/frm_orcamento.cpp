@@ -46,15 +46,7 @@ TFrmOrcamento::TFrmOrcamento(TDmDados &dados, DialogService &dialogs, QWidget *p
     QGroupBox *search = searchBox();
     RecordToolbar *buttons = recordButtons(this, dados.TblOrcamento(), dialogs);
 
-    auto *columns = new QHBoxLayout;
-    columns->addWidget(data, 3);
-    auto *right = new QVBoxLayout;
-    right->addWidget(search);
-    right->addStretch();
-    columns->addLayout(right, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    layout->addWidget(buttons);
+    layOutRecordWindow(this, data, search, buttons, SearchColumn::Narrow);
     new EditGate(dados.TblOrcamento(), gated, this);
     resize(1050, 700);
     noButtonOnEnter(this);

@@ -60,12 +60,7 @@ TFrmPromissoria::TFrmPromissoria(TDmDados &dados, DialogService &dialogs, QWidge
     QGroupBox *search = searchBox();
     RecordToolbar *buttons = recordButtons(this, dados.TblPromissoria(), dialogs);
 
-    auto *columns = new QHBoxLayout;
-    columns->addWidget(data, 1);
-    columns->addWidget(search, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    layout->addWidget(buttons);
+    layOutRecordWindow(this, data, search, buttons, SearchColumn::Half);
     new EditGate(dados.TblPromissoria(), gated, this);
     resize(1240, 640);
     noButtonOnEnter(this);

@@ -17,7 +17,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -39,12 +38,7 @@ TFrmRecibo::TFrmRecibo(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     QGroupBox *search = searchBox();
     RecordToolbar *buttons = recordButtons(this, dados.TblRecibo(), dialogs);
 
-    auto *columns = new QHBoxLayout;
-    columns->addWidget(data, 1);
-    columns->addWidget(search, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    layout->addWidget(buttons);
+    layOutRecordWindow(this, data, search, buttons, SearchColumn::Half);
     resize(1100, 520);
     noButtonOnEnter(this);
 }

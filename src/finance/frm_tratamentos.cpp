@@ -58,15 +58,7 @@ TFrmTratamentos::TFrmTratamentos(TDmDados &dados, DialogService &dialogs, QWidge
     payments->setObjectName(QStringLiteral("BtCarnes"));
     connect(payments, &QPushButton::clicked, this, &TFrmTratamentos::controleDePagamentos);
 
-    auto *columns = new QHBoxLayout;
-    columns->addWidget(data, 3);
-    auto *right = new QVBoxLayout;
-    right->addWidget(search);
-    right->addStretch();
-    columns->addLayout(right, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    layout->addWidget(buttons);
+    layOutRecordWindow(this, data, search, buttons, SearchColumn::Narrow);
     new EditGate(dados.TblTratamentos(), gated, this);
     resize(1050, 680);
     noButtonOnEnter(this);

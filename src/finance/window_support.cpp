@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace quelvara::finance {
 
@@ -25,6 +26,24 @@ void noButtonOnEnter(QWidget *window)
     for (QPushButton *button : window->findChildren<QPushButton *>())
         if (!button->isDefault())
             button->setAutoDefault(false);
+}
+
+void layOutRecordWindow(QWidget *window, QWidget *data, QWidget *search, QWidget *buttons, SearchColumn column)
+{
+    auto *columns = new QHBoxLayout;
+    if (column == SearchColumn::Narrow) {
+        columns->addWidget(data, 3);
+        auto *right = new QVBoxLayout;
+        right->addWidget(search);
+        right->addStretch();
+        columns->addLayout(right, 1);
+    } else {
+        columns->addWidget(data, 1);
+        columns->addWidget(search, 1);
+    }
+    auto *layout = new QVBoxLayout(window);
+    layout->addLayout(columns, 1);
+    layout->addWidget(buttons);
 }
 
 void tellFailure(TableObject &table, DialogService &dialogs)

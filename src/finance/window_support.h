@@ -113,6 +113,12 @@ QString invalidAmountMessage(); // "valor informado é inválido"
 // The fields (of the table's row being edited) holding an amount outside 0 to MaximumAmount.
 bool amountsAcceptable(TableObject &table, const QStringList &fields);
 
+// How a record window stands: its data box and its search box side by side, the button row
+// below. With SearchColumn::Narrow the search box tops a narrow column (a quarter of the width)
+// with room under it; with SearchColumn::Half the two boxes share the width.
+enum class SearchColumn { Narrow, Half };
+void layOutRecordWindow(QWidget *window, QWidget *data, QWidget *search, QWidget *buttons, SearchColumn column);
+
 // The button row of a money window's record: "Novo", "Salvar", "Editar", "Cancelar", "Excluir",
 // "Atualizar", "Sair" and "Imprimir", each running the window's slot of that name.
 template <class Window>
