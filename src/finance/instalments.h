@@ -6,7 +6,7 @@
 #include "data/filter.h"
 #include "domain/instalment_series.h"
 #include "domain/money.h"
-#include "reports/report_layout.h"
+#include "reports/report.h"
 
 #include <QDate>
 #include <QList>
@@ -96,6 +96,6 @@ private:
     TDmDados &m_dados;
 };
 
-ReportLayout instalmentReport(const ClinicData &clinic, RowSource *rows, const InstalmentTotals &totals);
+Report instalmentReport(const ClinicData &clinic, RowSource *rows, const InstalmentTotals &totals);
 
 } // namespace quelvara::finance
