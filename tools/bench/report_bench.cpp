@@ -179,12 +179,14 @@ QList<Operation> reportOperations(TDmDados &dados, const QString &size, int repe
                            false, repetitions});
         if (!family.wholePdf)
             continue;
-        const QString pdf = folder->filePath(QStringLiteral("relatorio.pdf"));
         operations.append({QStringLiteral("%1: PDF inteiro").arg(family.name), size, {},
                            [=](const Record *record) {
+                               const QString pdf = folder->filePath(QStringLiteral("relatorio.pdf"));
                                recordOn(record);
                                const ReportDocument document = family.open();
-                               writePdf(document, pdf);
+                               QString error;
+                               if (!writePdf(document, pdf, &error))
+                                   qWarning("%s: %s", qPrintable(family.name), qPrintable(error));
                                recordOn(nullptr);
                                family.close();
                                QFile::remove(pdf);
