@@ -40,7 +40,7 @@ std::optional<Filter> agendaPrintCondition(const AgendaPrintRequest &request)
     return condition;
 }
 
-ReportLayout agendaReport(const ClinicData &clinic, QueryObject &listing, const QSet<QDate> &blocked)
+Report agendaReport(const ClinicData &clinic, RowSource *listing, const QSet<QDate> &blocked)
 {
     // Where each column starts, in report pixels; a text stops short of the next column.
     struct Column {
@@ -88,9 +88,8 @@ ReportLayout agendaReport(const ClinicData &clinic, QueryObject &listing, const 
         };
     }
 
-    QueryRows rows(listing);
-    report.setRows(&rows);
-    return report.layout();
+    report.setRows(listing);
+    return report;
 }
 
 void resetAgendaListing(QueryObject &listing)

@@ -4,7 +4,7 @@
 // line per appointment).
 #include "data/filter.h"
 #include "reports/clinic_data.h"
-#include "reports/report_layout.h"
+#include "reports/report.h"
 
 #include <QDate>
 #include <QSet>
@@ -37,10 +37,10 @@ TypedDate typedDate(const QString &text);
 // when a date typed is not a date.
 std::optional<Filter> agendaPrintCondition(const AgendaPrintRequest &request);
 
-// The agenda report of the rows of an open listing (walked from its first row): the clinic's data
-// on the first page, the column captions on every page, one line per row — in silver on the days
-// in blocked.
-ReportLayout agendaReport(const ClinicData &clinic, QueryObject &listing, const QSet<QDate> &blocked);
+// The agenda report of the rows of an open listing (walked from its first row, e.g. QueryRows over
+// SqlAgenda): the clinic's data on the first page, the column captions on every page, one line per
+// row — in silver on the days in blocked.
+Report agendaReport(const ClinicData &clinic, RowSource *listing, const QSet<QDate> &blocked);
 
 // The listing's plain form: no condition, ordered by date and time. It is left closed: the
 // window that shows it opens it with its own conditions.

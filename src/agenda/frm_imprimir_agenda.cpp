@@ -5,6 +5,7 @@
 #include "agenda/blocked_days.h"
 #include "data/dm_dados.h"
 #include "domain/formats.h"
+#include "reports/data_rows.h"
 #include "reports/report_preview.h"
 #include "widgets/dialog_service.h"
 #include "widgets/window_rules.h"
@@ -47,7 +48,7 @@ TFrmImprimirAgenda::TFrmImprimirAgenda(TDmDados &dados, DialogService &dialogs, 
     green.setColor(QPalette::Window, palette::MoneyGreen);
     setPalette(green);
     setAutoFillBackground(true);
-    preview = [this](const ReportLayout &layout) { showPreview(layout, this); };
+    preview = [this](const ReportDocument &document) { showPreview(document, this); };
 
     m_personalizada = new QRadioButton(QStringLiteral("Agenda personalizada"), this);
     m_personalizada->setObjectName(QStringLiteral("RbPersonalizada"));
@@ -171,17 +172,19 @@ void TFrmImprimirAgenda::imprimir()
     const AgendaPrintRequest request{especialista, m_de->text(), m_ate->text(), m_paciente->text().trimmed(),
                                      m_status->currentText()};
     QueryObject &listing = m_dados.SqlAgenda();
-    std::optional<ReportLayout> report;
+    std::optional<ReportDocument> report;
     if (const auto condition = agendaPrintCondition(request);
         condition && listing.setCondition(*condition) && listing.setOrder({QStringLiteral("Data"), QStringLiteral("Hora")}) &&
         listing.open()) {
         if (const auto blocked =
-                blockedDaysOf(m_dados.runner(), especialista, typedDate(request.de).date, typedDate(request.ate).date))
-            report = agendaReport(ClinicData::load(m_dados.runner()), listing, *blocked);
+                blockedDaysOf(m_dados.runner(), especialista, typedDate(request.de).date, typedDate(request.ate).date)) {
+            auto rows = std::make_shared<QueryRows>(listing);
+            report = ReportDocument::paged(agendaReport(ClinicData::load(m_dados.runner()), rows.get(), *blocked), rows);
+        }
     }
     if (report) {
-        giveListingBack(); // the rows are in the report: the listing is not needed while it is shown
-        preview(*report);
+        preview(*report); // laid out from the listing while it is shown
+        giveListingBack();
     } else {
         m_dialogs.message(QStringLiteral("não consegui aplicar o filtro! reveja os parâmetros"));
         giveListingBack();

@@ -2,7 +2,7 @@
 // TFrmImprimirAgenda, "Imprimir Agenda": a specialist's appointments over a period, optionally of
 // one patient and one status, printed as the agenda report. Opened from the main menu and from
 // the daily and weekly windows' "Imprimir Período"; it keeps its entries between openings.
-#include "reports/report_layout.h"
+#include "reports/report_document.h"
 
 #include <QDate>
 #include <QDialog>
@@ -31,7 +31,7 @@ public:
     // form; then this runs (the daily window goes back to today's appointments).
     std::function<void()> afterPrint;
     // Shows the report; the print preview by default (tests keep the layout instead).
-    std::function<void(const ReportLayout &)> preview;
+    std::function<void(const ReportDocument &)> preview;
 
     QRadioButton *personalizada() const { return m_personalizada; }
     QLineEdit *deBox() const { return m_de; }

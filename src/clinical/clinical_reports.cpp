@@ -213,7 +213,7 @@ void rowValue(Band &band, double left, double right, const QString &label, const
 
 } // namespace
 
-ReportLayout fullRecordReport(const FullRecord &r, const QDate &today)
+ReportDocument fullRecordReport(const FullRecord &r, const QDate &today)
 {
     Report report(PageSetup::a4Portrait(), QStringLiteral("Prontuário do Paciente"));
     report.setTitle(clinicHeaderBand(r.clinic));
@@ -255,15 +255,20 @@ ReportLayout fullRecordReport(const FullRecord &r, const QDate &today)
     labelledAfter(middle, 82.5, QStringLiteral("Estado Civil"), text(p, "EstadoCivil"), ContentWidth);
     labelledAfter(left, 88.9, QStringLiteral("Cartão SUS"), text(p, "CartaoSus"), ContentWidth);
 
-    // The rows of each block kind live as long as the layout is being made.
+    // The rows of each block kind live as long as the document.
+    struct Blocks {
+        std::unique_ptr<MemoryRows> plans, certificates, prescriptions, exams;
+    };
+    auto blocks = std::make_shared<Blocks>();
     QList<QVariantMap> planRows;
     for (const PatientPrintData::Plan &plan : p.plans)
         planRows << QVariantMap{{QStringLiteral("Convenio"), plan.name}, {QStringLiteral("Matricula"), plan.membership}};
-    const auto plans = memoryRows({QStringLiteral("Convenio"), QStringLiteral("Matricula")}, planRows);
-    const auto certificates = memoryRows(
+    const auto &plans = blocks->plans = memoryRows({QStringLiteral("Convenio"), QStringLiteral("Matricula")}, planRows);
+    const auto &certificates = blocks->certificates = memoryRows(
         {QStringLiteral("Data"), QStringLiteral("Dias"), QStringLiteral("Cid"), QStringLiteral("Prescricao")}, r.certificates);
-    const auto prescriptions = memoryRows({QStringLiteral("Data"), QStringLiteral("Prescricao")}, r.prescriptions);
-    const auto exams = memoryRows(
+    const auto &prescriptions = blocks->prescriptions =
+        memoryRows({QStringLiteral("Data"), QStringLiteral("Prescricao")}, r.prescriptions);
+    const auto &exams = blocks->exams = memoryRows(
         {QStringLiteral("Data"), QStringLiteral("Procedimento_Exame"), QStringLiteral("Realizado"), QStringLiteral("Resultado")},
         r.exams);
 
@@ -299,7 +304,7 @@ ReportLayout fullRecordReport(const FullRecord &r, const QDate &today)
     RichTextElement &recordText = summary.addRichText(QRectF(2.1, 6.3, 184.4, 0), literal(r.record), Value);
     recordText.justified = true;
     recordText.name = QStringLiteral("Prontuario");
-    return report.layout();
+    return ReportDocument::paged(std::move(report), blocks);
 }
 
 } // namespace quelvara

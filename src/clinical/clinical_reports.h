@@ -3,6 +3,7 @@
 // Verdana 8, labels bold), and what they read: one patient's row, plans and specialists, and for
 // the full record the patient's certificates, prescriptions, exams and record text.
 #include "reports/clinic_data.h"
+#include "reports/report_document.h"
 #include "reports/report_layout.h"
 
 #include <QDate>
@@ -41,6 +42,6 @@ struct FullRecord {
 FullRecord readFullRecord(TDmDados &dados, qlonglong patient);
 // The report of TFrmRelatorioProntuario: letterhead, patient block, plans, certificates,
 // prescriptions and exams (an empty block for a kind without rows), the record text at the end.
-ReportLayout fullRecordReport(const FullRecord &record, const QDate &today);
+ReportDocument fullRecordReport(const FullRecord &record, const QDate &today);
 
 } // namespace quelvara

@@ -45,11 +45,11 @@ void TFrmRelatorioProntuario::imprimir()
 {
     if (m_patient->code() == 0)
         return;
-    const ReportLayout layout = fullRecordReport(readFullRecord(m_dados, m_patient->code()), m_dados.clock().today());
+    const ReportDocument record = fullRecordReport(readFullRecord(m_dados, m_patient->code()), m_dados.clock().today());
     if (preview)
-        preview(layout);
+        preview(record);
     else
-        showPreview(layout, this);
+        showPreview(record, this);
 }
 
 } // namespace quelvara

@@ -1,7 +1,7 @@
 #pragma once
 // TFrmRelatorioProntuario, "Prontuário do Paciente": prints everything kept about one chosen
 // patient — data, plans, certificates, prescriptions, exams with their results and the record.
-#include "reports/report_layout.h"
+#include "reports/report_document.h"
 
 #include <QDialog>
 #include <functional>
@@ -18,7 +18,7 @@ public:
     TFrmRelatorioProntuario(TDmDados &dados, DialogService &dialogs, QWidget *parent = nullptr);
     static constexpr auto Module = "prontuário";
 
-    std::function<void(const ReportLayout &)> preview;
+    std::function<void(const ReportDocument &)> preview;
     PatientChooser *patientBox() const { return m_patient; }
 
 public Q_SLOTS:

@@ -96,45 +96,57 @@ ReportLayout budgetReport(const ClinicData &clinic, const BudgetPrint &budget)
 
 ReportLayout dailyMovementReport(const ClinicData &clinic, const QList<MovementLine> &lines)
 {
+    MemoryRows rows({QStringLiteral("Descricao"), QStringLiteral("FormaPagamento"), QStringLiteral("Valor"),
+                     QStringLiteral("Entrada"), QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Especialista"),
+                     QStringLiteral("Paciente")});
+    Totals totals;
+    for (const MovementLine &l : lines) {
+        (l.income ? totals.in : totals.out) += l.value;
+        rows.append({l.description, l.paymentForm, l.value.units(), l.income ? 1 : 0, l.date, l.time, l.specialist, l.patient});
+    }
+    return movementReport(clinic, &rows, totals).layout();
+}
+
+Report movementReport(const ClinicData &clinic, RowSource *rows, const Totals &totals)
+{
     Report report(PageSetup::a4Landscape(10.0), QStringLiteral("Movimento Diário"));
     report.setTitle(compactClinicHeaderBand(clinic, true));
 
     struct Column {
         QString header;
-        QString field;
+        Content cell;
         double x;
         double width;
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     };
+    const auto value = [](const BandContext &c, const char *column) { return c.row->value(QString::fromLatin1(column)); };
     const QList<Column> columns{
-        {QStringLiteral("Descrição"), QStringLiteral("Descricao"), 2.0, 70.0},
-        {QStringLiteral("Forma Pagto"), QStringLiteral("FormaPagamento"), 74.0, 32.0},
-        {QStringLiteral("Valor"), QStringLiteral("Valor"), 108.0, 26.0, Qt::AlignRight | Qt::AlignTop},
-        {QStringLiteral("Tipo"), QStringLiteral("Tipo"), 138.0, 15.0},
-        {QStringLiteral("Data"), QStringLiteral("Data"), 155.0, 20.0},
-        {QStringLiteral("Hora"), QStringLiteral("Hora"), 177.0, 13.0},
-        {QStringLiteral("Especialista"), QStringLiteral("Especialista"), 192.0, 42.0},
-        {QStringLiteral("Paciente"), QStringLiteral("Paciente"), 236.0, 40.0},
+        {QStringLiteral("Descrição"), field(QStringLiteral("Descricao")), 2.0, 70.0},
+        {QStringLiteral("Forma Pagto"), field(QStringLiteral("FormaPagamento")), 74.0, 32.0},
+        {QStringLiteral("Valor"),
+         [value](const BandContext &c) { return QVariant(currencyText(Money::fromUnits(value(c, "Valor").toLongLong()))); },
+         108.0, 26.0, Qt::AlignRight | Qt::AlignTop},
+        {QStringLiteral("Tipo"),
+         [value](const BandContext &c) {
+             return QVariant(value(c, "Entrada").toInt() == 1 ? QStringLiteral("Entrada") : QStringLiteral("Saída"));
+         },
+         138.0, 15.0},
+        {QStringLiteral("Data"), [value](const BandContext &c) { return QVariant(dateText(value(c, "Data").toDate())); }, 155.0,
+         20.0},
+        {QStringLiteral("Hora"), [value](const BandContext &c) { return QVariant(timeText(value(c, "Hora").toTime())); }, 177.0,
+         13.0},
+        {QStringLiteral("Especialista"), field(QStringLiteral("Especialista")), 192.0, 42.0},
+        {QStringLiteral("Paciente"), field(QStringLiteral("Paciente")), 236.0, 40.0},
     };
     Band &header = report.setColumnHeader(Band(BandKind::ColumnHeader, Line + 2.0, QStringLiteral("colunas")));
     header.setFrame(FrameBottom);
     for (const Column &c : columns)
         header.addText(QRectF(c.x, 1.0, c.width, 0), c.header, Bold.aligned(c.alignment));
 
-    MemoryRows rows({QStringLiteral("Descricao"), QStringLiteral("FormaPagamento"), QStringLiteral("Valor"),
-                     QStringLiteral("Tipo"), QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Especialista"),
-                     QStringLiteral("Paciente")});
-    Totals totals;
-    for (const MovementLine &l : lines) {
-        (l.income ? totals.in : totals.out) += l.value;
-        rows.append({l.description, l.paymentForm, currencyText(l.value),
-                     l.income ? QStringLiteral("Entrada") : QStringLiteral("Saída"), dateText(l.date), timeText(l.time),
-                     l.specialist, l.patient});
-    }
-    report.setRows(&rows);
+    report.setRows(rows);
     Band &detail = report.setDetail(Band(BandKind::Detail, Line, QStringLiteral("lancamento")));
     for (const Column &c : columns)
-        detail.addField(QRectF(c.x, 0.5, c.width, 0), c.field, Plain.aligned(c.alignment));
+        detail.addValue(QRectF(c.x, 0.5, c.width, 0), c.cell, Plain.aligned(c.alignment));
 
     Band &summary = report.setSummary(Band(BandKind::Summary, 3 * Line + 4.0, QStringLiteral("totais")));
     summary.setFrame(FrameTop);
@@ -146,7 +158,7 @@ ReportLayout dailyMovementReport(const ClinicData &clinic, const QList<MovementL
         summary.addText(QRectF(108.0, y, 26.0, 0), currencyText(amount), Plain.aligned(Qt::AlignRight | Qt::AlignTop));
         y += Line;
     }
-    return report.layout();
+    return report;
 }
 
 ReportLayout receiptReport(const ClinicData &clinic, const ReceiptPrint &receipt)

@@ -13,7 +13,14 @@
 #include <QTime>
 #include <optional>
 
+namespace quelvara {
+class Report;
+class RowSource;
+} // namespace quelvara
+
 namespace quelvara::finance {
+
+struct Totals;
 
 struct BudgetPrint {
     QString code;
@@ -55,6 +62,9 @@ struct MovementLine {
     QString patient;
 };
 ReportLayout dailyMovementReport(const ClinicData &clinic, const QList<MovementLine> &lines);
+// The same report over rows of the entries (Descricao, FormaPagamento, Valor in ten-thousandths,
+// Entrada, Data, Hora, Especialista, Paciente), with their totals given.
+Report movementReport(const ClinicData &clinic, RowSource *rows, const Totals &totals);
 
 struct ReceiptPrint {
     qlonglong code = 0;

@@ -6,6 +6,7 @@
 #include "finance/lookups.h"
 #include "finance/window_support.h"
 #include "reports/data_rows.h"
+#include "reports/report.h"
 #include "reports/rich_text.h"
 #include "widgets/dialog_service.h"
 
@@ -140,8 +141,8 @@ void TFrmRelCarnes::gerarRelatorio()
     const auto totals = rules.totals(query);
     if (!totals || !instalments.setFilter(instalmentReportFilter(query)))
         return;
-    TableRows rows(instalments);
-    m_outputs.preview(instalmentReport(clinicData(m_dados), &rows, *totals), this);
+    auto rows = std::make_shared<TableRows>(instalments);
+    m_outputs.preview(ReportDocument::paged(instalmentReport(clinicData(m_dados), rows.get(), *totals), rows), this);
 }
 
 void TFrmRelCarnes::limpar()

@@ -6,6 +6,8 @@
 #include "finance/lookups.h"
 #include "finance/money_reports.h"
 #include "finance/window_support.h"
+#include "reports/memory_rows.h"
+#include "reports/report.h"
 #include "reports/report_output.h"
 #include "widgets/dialog_service.h"
 
@@ -73,11 +75,11 @@ QHBoxLayout *withClear(QWidget *parent, QWidget *box, std::function<void()> clea
 
 } // namespace
 
-void printAtOnce(const ReportLayout &layout, QWidget *)
+void printAtOnce(const ReportDocument &document, QWidget *)
 {
     QPrinter printer(QPrinter::HighResolution);
-    configurePrinter(printer, layout);
-    print(layout, printer);
+    configurePrinter(printer, document);
+    print(document, printer);
 }
 
 // Period report ---------------------------------------------------------------------------
@@ -177,21 +179,25 @@ void TFrmFinanceiroPeriodo::run(bool preview)
     choice.direction = m_direction->currentData().toInt();
     const PeriodReports reports(m_dados);
     const ClinicData clinic = clinicData(m_dados);
-    std::optional<ReportLayout> layout;
+    std::optional<ReportDocument> document;
     if (m_analytic->isChecked()) {
-        if (const auto lines = reports.analytic(choice, m_dados.session()))
-            layout = dailyMovementReport(clinic, *lines);
+        // The entries are printed as the server sends them, a page at a time; the totals at the
+        // end are the server's sums.
+        const auto rows = reports.analyticRows(choice, m_dados.session());
+        const auto totals = reports.analyticTotals(choice, m_dados.session());
+        if (rows && totals)
+            document = ReportDocument::paged(movementReport(clinic, rows.get(), *totals), rows);
     } else if (const auto lines = reports.synthetic(choice, m_dados.session())) {
-        layout = syntheticReport(clinic, *lines);
+        document = syntheticReport(clinic, *lines);
     }
-    if (!layout) {
+    if (!document) {
         m_dialogs.message(failure);
         return;
     }
     if (preview)
-        m_outputs.preview(*layout, this);
+        m_outputs.preview(*document, this);
     else
-        printNow(*layout, this);
+        printNow(*document, this);
 }
 
 // Commissions ----------------------------------------------------------------------------
@@ -265,16 +271,25 @@ void TFrmComissoes::run(bool preview)
     choice.specialist = m_specialist->currentData().toLongLong();
     choice.patient = m_patient->code();
     choice.cashRegister = m_register->currentData().toLongLong();
-    std::optional<QList<CommissionLine>> lines;
-    if (ok)
-        lines = PeriodReports(m_dados).commissions(choice);
-    if (!lines)
+    // The entries are printed as the server sends them, a page at a time; the totals at the end
+    // are summed by the server.
+    std::shared_ptr<RowSource> rows;
+    std::optional<CommissionTotals> totals;
+    if (ok) {
+        const PeriodReports reports(m_dados);
+        rows = reports.commissionRows(choice);
+        totals = reports.commissionTotals(choice);
+    }
+    if (!rows || !totals) {
         m_dialogs.message(QStringLiteral("não consegui realizar a operação.  tente novamente"));
-    const ReportLayout layout = commissionsReport(clinicData(m_dados), lines.value_or(QList<CommissionLine>()));
+        rows = std::make_shared<MemoryRows>(QStringList());
+        totals = CommissionTotals{};
+    }
+    const ReportDocument document = ReportDocument::paged(commissionsReport(clinicData(m_dados), rows.get(), *totals), rows);
     if (preview)
-        m_outputs.preview(layout, this);
+        m_outputs.preview(document, this);
     else
-        printNow(layout, this);
+        printNow(document, this);
 }
 
 } // namespace quelvara::finance

@@ -20,14 +20,14 @@ namespace quelvara::finance {
 class LookupEdit;
 
 // Prints on the station's default printer, without a preview.
-void printAtOnce(const ReportLayout &layout, QWidget *parent);
+void printAtOnce(const ReportDocument &document, QWidget *parent);
 
 class TFrmFinanceiroPeriodo : public QDialog {
     Q_OBJECT
 public:
     TFrmFinanceiroPeriodo(TDmDados &dados, DialogService &dialogs, QWidget *parent = nullptr);
     ReportOutputs &outputs() { return m_outputs; }
-    std::function<void(const ReportLayout &, QWidget *)> printNow = printAtOnce;
+    std::function<void(const ReportDocument &, QWidget *)> printNow = printAtOnce;
 
 public Q_SLOTS:
     void visualizar();
@@ -57,7 +57,7 @@ class TFrmComissoes : public QDialog {
 public:
     TFrmComissoes(TDmDados &dados, DialogService &dialogs, QWidget *parent = nullptr);
     ReportOutputs &outputs() { return m_outputs; }
-    std::function<void(const ReportLayout &, QWidget *)> printNow = printAtOnce;
+    std::function<void(const ReportDocument &, QWidget *)> printNow = printAtOnce;
 
 public Q_SLOTS:
     void visualizar();

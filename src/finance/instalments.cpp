@@ -290,7 +290,7 @@ ReportLayout bookletReport(const ClinicData &clinic, const BookletPrint &booklet
     return report.layout();
 }
 
-ReportLayout instalmentReport(const ClinicData &clinic, RowSource *rows, const InstalmentTotals &totals)
+Report instalmentReport(const ClinicData &clinic, RowSource *rows, const InstalmentTotals &totals)
 {
     Report report(PageSetup::a4Portrait(10.0), QStringLiteral("Relatório Parcelas"));
     report.setTitle(compactClinicHeaderBand(clinic, false));
@@ -323,7 +323,7 @@ ReportLayout instalmentReport(const ClinicData &clinic, RowSource *rows, const I
         y += Line;
     }
     report.setRows(rows);
-    return report.layout();
+    return report;
 }
 
 } // namespace quelvara::finance

@@ -7,7 +7,7 @@
 #include "data/series_writer.h"
 #include "domain/instalment_series.h"
 #include "domain/money.h"
-#include "reports/report_layout.h"
+#include "reports/report.h"
 
 #include <QDate>
 #include <QList>
@@ -101,6 +101,6 @@ private:
     TDmDados &m_dados;
 };
 
-ReportLayout instalmentReport(const ClinicData &clinic, RowSource *rows, const InstalmentTotals &totals);
+Report instalmentReport(const ClinicData &clinic, RowSource *rows, const InstalmentTotals &totals);
 
 } // namespace quelvara::finance

@@ -6,6 +6,7 @@
 #include "finance/amounts.h"
 #include "finance/cash_book.h"
 #include "reports/clinic_header.h"
+#include "reports/data_rows.h"
 #include "reports/memory_rows.h"
 #include "reports/report.h"
 
@@ -26,32 +27,22 @@ struct Column {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
 };
 
-// A list report: its column headers, one line per row, and summary lines (bold label, value).
-ReportLayout listReport(const QString &title, const PageSetup &page, Band titleBand, const QList<Column> &columns,
-                        const QList<QStringList> &rows, const QList<std::pair<QString, QString>> &summary,
-                        const TextStyle &headerStyle = Bold, const TextStyle &lineStyle = Plain)
+// A list report: its column headers, one line per row (each cell computed from the row), and
+// summary lines (bold label, value).
+Report listReport(const QString &title, const PageSetup &page, Band titleBand, const QList<Column> &columns,
+                  RowSource *rows, const QList<Content> &cells, const QList<std::pair<QString, QString>> &summary,
+                  const TextStyle &headerStyle = Bold, const TextStyle &lineStyle = Plain)
 {
     Report report(page, title);
     report.setTitle(std::move(titleBand));
     Band &header = report.setColumnHeader(Band(BandKind::ColumnHeader, Line + 2.0, QStringLiteral("colunas")));
     header.setFrame(FrameBottom);
-    QStringList fields;
-    for (int c = 0; c < columns.size(); ++c) {
-        header.addText(QRectF(columns[c].x, 1.0, columns[c].width, 0), columns[c].header,
-                       headerStyle.aligned(columns[c].alignment));
-        fields << QStringLiteral("c%1").arg(c);
-    }
-    auto memory = std::make_shared<MemoryRows>(fields);
-    for (const QStringList &row : rows) {
-        QVariantList values;
-        for (const QString &v : row)
-            values << v;
-        memory->append(values);
-    }
-    report.setRows(memory.get());
+    for (const Column &column : columns)
+        header.addText(QRectF(column.x, 1.0, column.width, 0), column.header, headerStyle.aligned(column.alignment));
+    report.setRows(rows);
     Band &detail = report.setDetail(Band(BandKind::Detail, Line, QStringLiteral("linha")));
     for (int c = 0; c < columns.size(); ++c)
-        detail.addField(QRectF(columns[c].x, 0.5, columns[c].width, 0), fields[c], lineStyle.aligned(columns[c].alignment));
+        detail.addValue(QRectF(columns[c].x, 0.5, columns[c].width, 0), cells[c], lineStyle.aligned(columns[c].alignment));
     if (!summary.isEmpty()) {
         Band &band = report.setSummary(Band(BandKind::Summary, summary.size() * Line + 4.0, QStringLiteral("totais")));
         band.setFrame(FrameTop);
@@ -62,7 +53,29 @@ ReportLayout listReport(const QString &title, const PageSetup &page, Band titleB
             y += Line;
         }
     }
-    return report.layout();
+    return report;
+}
+
+// The same over lines of texts computed beforehand, laid out at once.
+ReportLayout listReport(const QString &title, const PageSetup &page, Band titleBand, const QList<Column> &columns,
+                        const QList<QStringList> &rows, const QList<std::pair<QString, QString>> &summary,
+                        const TextStyle &headerStyle = Bold, const TextStyle &lineStyle = Plain)
+{
+    QStringList fields;
+    QList<Content> cells;
+    for (int c = 0; c < columns.size(); ++c) {
+        fields << QStringLiteral("c%1").arg(c);
+        cells << field(fields.last());
+    }
+    MemoryRows memory(fields);
+    for (const QStringList &row : rows) {
+        QVariantList values;
+        for (const QString &v : row)
+            values << v;
+        memory.append(values);
+    }
+    return listReport(title, page, std::move(titleBand), columns, &memory, cells, summary, headerStyle, lineStyle)
+        .layout();
 }
 
 QString yesNo(bool b)
@@ -162,18 +175,69 @@ PeriodReports::PeriodReports(TDmDados &dados)
 {
 }
 
+Statement PeriodReports::analyticStatement(const PeriodChoice &choice, const Session &session)
+{
+    Statement s;
+    // Amounts come as ten-thousandths, whole numbers, as the synthetic report sums them.
+    s.sql = QStringLiteral("SELECT f.`Descricao`, f.`FormaPagamento`, %1 AS `Valor`, f.`Entrada`, f.`Data`, f.`Hora`, "
+                           "e.`Nome` AS `Especialista`, p.`Nome` AS `Paciente` "
+                           "FROM `financeiro` f LEFT JOIN `especialistas` e ON e.`Codigo` = f.`Especialista` "
+                           "LEFT JOIN `pacientes` p ON p.`Codigo` = f.`Paciente` WHERE ")
+                .arg(units(QStringLiteral("f.`Valor`"))) +
+            periodWhere(choice, session, s.binds) + QStringLiteral(" ORDER BY f.`Data`, f.`Codigo`");
+    return s;
+}
+
+Statement PeriodReports::analyticTotalsStatement(const PeriodChoice &choice, const Session &session)
+{
+    Statement s;
+    s.sql = QStringLiteral("SELECT f.`Entrada`, SUM(%1) FROM `financeiro` f WHERE ").arg(units(QStringLiteral("f.`Valor`"))) +
+            periodWhere(choice, session, s.binds) + QStringLiteral(" GROUP BY f.`Entrada`");
+    return s;
+}
+
+namespace {
+
+std::shared_ptr<RowSource> rowsOf(const TDmDados &dados, const Statement &s, QString *error)
+{
+    auto rows = std::make_shared<StatementRows>(dados.runner(), s.sql, s.binds);
+    if (rows->failed()) {
+        if (error)
+            *error = rows->error();
+        return nullptr;
+    }
+    return rows;
+}
+
+} // namespace
+
+std::shared_ptr<RowSource> PeriodReports::analyticRows(const PeriodChoice &choice, const Session &session, QString *error) const
+{
+    return rowsOf(m_dados, analyticStatement(choice, session), error);
+}
+
+std::shared_ptr<RowSource> PeriodReports::commissionRows(const PeriodChoice &choice, QString *error) const
+{
+    return rowsOf(m_dados, commissionsStatement(choice), error);
+}
+
+std::optional<Totals> PeriodReports::analyticTotals(const PeriodChoice &choice, const Session &session, QString *error) const
+{
+    const Statement s = analyticTotalsStatement(choice, session);
+    auto q = m_dados.runner().run(s.sql, s.binds, error);
+    if (!q)
+        return std::nullopt;
+    Totals totals;
+    while (q->next())
+        (q->value(0).toInt() == 1 ? totals.in : totals.out) += moneyOf(q->value(1));
+    return totals;
+}
+
 std::optional<QList<MovementLine>> PeriodReports::analytic(const PeriodChoice &choice, const Session &session,
                                                            QString *error) const
 {
-    QVariantList binds;
-    // Amounts come as ten-thousandths, whole numbers, as the synthetic report sums them.
-    const QString sql =
-        QStringLiteral("SELECT f.`Descricao`, f.`FormaPagamento`, %1, f.`Entrada`, f.`Data`, f.`Hora`, e.`Nome`, p.`Nome` "
-                       "FROM `financeiro` f LEFT JOIN `especialistas` e ON e.`Codigo` = f.`Especialista` "
-                       "LEFT JOIN `pacientes` p ON p.`Codigo` = f.`Paciente` WHERE ")
-            .arg(units(QStringLiteral("f.`Valor`"))) +
-        periodWhere(choice, session, binds) + QStringLiteral(" ORDER BY f.`Data`, f.`Codigo`");
-    auto q = m_dados.runner().run(sql, binds, error);
+    const Statement s = analyticStatement(choice, session);
+    auto q = m_dados.runner().run(s.sql, s.binds, error);
     if (!q)
         return std::nullopt;
     QList<MovementLine> lines;
@@ -208,29 +272,32 @@ std::optional<QList<SyntheticLine>> PeriodReports::synthetic(const PeriodChoice 
     return lines;
 }
 
-Statement PeriodReports::commissionsStatement(const PeriodChoice &c)
+namespace {
+
+// The entries credited to a specialist within the choices: FROM … WHERE … of the commissions,
+// with the patients joined when their names are wanted.
+QString commissionsFromWhere(const PeriodChoice &c, bool patients, QVariantList &binds)
 {
-    Statement s;
     QString where = QStringLiteral("f.`Codigo` <> 0");
     if (c.from.isValid()) {
         where += QStringLiteral(" AND f.`Data` >= ?");
-        s.binds << c.from;
+        binds << c.from;
     }
     if (c.to.isValid()) {
         where += QStringLiteral(" AND f.`Data` <= ?");
-        s.binds << c.to;
+        binds << c.to;
     }
     if (c.specialist != 0) {
         where += QStringLiteral(" AND f.`Especialista` = ?");
-        s.binds << c.specialist;
+        binds << c.specialist;
     }
     if (c.patient != 0) {
         where += QStringLiteral(" AND f.`Paciente` = ?");
-        s.binds << c.patient;
+        binds << c.patient;
     }
     if (c.cashRegister != 0) {
         where += QStringLiteral(" AND f.`Caixa` = ?");
-        s.binds << c.cashRegister;
+        binds << c.cashRegister;
     }
     // A period of a year or so is a tenth of the entries of a clinic of ten years: the server
     // would rather read the whole table than look up each entry found by its date, which takes
@@ -239,14 +306,52 @@ Statement PeriodReports::commissionsStatement(const PeriodChoice &c)
                                 ? QStringLiteral(" FORCE INDEX (`ix_financeiro_data`, `ix_financeiro_especialista_data`, "
                                                  "`ix_financeiro_paciente`, `ix_financeiro_caixa_data_saldos`)")
                                 : QString();
+    return QStringLiteral(" FROM `financeiro` f%1 INNER JOIN `especialistas` e ON e.`Codigo` = f.`Especialista`%2 WHERE ")
+               .arg(indexes, patients ? QStringLiteral(" LEFT JOIN `pacientes` p ON p.`Codigo` = f.`Paciente`") : QString()) +
+           where;
+}
+
+} // namespace
+
+Statement PeriodReports::commissionsStatement(const PeriodChoice &c)
+{
+    Statement s;
     // Value and percentage come as ten-thousandths, whole numbers.
-    s.sql = QStringLiteral("SELECT f.`Descricao`, %1, f.`Entrada`, e.`Nome` AS Especialista, p.`Nome`, "
-                           "%2 AS Porcentagem, f.`Data` FROM `financeiro` f%3 "
-                           "INNER JOIN `especialistas` e ON e.`Codigo` = f.`Especialista` "
-                           "LEFT JOIN `pacientes` p ON p.`Codigo` = f.`Paciente` WHERE ")
-                .arg(units(QStringLiteral("f.`Valor`")), units(QStringLiteral("e.`Comissao`")), indexes) +
-            where;
+    s.sql = QStringLiteral("SELECT f.`Descricao`, %1 AS `Valor`, f.`Entrada`, e.`Nome` AS `Especialista`, "
+                           "p.`Nome` AS `Paciente`, %2 AS `Porcentagem`, f.`Data`")
+                .arg(units(QStringLiteral("f.`Valor`")), units(QStringLiteral("e.`Comissao`"))) +
+            commissionsFromWhere(c, true, s.binds);
     return s;
+}
+
+Statement PeriodReports::commissionTotalsStatement(const PeriodChoice &c)
+{
+    Statement s;
+    s.sql = QStringLiteral("SELECT f.`Entrada`, %1 AS `Valor`, %2 AS `Porcentagem`, COUNT(*)")
+                .arg(units(QStringLiteral("f.`Valor`")), units(QStringLiteral("e.`Comissao`"))) +
+            commissionsFromWhere(c, false, s.binds) + QStringLiteral(" GROUP BY 1, 2, 3");
+    return s;
+}
+
+Money commissionOf(Money value, Money percentage)
+{
+    return value.multipliedBy(percentage).dividedBy(100).value_or(Money());
+}
+
+std::optional<CommissionTotals> PeriodReports::commissionTotals(const PeriodChoice &choice, QString *error) const
+{
+    const Statement s = commissionTotalsStatement(choice);
+    auto q = m_dados.runner().run(s.sql, s.binds, error);
+    if (!q)
+        return std::nullopt;
+    CommissionTotals totals;
+    while (q->next()) {
+        const Money each = commissionOf(moneyOf(q->value(1)), moneyOf(q->value(2)));
+        const qint64 count = q->value(3).toLongLong();
+        // Exact: a whole number of commissions of four decimals each.
+        (q->value(0).toInt() == 1 ? totals.plus : totals.minus) += each.multipliedBy(Money::fromWhole(count));
+    }
+    return totals;
 }
 
 std::optional<QList<CommissionLine>> PeriodReports::commissions(const PeriodChoice &choice, QString *error) const
@@ -265,7 +370,7 @@ std::optional<QList<CommissionLine>> PeriodReports::commissions(const PeriodChoi
         l.specialist = q->value(3).toString();
         l.patient = q->value(4).toString();
         l.percentage = moneyOf(q->value(5));
-        l.commission = l.value.multipliedBy(l.percentage).dividedBy(100).value_or(Money());
+        l.commission = commissionOf(l.value, l.percentage);
         l.date = q->value(6).toDate();
         lines << l;
     }
@@ -291,21 +396,30 @@ ReportLayout syntheticReport(const ClinicData &clinic, const QList<SyntheticLine
                        {QStringLiteral("Total"), printedAmountText(totals.net())}});
 }
 
-ReportLayout commissionsReport(const ClinicData &clinic, const QList<CommissionLine> &lines)
+Report commissionsReport(const ClinicData &clinic, RowSource *rows, const CommissionTotals &totals)
 {
-    Money plus, minus;
-    QList<QStringList> rows;
-    for (const CommissionLine &l : lines) {
-        (l.income ? plus : minus) += l.commission;
-        rows << QStringList{l.description,
-                            plainAmountText(l.value),
-                            plainAmountText(l.percentage),
-                            plainAmountText(l.commission),
-                            dateText(l.date),
-                            l.specialist,
-                            l.patient,
-                            l.income ? QStringLiteral("(+)") : QStringLiteral("(-)")};
-    }
+    const auto text = [](const char *column) { return field(QString::fromLatin1(column)); };
+    const auto amount = [](const char *column) -> Content {
+        const QString name = QString::fromLatin1(column);
+        return [name](const BandContext &c) { return QVariant(plainAmountText(moneyOf(c.row->value(name)))); };
+    };
+    const QList<Content> cells{
+        text("Descricao"),
+        amount("Valor"),
+        amount("Porcentagem"),
+        [](const BandContext &c) {
+            return QVariant(plainAmountText(
+                commissionOf(moneyOf(c.row->value(QStringLiteral("Valor"))), moneyOf(c.row->value(QStringLiteral("Porcentagem"))))));
+        },
+        [](const BandContext &c) { return QVariant(dateText(c.row->value(QStringLiteral("Data")).toDate())); },
+        text("Especialista"),
+        text("Paciente"),
+        [](const BandContext &c) {
+            return QVariant(c.row->value(QStringLiteral("Entrada")).toInt() == 1 ? QStringLiteral("(+)") : QStringLiteral("(-)"));
+        },
+    };
+    const Money plus = totals.plus;
+    const Money minus = totals.minus;
     const auto total = [](Money m) { return Formata(plainAmountText(arredondar(m))); };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
     return listReport(QStringLiteral("Comissões"), PageSetup::a4Landscape(10.0), compactClinicHeaderBand(clinic, true),
@@ -317,7 +431,7 @@ ReportLayout commissionsReport(const ClinicData &clinic, const QList<CommissionL
                        {QStringLiteral("Especialista"), 164.0, 45.0},
                        {QStringLiteral("Paciente"), 211.0, 52.0},
                        {QStringLiteral("+/-"), 265.0, 10.0}},
-                      rows,
+                      rows, cells,
                       {{QStringLiteral("Total de Comissão (+)"), total(plus)},
                        {QStringLiteral("Total de Comissão (-)"), total(minus)},
                        {QStringLiteral("Total (Saldo)"), total(plus - minus)}});

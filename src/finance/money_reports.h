@@ -4,15 +4,19 @@
 // and materials below their minimum. The sums are set-based, in the database, over the cash
 // book's indexes, with every value bound; the layouts are built from plain values.
 #include "domain/money.h"
+#include "finance/cash_book.h"
 #include "finance/finance_reports.h"
 #include "finance/stock.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace quelvara {
+class Report;
+class RowSource;
 class TDmDados;
 struct Session;
 } // namespace quelvara
@@ -38,6 +42,12 @@ struct SyntheticLine {
     Money value;
 };
 
+// What the commissions report prints at its end, summed by the server over the same entries.
+struct CommissionTotals {
+    Money plus;  // the commissions of money in
+    Money minus; // of money out
+};
+
 struct CommissionLine {
     QString description;
     Money value;
@@ -56,23 +66,40 @@ class PeriodReports {
 public:
     explicit PeriodReports(TDmDados &dados);
 
-    // The period's entries, as the cash book's movement report prints them.
+    // The period's entries, as the cash book's movement report prints them (columns Descricao,
+    // FormaPagamento, Valor in ten-thousandths, Entrada, Data, Hora, Especialista, Paciente).
     std::optional<QList<MovementLine>> analytic(const PeriodChoice &choice, const Session &session,
                                                 QString *error = nullptr) const;
+    static Statement analyticStatement(const PeriodChoice &choice, const Session &session);
+    // The same entries as rows for the report, read a page at a time as it is laid out; null when
+    // the statement failed.
+    std::shared_ptr<RowSource> analyticRows(const PeriodChoice &choice, const Session &session, QString *error = nullptr) const;
+    // The money in and out of the same entries, summed by the server.
+    std::optional<Totals> analyticTotals(const PeriodChoice &choice, const Session &session, QString *error = nullptr) const;
+    static Statement analyticTotalsStatement(const PeriodChoice &choice, const Session &session);
     // One line per description and direction, by description then direction.
     std::optional<QList<SyntheticLine>> synthetic(const PeriodChoice &choice, const Session &session,
                                                   QString *error = nullptr) const;
     static Statement syntheticStatement(const PeriodChoice &choice, const Session &session);
-    // The entries credited to a specialist, with the specialist's current percentage.
+    // The entries credited to a specialist, with the specialist's current percentage (columns
+    // Descricao, Valor and Porcentagem in ten-thousandths, Entrada, Especialista, Paciente, Data).
     std::optional<QList<CommissionLine>> commissions(const PeriodChoice &choice, QString *error = nullptr) const;
     static Statement commissionsStatement(const PeriodChoice &choice);
+    std::shared_ptr<RowSource> commissionRows(const PeriodChoice &choice, QString *error = nullptr) const;
+    // Their totals: the server counts the entries of each value and percentage, and each
+    // commission is rounded as the report's line rounds it.
+    std::optional<CommissionTotals> commissionTotals(const PeriodChoice &choice, QString *error = nullptr) const;
+    static Statement commissionTotalsStatement(const PeriodChoice &choice);
 
 private:
     TDmDados &m_dados;
 };
 
 ReportLayout syntheticReport(const ClinicData &clinic, const QList<SyntheticLine> &lines);
-ReportLayout commissionsReport(const ClinicData &clinic, const QList<CommissionLine> &lines);
+// One line per row of commissionsStatement(), the totals at the end.
+Report commissionsReport(const ClinicData &clinic, RowSource *rows, const CommissionTotals &totals);
+// value × percentage ÷ 100 as a line of the report computes it.
+Money commissionOf(Money value, Money percentage);
 
 struct ReceivableLine {
     QString name, description;

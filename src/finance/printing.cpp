@@ -12,15 +12,15 @@ namespace quelvara::finance {
 ReportOutputs ReportOutputs::standard()
 {
     ReportOutputs outputs;
-    outputs.preview = [](const ReportLayout &layout, QWidget *parent) { showPreview(layout, parent); };
-    outputs.printWithPrinterChoice = [](const ReportLayout &layout, QWidget *parent) {
+    outputs.preview = [](const ReportDocument &document, QWidget *parent) { showPreview(document, parent); };
+    outputs.printWithPrinterChoice = [](const ReportDocument &document, QWidget *parent) {
         QPrinter printer(QPrinter::HighResolution);
-        configurePrinter(printer, layout);
+        configurePrinter(printer, document);
         QPrintDialog dialog(&printer, parent);
         if (dialog.exec() == QDialog::Accepted)
-            print(layout, printer);
+            print(document, printer);
     };
-    outputs.printOnDefault = [](const ReportLayout &layout, QWidget *) { printOnDefaultPrinter(layout); };
+    outputs.printOnDefault = [](const ReportDocument &document, QWidget *) { printOnDefaultPrinter(document); };
     return outputs;
 }
 

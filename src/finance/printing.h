@@ -1,7 +1,7 @@
 #pragma once
 // Where the money windows send their reports: the print preview, or (the 40-column receipt) the
 // printer chosen in the print dialog without a preview. Tests put their own outputs in.
-#include "reports/report_layout.h"
+#include "reports/report_document.h"
 
 #include <QString>
 #include <functional>
@@ -11,10 +11,10 @@ class QWidget;
 namespace quelvara::finance {
 
 struct ReportOutputs {
-    std::function<void(const ReportLayout &, QWidget *parent)> preview;
-    std::function<void(const ReportLayout &, QWidget *parent)> printWithPrinterChoice;
+    std::function<void(const ReportDocument &, QWidget *parent)> preview;
+    std::function<void(const ReportDocument &, QWidget *parent)> printWithPrinterChoice;
     // Straight to the station's default printer (the procedure voucher).
-    std::function<void(const ReportLayout &, QWidget *parent)> printOnDefault;
+    std::function<void(const ReportDocument &, QWidget *parent)> printOnDefault;
     static ReportOutputs standard();
 };
 

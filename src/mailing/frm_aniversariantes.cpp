@@ -71,7 +71,7 @@ TFrmAniversariantes::TFrmAniversariantes(TDmDados &dados, DialogService &dialogs
     outputs = ReportDestinations::standard(this, dialogs);
 }
 
-ReportLayout TFrmAniversariantes::birthdays()
+ReportDocument TFrmAniversariantes::birthdays()
 {
     PatientCriteria criteria;
     criteria.ativos = !m_inativos->isChecked();
@@ -86,8 +86,8 @@ ReportLayout TFrmAniversariantes::birthdays()
         selected.close();
         m_dialogs.message(QString::fromUtf8(FiltroFalhou));
     }
-    QueryRows patients(selected);
-    return birthdayReport(ClinicData::load(m_dados.runner()), &patients).layout();
+    auto patients = std::make_shared<QueryRows>(selected);
+    return ReportDocument::paged(birthdayReport(ClinicData::load(m_dados.runner()), patients.get()), patients);
 }
 
 void TFrmAniversariantes::visualizar()

@@ -34,7 +34,7 @@ public Q_SLOTS:
     void imprimir();
 
 private:
-    ReportLayout birthdays();
+    ReportDocument birthdays();
 
     TDmDados &m_dados;
     DialogService &m_dialogs;

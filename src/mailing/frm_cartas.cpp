@@ -64,11 +64,11 @@ void TFrmCartas::fonte()
     m_editor->mergeCurrentCharFormat(format);
 }
 
-ReportLayout TFrmCartas::letters()
+ReportDocument TFrmCartas::letters()
 {
-    QueryRows patients(m_dados.SqlCartas());
+    auto patients = std::make_shared<QueryRows>(m_dados.SqlCartas());
     std::shared_ptr<const QTextDocument> text(m_editor->document()->clone());
-    return letterReport(ClinicData::load(m_dados.runner()), &patients, std::move(text)).layout();
+    return ReportDocument::paged(letterReport(ClinicData::load(m_dados.runner()), patients.get(), std::move(text)), patients);
 }
 
 void TFrmCartas::visualizar()

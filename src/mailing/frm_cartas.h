@@ -15,7 +15,7 @@ public:
 
     QTextEdit *editor() const { return m_editor; }
     // The letters of the patients now in SqlCartas.
-    ReportLayout letters();
+    ReportDocument letters();
 
 public Q_SLOTS:
     void fonte();

@@ -81,10 +81,11 @@ std::optional<QSize> TFrmEnvelopes::envelopeSize()
     return std::nullopt;
 }
 
-ReportLayout TFrmEnvelopes::envelopes(const QSize &size)
+ReportDocument TFrmEnvelopes::envelopes(const QSize &size)
 {
-    QueryRows patients(m_dados.SqlCartas());
-    return envelopeReport(ClinicData::load(m_dados.runner()), &patients, size.width(), size.height()).layout();
+    auto patients = std::make_shared<QueryRows>(m_dados.SqlCartas());
+    return ReportDocument::paged(
+        envelopeReport(ClinicData::load(m_dados.runner()), patients.get(), size.width(), size.height()), patients);
 }
 
 void TFrmEnvelopes::visualizar()

@@ -22,7 +22,7 @@ public Q_SLOTS:
 private:
     // The envelope's size in millimetres; nothing (after saying so) when a box holds no size.
     std::optional<QSize> envelopeSize();
-    ReportLayout envelopes(const QSize &size);
+    ReportDocument envelopes(const QSize &size);
 
     QLineEdit *m_largura;
     QLineEdit *m_altura;

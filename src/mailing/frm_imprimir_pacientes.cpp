@@ -116,10 +116,10 @@ void TFrmImprimirPacientes::ok()
         m_dialogs.message(QString::fromUtf8(Incorretos));
         return;
     }
-    TableRows rows(patients);
-    const ReportLayout list = patientListReport(ClinicData::load(m_dados.runner()), &rows).layout();
+    // The list is laid out while the preview is open: the filter stays until it closes.
+    auto rows = std::make_shared<TableRows>(patients);
+    outputs.preview(ReportDocument::paged(patientListReport(ClinicData::load(m_dados.runner()), rows.get()), rows));
     patients.clearFilter();
-    outputs.preview(list);
 }
 
 void TFrmImprimirPacientes::hideEvent(QHideEvent *event)

@@ -8,10 +8,10 @@ namespace quelvara {
 
 ReportDestinations ReportDestinations::standard(QWidget *window, DialogService &dialogs)
 {
-    return {[window](const ReportLayout &layout) { showPreview(layout, window); },
-            [&dialogs](const ReportLayout &layout) {
+    return {[window](const ReportDocument &document) { showPreview(document, window); },
+            [&dialogs](const ReportDocument &document) {
                 QString error;
-                if (!printOnDefaultPrinter(layout, &error))
+                if (!printOnDefaultPrinter(document, &error))
                     dialogs.message(error);
             }};
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <algorithm>
+
 namespace quelvara {
 
 // Rows held in memory: reports built from computed lists, and tests.
@@ -14,13 +16,14 @@ public:
     explicit MemoryRows(QStringList columns, QList<QVariantList> rows = {});
 
     void append(QVariantList row) { m_rows.append(std::move(row)); }
-    qsizetype size() const { return m_rows.size(); }
     qsizetype position() const { return m_position; }
 
     void first() override { m_position = 0; }
     void next() override;
     bool eof() const override { return m_position >= m_rows.size(); }
     QVariant value(const QString &column) const override;
+    void seek(qint64 position) override { m_position = std::clamp<qsizetype>(position, 0, m_rows.size()); }
+    qint64 size() const override { return m_rows.size(); }
 
 private:
     QStringList m_columns;

@@ -36,7 +36,8 @@ struct SubDetail {
 //     detail.addText({6.3, 6.3}, "Código", bold);
 //     detail.addField({21.0, 6.3}, "Codigo", plain);
 //     report.setRows(&patients);             // any RowSource: a table or query object
-//     ReportPreview::exec(report.layout(), this);
+//     showPreview(ReportDocument::paged(std::move(report), rowsToKeep), this); // a page at a time
+//     ReportLayout whole = report.layout();                                 // every page at once
 class Report {
 public:
     explicit Report(PageSetup page = PageSetup::a4Portrait(), QString title = {});
@@ -70,7 +71,8 @@ public:
     RowSource *rows() const { return m_rows; }
     const RowSource *currentRow() const { return m_currentRow; }
 
-    // Lays the report out. Walks the rows (and so moves a table object's current row).
+    // Lays the whole report out at once. Walks the rows (and so moves a table object's current
+    // row). ReportPager lays it out a page at a time.
     ReportLayout layout() const;
 
 private:

@@ -2,7 +2,9 @@
 
 #include "reports/report_renderer.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -18,52 +20,98 @@ void setError(QString *error, const QString &message)
         *error = message;
 }
 
+const QString Stopped = QStringLiteral("a impressão foi cancelada");
+
+// Lays out, paints and lets go of one page after the other. The painter is begun on the device
+// only once the first page is known, so that a report without pages leaves no file behind.
+enum class Streamed { Written, NoPages, DeviceRefused, Stopped };
+
+Streamed stream(const ReportDocument &document, QPagedPaintDevice &device, QPainter &painter, const QPageRanges &ranges,
+                const OutputProgress &progress)
+{
+    const int lastWanted = ranges.isEmpty() ? -1 : ranges.lastPage(); // numbered from 1
+    int written = 0;
+    for (int index = 0; lastWanted < 0 || index < lastWanted; ++index) {
+        if (!ranges.isEmpty() && !ranges.contains(index + 1))
+            continue;
+        const std::shared_ptr<const LayoutPage> page = document.page(index);
+        if (!page)
+            break;
+        if (written == 0) {
+            if (!painter.begin(&device))
+                return Streamed::DeviceRefused;
+        } else {
+            device.newPage();
+        }
+        renderer::paintPage(painter, *page);
+        ++written;
+        if (progress && !progress(written)) {
+            painter.end();
+            return Streamed::Stopped;
+        }
+    }
+    return written == 0 ? Streamed::NoPages : Streamed::Written;
+}
+
 } // namespace
 
-bool writePdf(const ReportLayout &layout, const QString &path, QString *error)
+bool writePdf(const ReportDocument &document, const QString &path, QString *error, const OutputProgress &progress)
 {
-    if (layout.pages.empty()) {
-        setError(error, QStringLiteral("o relatório não tem páginas"));
-        return false;
-    }
+    const QString cannotWrite = QStringLiteral("não consegui gravar o arquivo %1").arg(QFileInfo(path).fileName());
     QPdfWriter writer(path);
     writer.setResolution(1200);
-    writer.setPageLayout(layout.page.pageLayout());
-    writer.setTitle(layout.title);
+    writer.setPageLayout(document.pageSetup().pageLayout());
+    writer.setTitle(document.title());
     writer.setCreator(QStringLiteral("Quelvara"));
     QPainter painter;
-    if (!painter.begin(&writer)) {
-        setError(error, QStringLiteral("não consegui gravar o arquivo %1").arg(QFileInfo(path).fileName()));
+    switch (stream(document, writer, painter, {}, progress)) {
+    case Streamed::Written:
+        break;
+    case Streamed::NoPages:
+        setError(error, QStringLiteral("o relatório não tem páginas"));
+        return false;
+    case Streamed::DeviceRefused:
+        setError(error, cannotWrite);
+        return false;
+    case Streamed::Stopped:
+        QFile::remove(path); // half a report is no report
+        setError(error, Stopped);
         return false;
     }
-    renderer::paintPages(painter, writer, layout);
     if (!painter.end()) {
-        setError(error, QStringLiteral("não consegui gravar o arquivo %1").arg(QFileInfo(path).fileName()));
+        setError(error, cannotWrite);
         return false;
     }
     return true;
 }
 
-void configurePrinter(QPrinter &printer, const ReportLayout &layout)
+void configurePrinter(QPrinter &printer, const ReportDocument &document)
 {
     printer.setFullPage(true);
-    printer.setPageLayout(layout.page.pageLayout());
-    printer.setDocName(layout.title.isEmpty() ? QStringLiteral("Quelvara") : layout.title);
+    printer.setPageLayout(document.pageSetup().pageLayout());
+    printer.setDocName(document.title().isEmpty() ? QStringLiteral("Quelvara") : document.title());
 }
 
-bool print(const ReportLayout &layout, QPrinter &printer, QString *error)
+bool print(const ReportDocument &document, QPrinter &printer, QString *error, const OutputProgress &progress)
 {
-    configurePrinter(printer, layout);
+    configurePrinter(printer, document);
     QPainter painter;
-    if (!painter.begin(&printer)) {
+    switch (stream(document, printer, painter, printer.pageRanges(), progress)) {
+    case Streamed::Written:
+        return painter.end();
+    case Streamed::NoPages:
+        return true;
+    case Streamed::DeviceRefused:
         setError(error, QStringLiteral("não consegui imprimir em %1").arg(printer.printerName()));
         return false;
+    case Streamed::Stopped:
+        setError(error, Stopped);
+        return false;
     }
-    renderer::paintPages(painter, printer, layout, printer.pageRanges());
-    return painter.end();
+    return false;
 }
 
-bool printOnDefaultPrinter(const ReportLayout &layout, QString *error)
+bool printOnDefaultPrinter(const ReportDocument &document, QString *error)
 {
     const QPrinterInfo station = QPrinterInfo::defaultPrinter();
     if (station.isNull()) {
@@ -71,7 +119,7 @@ bool printOnDefaultPrinter(const ReportLayout &layout, QString *error)
         return false;
     }
     QPrinter printer(station, QPrinter::HighResolution);
-    return print(layout, printer, error);
+    return print(document, printer, error);
 }
 
 } // namespace quelvara

@@ -1,16 +1,16 @@
 #include "reports/report_preview.h"
 
+#include "reports/preview_window.h"
 #include "reports/report_output.h"
-#include "reports/report_renderer.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QToolBar>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace quelvara {
 
@@ -29,43 +29,39 @@ void warn(QWidget *parent, const QString &message)
 
 } // namespace
 
-ReportPreview::ReportPreview(ReportLayout layout)
-    : m_layout(std::move(layout))
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+ReportPreview::ReportPreview(ReportDocument document)
+    : m_document(std::move(document))
     , m_choosePdfPath(askPdfPath)
     , m_reportError(warn)
 {
 }
 
-// The dialog goes before the printer it shows.
 ReportPreview::~ReportPreview()
 {
     delete m_dialog.data();
+    m_document.reset();
+    releaseFreedMemory();
 }
 
-QPrintPreviewDialog *ReportPreview::dialog(QWidget *parent)
+PreviewWindow *ReportPreview::dialog(QWidget *parent)
 {
     if (m_dialog)
         return m_dialog;
-    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    configurePrinter(*m_printer, m_layout);
-    m_dialog = new QPrintPreviewDialog(m_printer.get(), parent);
-    m_dialog->setWindowTitle(m_layout.title.isEmpty() ? QStringLiteral("Visualizar impressão") : m_layout.title);
-    QObject::connect(m_dialog.data(), &QPrintPreviewDialog::paintRequested, m_dialog.data(), [this](QPrinter *printer) {
-        // The print dialog may have changed the paper; the report keeps its own.
-        configurePrinter(*printer, m_layout);
-        QPainter painter(printer);
-        renderer::paintPages(painter, *printer, m_layout, printer->pageRanges());
-    });
-    m_savePdf = new QAction(QStringLiteral("Salvar PDF"), m_dialog.data());
-    m_savePdf->setToolTip(QStringLiteral("Salvar as páginas em um arquivo PDF"));
-    QObject::connect(m_savePdf, &QAction::triggered, m_dialog.data(), [this] { savePdf(); });
-    if (QToolBar *toolbar = m_dialog->findChild<QToolBar *>()) {
-        toolbar->addSeparator();
-        toolbar->addAction(m_savePdf);
-    } else {
-        m_dialog->addAction(m_savePdf);
-    }
+    m_dialog = new PreviewWindow(*m_document, parent);
+    QObject::connect(m_dialog.data(), &PreviewWindow::savePdfRequested, m_dialog.data(), [this] { savePdf(); });
     return m_dialog.data();
+}
+
+QAction *ReportPreview::savePdfAction() const
+{
+    return m_dialog ? m_dialog->savePdfAction() : nullptr;
 }
 
 int ReportPreview::exec(QWidget *parent)
@@ -76,19 +72,22 @@ int ReportPreview::exec(QWidget *parent)
 void ReportPreview::savePdf()
 {
     m_lastError.clear();
-    const QString name = (m_layout.title.isEmpty() ? QStringLiteral("relatorio") : m_layout.title) + QStringLiteral(".pdf");
+    const QString title = m_document->title();
+    const QString name = (title.isEmpty() ? QStringLiteral("relatorio") : title) + QStringLiteral(".pdf");
     QString path = m_choosePdfPath ? m_choosePdfPath(m_dialog.data(), name) : QString();
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
-    if (!writePdf(m_layout, path, &m_lastError) && m_reportError)
+    const bool written = m_dialog->writePages(
+        [&](const OutputProgress &progress) { return writePdf(*m_document, path, &m_lastError, progress); });
+    if (!written && m_reportError)
         m_reportError(m_dialog.data(), m_lastError);
 }
 
-int showPreview(const ReportLayout &layout, QWidget *parent)
+int showPreview(const ReportDocument &document, QWidget *parent)
 {
-    ReportPreview preview(layout);
+    ReportPreview preview(document);
     return preview.exec(parent);
 }
 

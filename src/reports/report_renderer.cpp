@@ -150,8 +150,12 @@ void draw(QPainter &painter, const BarcodeItem &item)
 
 void paintPage(QPainter &painter, const ReportLayout &layout, int page)
 {
-    if (page < 0 || page >= layout.pageCount())
-        return;
+    if (page >= 0 && page < layout.pageCount())
+        paintPage(painter, layout.pages[size_t(page)]);
+}
+
+void paintPage(QPainter &painter, const LayoutPage &page)
+{
     QPaintDevice *device = painter.device();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -159,7 +163,7 @@ void paintPage(QPainter &painter, const ReportLayout &layout, int page)
     painter.setRenderHint(QPainter::TextAntialiasing);
     // Everything is drawn in the layout's units; the device's resolution scales them to paper.
     painter.scale(device->logicalDpiX() / metrics::kLayoutDotsPerInch, device->logicalDpiY() / metrics::kLayoutDotsPerInch);
-    for (const LayoutItem &item : layout.pages[page].items) {
+    for (const LayoutItem &item : page.items) {
         painter.save();
         std::visit([&painter](const auto &concrete) { draw(painter, concrete); }, item);
         painter.restore();

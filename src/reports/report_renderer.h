@@ -15,6 +15,7 @@ namespace renderer {
 // Paints one page with the painter, whose device shows the paper from its top-left corner (no
 // margins: the layout keeps its own).
 void paintPage(QPainter &painter, const ReportLayout &layout, int page);
+void paintPage(QPainter &painter, const LayoutPage &page);
 
 // Paints the pages (all, or those in the ranges, numbered from 1), starting a new device page
 // between two of them. The painter must be active on the device.

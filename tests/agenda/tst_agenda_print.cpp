@@ -65,7 +65,7 @@ class TstAgendaPrint : public QObject {
                                       const QString &paciente = {}, const QString &status = {})
     {
         std::optional<ReportLayout> printed;
-        window.preview = [&](const ReportLayout &layout) { printed = layout; };
+        window.preview = [&](const ReportDocument &document) { printed = document.layoutAll(); };
         window.show();
         window.selectEspecialista(especialista);
         window.deBox()->setText(de);

@@ -317,9 +317,9 @@ int main(int argc, char *argv[])
         settle();
     };
     auto *imprimirAgenda = static_cast<TFrmImprimirAgenda *>(windows.window(MenuEntry::RelatorioAgendaDeConsultas));
-    imprimirAgenda->preview = [&](const ReportLayout &layout) {
+    imprimirAgenda->preview = [&](const ReportDocument &document) {
         if (!printouts.isEmpty())
-            writePdf(layout, QDir(printouts).filePath(QStringLiteral("agenda-periodo.pdf")));
+            writePdf(document, QDir(printouts).filePath(QStringLiteral("agenda-periodo.pdf")));
     };
     const QDate today = QDate::currentDate();
     imprimirAgenda->deBox()->setText(QDate(today.year(), today.month(), 1).toString(QStringLiteral("dd/MM/yyyy")));

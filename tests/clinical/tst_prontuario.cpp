@@ -411,7 +411,7 @@ private Q_SLOTS:
                          {patient, rtfOf(QStringLiteral("Primeira avaliação sem queixas."))}));
         TFrmRelatorioProntuario window(*f.dados, f.dialogs);
         ReportLayout shown;
-        window.preview = [&shown](const ReportLayout &layout) { shown = layout; };
+        window.preview = [&shown](const ReportDocument &document) { shown = document.layoutAll(); };
         window.show();
         window.patientBox()->choose(patient);
         QCOMPARE(f.dados->TblPacientes().value(QStringLiteral("Codigo")).toLongLong(), patient);
@@ -441,7 +441,7 @@ private Q_SLOTS:
                                 "'2016-05-05', 'Raio X Panorâmico', 1, 'Sem alterações')")
                      .arg(m_patient));
         const PrintedPages pdf =
-            printed(fullRecordReport(readFullRecord(*f.dados, m_patient), f.clock.today()), "prontuario-completo");
+            printed(fullRecordReport(readFullRecord(*f.dados, m_patient), f.clock.today()).layoutAll(), "prontuario-completo");
         const QString text = pdf.text(0) + QLatin1Char(' ') + pdf.text(1);
         for (const QString &expected :
              {QStringLiteral("Atestado em 03/05/2016"), QStringLiteral("Tempo (dias) 2"),

@@ -68,7 +68,7 @@ class TstBudget : public QObject {
     std::unique_ptr<TFrmOrcamento> openOn(qlonglong budget)
     {
         auto window = std::make_unique<TFrmOrcamento>(dados(), m_clinic.dialogs);
-        window->outputs().preview = [this](const ReportLayout &layout, QWidget *) { m_previews << layout; };
+        window->outputs().preview = [this](const ReportDocument &document, QWidget *) { m_previews << document.layoutAll(); };
         dados().TblOrcamento().refresh();
         dados().TblOrcamento().locate(QStringLiteral("Codigo"), budget);
         window->show();

@@ -66,7 +66,7 @@ private Q_SLOTS:
         m_clinic.dialogs.inputs.clear();
         m_previews.clear();
         m_window = std::make_unique<TFrmPromissoria>(dados(), m_clinic.dialogs);
-        m_window->outputs().preview = [this](const ReportLayout &layout, QWidget *) { m_previews << layout; };
+        m_window->outputs().preview = [this](const ReportDocument &document, QWidget *) { m_previews << document.layoutAll(); };
         dados().TblPromissoria().clearFilter();
         m_window->show();
     }

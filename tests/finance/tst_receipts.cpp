@@ -57,9 +57,9 @@ class TstReceipts : public QObject {
     template <typename Window>
     void capture(Window &window)
     {
-        window.outputs().preview = [this](const ReportLayout &layout, QWidget *) { m_previews << layout; };
+        window.outputs().preview = [this](const ReportDocument &document, QWidget *) { m_previews << document.layoutAll(); };
         if constexpr (std::is_same_v<Window, TFrmFinanceiro>)
-            window.outputs().printWithPrinterChoice = [this](const ReportLayout &layout, QWidget *) { m_printed << layout; };
+            window.outputs().printWithPrinterChoice = [this](const ReportDocument &document, QWidget *) { m_printed << document.layoutAll(); };
     }
     qlonglong addReceipt(const QString &value, qlonglong specialist)
     {

@@ -363,7 +363,7 @@ private Q_SLOTS:
         addReceivable(QStringLiteral("ANA"), QStringLiteral("2024-03-10"), 0);
         addReceivable(QStringLiteral("BETO"), QStringLiteral("2024-03-16"), 0);
         TFrmReceber window(dados(), m_clinic.dialogs);
-        window.outputs().preview = [this](const ReportLayout &layout, QWidget *) { m_previews << layout; };
+        window.outputs().preview = [this](const ReportDocument &document, QWidget *) { m_previews << document.layoutAll(); };
         window.show();
         QCOMPARE(window.paidText(), QStringLiteral("Não"));
         m_clinic.dialogs.answers << true;
@@ -495,9 +495,9 @@ private Q_SLOTS:
         book(QDate(2024, 3, 6), false, QStringLiteral("40"), m_clinic.ana, QStringLiteral("MATERIAL"));
         book(QDate(2024, 3, 7), true, QStringLiteral("250"), m_clinic.bruno, QStringLiteral("CANAL"));
         TFrmFinanceiroPeriodo window(dados(), m_clinic.dialogs);
-        window.outputs().preview = [this](const ReportLayout &layout, QWidget *) { m_previews << layout; };
+        window.outputs().preview = [this](const ReportDocument &document, QWidget *) { m_previews << document.layoutAll(); };
         QList<ReportLayout> printed;
-        window.printNow = [&printed](const ReportLayout &layout, QWidget *) { printed << layout; };
+        window.printNow = [&printed](const ReportDocument &document, QWidget *) { printed << document.layoutAll(); };
         window.show();
         QCOMPARE(child<QComboBox>(window, "CbCaixa")->currentText(), QStringLiteral("Banco")); // first by name
         child<QComboBox>(window, "CbCaixa")
@@ -555,7 +555,7 @@ private Q_SLOTS:
         book(QDate(2024, 3, 7), true, QStringLiteral("500"), 0, QStringLiteral("SEM ESPECIALISTA"));
         book(QDate(2024, 2, 7), true, QStringLiteral("200"), m_clinic.bruno, QStringLiteral("FEVEREIRO"), 0, m_clinic.bank);
         TFrmComissoes window(dados(), m_clinic.dialogs);
-        window.outputs().preview = [this](const ReportLayout &layout, QWidget *) { m_previews << layout; };
+        window.outputs().preview = [this](const ReportDocument &document, QWidget *) { m_previews << document.layoutAll(); };
         window.show();
         window.visualizar(); // every box empty: every entry with a specialist
         QCOMPARE(m_previews.size(), 1);

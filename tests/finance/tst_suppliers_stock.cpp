@@ -442,12 +442,12 @@ private Q_SLOTS:
                                                  "(987654, 1, '2024-03-11', '10:00:00', 'Ana')")
                                       .arg(m_gloves)));
         TFrmRelEstoque withdrawals(dados(), m_clinic.dialogs);
-        withdrawals.outputs().preview = [this](const ReportLayout &layout, QWidget *) { m_previews << layout; };
+        withdrawals.outputs().preview = [this](const ReportDocument &document, QWidget *) { m_previews << document.layoutAll(); };
         child<QLineEdit>(withdrawals, "EdDe")->setText(QStringLiteral("01/03/2024"));
         child<QLineEdit>(withdrawals, "EdAte")->setText(QStringLiteral("31/03/2024"));
         withdrawals.ok();
         TFrmBaixa low(dados(), m_clinic.dialogs);
-        low.outputs().preview = [this](const ReportLayout &layout, QWidget *) { m_previews << layout; };
+        low.outputs().preview = [this](const ReportDocument &document, QWidget *) { m_previews << document.layoutAll(); };
         low.show();
         child<QCheckBox>(low, "CkAbaixo")->setChecked(true);
         low.ok();

@@ -102,9 +102,9 @@ private Q_SLOTS:
         m_previews.clear();
         m_printed.clear();
         m_window = std::make_unique<TFrmTratamentos>(dados(), m_clinic.dialogs);
-        m_window->outputs().preview = [this](const ReportLayout &layout, QWidget *) { m_previews << layout; };
-        m_window->outputs().printOnDefault = [this](const ReportLayout &layout, QWidget *) { m_printed << layout; };
-        carnes().outputs().preview = [this](const ReportLayout &layout, QWidget *) { m_previews << layout; };
+        m_window->outputs().preview = [this](const ReportDocument &document, QWidget *) { m_previews << document.layoutAll(); };
+        m_window->outputs().printOnDefault = [this](const ReportDocument &document, QWidget *) { m_printed << document.layoutAll(); };
+        carnes().outputs().preview = [this](const ReportDocument &document, QWidget *) { m_previews << document.layoutAll(); };
         dados().TblTratamentos().refresh();
         dados().TblParcelas().clearFilter();
     }
@@ -536,7 +536,7 @@ private Q_SLOTS:
         addInstalment(other, QStringLiteral("1/1"), QStringLiteral("2024-04-20"), QStringLiteral("3"), QStringLiteral("33.3333"));
         addInstalment(other, QStringLiteral("1/1"), QStringLiteral("2024-07-20"), QStringLiteral("4"), QStringLiteral("99"));
         TFrmRelCarnes report(dados(), m_clinic.dialogs);
-        report.outputs().preview = [this](const ReportLayout &layout, QWidget *) { m_previews << layout; };
+        report.outputs().preview = [this](const ReportDocument &document, QWidget *) { m_previews << document.layoutAll(); };
         report.setQuery(QStringLiteral("01/03/2024"), QStringLiteral("30/06/2024"), TFrmRelCarnes::State::NaoPago);
         report.gerarRelatorio();
         QCOMPARE(m_previews.size(), 1);

@@ -84,8 +84,8 @@ class TstMailingWindows : public QObject {
     template <typename Window>
     void capture(Window &window)
     {
-        window.outputs.preview = [this](const ReportLayout &l) { m_previews << l; };
-        window.outputs.print = [this](const ReportLayout &l) { m_prints << l; };
+        window.outputs.preview = [this](const ReportDocument &d) { m_previews << d.layoutAll(); };
+        window.outputs.print = [this](const ReportDocument &d) { m_prints << d.layoutAll(); };
     }
     // The PDF of a layout, its words and pages; the first page also as a picture when asked.
     std::vector<PdfWord> pdf(const ReportLayout &layout, const QString &name, std::vector<PdfPage> *pages = nullptr)

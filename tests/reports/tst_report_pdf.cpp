@@ -10,9 +10,10 @@
 #include "reports/report_output.h"
 #include "reports/report_preview.h"
 
+#include "reports/page_view.h"
+#include "reports/preview_window.h"
+
 #include <QAction>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -204,12 +205,15 @@ private slots:
         preview.setPdfPathChooser([&saved](QWidget *, const QString &suggested) {
             return suggested == QStringLiteral("Pacientes.pdf") ? saved : QString();
         });
-        QPrintPreviewDialog *dialog = preview.dialog();
+        PreviewWindow *dialog = preview.dialog();
         dialog->show();
-        auto *pages = dialog->findChild<QPrintPreviewWidget *>();
-        QVERIFY(pages);
-        pages->updatePreview();
-        QCOMPARE(pages->pageCount(), m_layout.pageCount());
+        QCOMPARE(dialog->document().pageCount(), m_layout.pageCount());
+        QCOMPARE(dialog->pageCountText(), QStringLiteral("de %1").arg(m_layout.pageCount()));
+        for (int page = 0; page < m_layout.pageCount(); ++page) {
+            dialog->showPage(page);
+            QCOMPARE(dialog->currentPage(), page);
+            QCOMPARE(dialog->pageView()->page()->items.size(), m_layout.pages[size_t(page)].items.size());
+        }
         QVERIFY(preview.savePdfAction());
         preview.savePdfAction()->trigger();
         QVERIFY2(preview.lastError().isEmpty(), qPrintable(preview.lastError()));

@@ -4,6 +4,7 @@
 #include "agenda/agenda_print.h"
 #include "agenda/blocked_days.h"
 #include "data/dm_dados.h"
+#include "reports/data_rows.h"
 
 #include <memory>
 
@@ -92,8 +93,11 @@ QList<Operation> agendaWindowOperations(TDmDados &dados, DialogService &dialogs,
                                listing.setOrder({QStringLiteral("Data"), QStringLiteral("Hora")});
                                listing.open();
                                const auto blocked = blockedDaysOf(dados.runner(), specialist, monthStart, monthEnd);
-                               if (laidOut)
-                                   agendaReport(ClinicData::load(dados.runner()), listing, blocked.value_or(QSet<QDate>()));
+                               if (laidOut) {
+                                   QueryRows rows(listing);
+                                   agendaReport(ClinicData::load(dados.runner()), &rows, blocked.value_or(QSet<QDate>()))
+                                       .layout();
+                               }
                                else
                                    listing.rowCount();
                                resetAgendaListing(listing);

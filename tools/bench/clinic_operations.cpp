@@ -56,6 +56,10 @@ bool ClinicState::save(const QString &name)
 
 void ClinicState::restore(const QString &name)
 {
+    // A state never saved (its operations left out with --only) has nothing to put back: the
+    // statements below would empty the log and the presence table.
+    if (!m_lastLine.contains(name))
+        return;
     const SqlRunner &sql = m_dados.runner();
     sql.run(QStringLiteral("UPDATE pacientes p JOIN `qvbench_pacientes_%1` s ON s.Codigo = p.Codigo "
                            "SET p.Nome = s.Nome, p.Ativo = s.Ativo, p.Pendente = s.Pendente "

@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "patient_window_bench.h"
 #include "program_runs.h"
+#include "report_bench.h"
 #include "treatments_bench.h"
 
 #include "data/dm_dados.h"
@@ -103,6 +104,8 @@ int main(int argc, char *argv[])
             return loginToUsable(argc, argv);
         if (qstrcmp(argv[i], "--scroll-only") == 0)
             return scrollOnly(argc, argv);
+        if (qstrcmp(argv[i], "--patient-list-only") == 0)
+            return patientListOnly(argc, argv);
     }
 
     // The patient window and the agenda report are measured as the program runs them: widgets and
@@ -225,6 +228,7 @@ int main(int argc, char *argv[])
     QHash<QString, Login> logins;
     QHash<QString, std::optional<double>> loginWindowMb;
     QHash<QString, std::optional<double>> scrolledMb; // after start-up and "rolar a agenda inteira"
+    QHash<QString, PreviewMemory> previews;            // the list of every patient in its preview
     const QString self = QCoreApplication::applicationFilePath();
     loginWindowMb[emptyLabel] = runProgram(empty, self, QStringLiteral("--startup-only")).peakMb;
     // Three runs of the whole program from login to the usable main window; before each, prepare.
@@ -274,6 +278,16 @@ int main(int argc, char *argv[])
             record(op, clinic.connection);
         for (const Operation &op : periodReportOperations(*clinic.dados, clinic.label, repetitions))
             record(op, clinic.connection);
+        for (const Operation &op : reportOperations(*clinic.dados, clinic.label, repetitions))
+            record(op, clinic.connection);
+        if (only.match(QStringLiteral("pré-visualização da lista de pacientes")).hasMatch()) {
+            const PreviewMemory &m = previews[clinic.label] = measurePatientListPreview(clinic.connection, self);
+            context.out << "pré-visualização da lista de pacientes (" << clinic.label << "): " << optional(m.pages, 0)
+                        << " páginas, primeira página " << optional(m.firstPageMs, 0) << " ms, contadas " << optional(m.countedMs, 0)
+                        << " ms, PDF " << optional(m.pdfMs, 0) << " ms; memória antes " << optional(m.beforeMb, 1) << " MB, pico "
+                        << optional(m.peakMb, 1) << " MB, depois de fechar " << optional(m.afterMb, 1) << " MB " << m.error
+                        << Qt::endl;
+        }
         const ProgramRun atLogin = runProgram(clinic.connection, self, QStringLiteral("--startup-only"));
         loginWindowMb[clinic.label] = atLogin.peakMb;
         platform = atLogin.platform;
@@ -376,6 +390,18 @@ int main(int argc, char *argv[])
         text += QStringLiteral("\n| peak memory after start-up and \"rolar a agenda inteira\", MB | |");
         for (const QString &label : std::as_const(labels))
             text += QStringLiteral(" %1 |").arg(optional(scrolledMb.value(label), 1));
+        const auto previewRow = [&](const QString &caption, std::optional<double> PreviewMemory::*figure, int decimals) {
+            text += QStringLiteral("\n| %1 | |").arg(caption);
+            for (const QString &label : std::as_const(labels))
+                text += QStringLiteral(" %1 |").arg(optional(previews.value(label).*figure, decimals));
+        };
+        previewRow(QStringLiteral("patient list of every patient (\"Relatório\" ▸ \"Pacientes\"), pages"), &PreviewMemory::pages, 0);
+        previewRow(QStringLiteral("its preview: click → first page shown, ms"), &PreviewMemory::firstPageMs, 0);
+        previewRow(QStringLiteral("its preview: every page counted, ms"), &PreviewMemory::countedMs, 0);
+        previewRow(QStringLiteral("its preview: \"Salvar PDF\" of every page, ms"), &PreviewMemory::pdfMs, 0);
+        previewRow(QStringLiteral("memory before the preview, MB"), &PreviewMemory::beforeMb, 1);
+        previewRow(QStringLiteral("peak memory with the preview and its PDF, MB"), &PreviewMemory::peakMb, 1);
+        previewRow(QStringLiteral("memory after the preview closed, MB"), &PreviewMemory::afterMb, 1);
         if (!login.isEmpty()) {
             text += QStringLiteral("\n| \"Acessar\" → main window drawn, ms | %1 |")
                         .arg(optional(logins.value(emptyLabel).drawnMs, 0));

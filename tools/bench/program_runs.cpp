@@ -184,6 +184,7 @@ ProgramRun runProgram(const ConnectionSettings &connection, const QString &self,
         return run;
     }
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    run.output = out;
     const QString err = QString::fromUtf8(p.readAllStandardError());
     const auto number = [](const QString &text, const QString &pattern) -> std::optional<double> {
         const auto match = QRegularExpression(pattern).match(text);

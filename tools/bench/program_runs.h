@@ -31,6 +31,7 @@ struct ProgramRun {
     std::optional<double> drawnMs;
     std::optional<double> usableMs;
     QString platform; // "xcb" under Xvfb, or "offscreen" where no Xvfb is installed
+    QString output;   // what the program printed
     QString error;
 };
 

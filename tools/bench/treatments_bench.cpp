@@ -71,7 +71,10 @@ QList<Operation> treatmentOperations(TDmDados &dados, DialogService &dialogs, co
     finance::TFrmRelCarnes *report = &context->instalmentReport;
     report->setQuery(month.toString(QStringLiteral("dd/MM/yyyy")), monthEnd.toString(QStringLiteral("dd/MM/yyyy")),
                      finance::TFrmRelCarnes::State::NaoPago);
-    report->outputs().preview = [](const ReportLayout &, QWidget *) {};
+    report->outputs().preview = [](const ReportDocument &document, QWidget *) { // every page laid out, none kept
+        for (int page = 0; document.page(page); ++page) {
+        }
+    };
     operations.append({QStringLiteral("parcelas: relatório de um mês não pago"), size,
                        [&dados] { dados.TblParcelas().clearFilter(); }, step([report] { report->gerarRelatorio(); }), false,
                        repetitions});
