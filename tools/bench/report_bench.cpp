@@ -8,7 +8,7 @@
 #include "finance/money_reports.h"
 #include "mailing/mailing_reports.h"
 #include "mailing/patient_selection.h"
-#include "patients/clinical_reports.h"
+#include "clinical/clinical_reports.h"
 #include "program_runs.h"
 #include "reports/clinic_data.h"
 #include "reports/data_rows.h"
