@@ -225,7 +225,7 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
         abrirSessoes(dados, dialogs, patient, pacientes);
     };
 
-    // The agenda windows come a second after their entry (or F3) is chosen, from their timers.
+    // The agenda windows come from their timers, as soon as the menu that chose them (or F3) is done.
     m_agendaBook = std::make_unique<AgendaBook>(dados, dialogs);
     auto *diaria = addByTimer(E::AgendaDiaria, byModule(TFrmAgendaDiaria::Module),
                               new TFrmAgendaDiaria(*m_agendaBook, dialogos, &principal), dialogos.AbreAgenda);

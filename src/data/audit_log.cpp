@@ -109,6 +109,37 @@ std::optional<QString> AuditLog::insertLinesSelect(const TableObject &table)
            QStringLiteral("SELECT ?, ?, ?, ?, ?, %1, %2, %3 ").arg(*reference, *first, *second);
 }
 
+std::optional<AuditLines> AuditLines::saves(const TableObject &table, const QString &user)
+{
+    if (!table.isOpen() || !table.declaration().logSave || AuditLog::referenceField(table).isEmpty())
+        return std::nullopt;
+    const auto insert = AuditLog::insertLinesSelect(table);
+    if (!insert)
+        return std::nullopt;
+    AuditLines lines;
+    lines.m_insert = *insert;
+    lines.m_user = user;
+    lines.m_tableObject = table.objectName();
+    lines.m_operation = QStringLiteral("salvar");
+    return lines;
+}
+
+bool AuditLines::write(const SqlRunner &runner, const QDateTime &now, const QString &rows, const QVariantList &binds,
+                       QString *error, int *written) const
+{
+    auto q = runner.run(m_insert + rows, AuditLog::lineBinds(m_user, now, m_tableObject, m_operation) + binds, error);
+    if (!q)
+        return false;
+    if (written)
+        *written = q->numRowsAffected();
+    return true;
+}
+
+std::optional<AuditLines> AuditLog::saveLines(const TableObject &table) const
+{
+    return AuditLines::saves(table, m_session.CurrentUserName);
+}
+
 void AuditLog::log(TableObject &table, const QString &operation, const QString &reference)
 {
     const auto [first, second] = identifyingValues(table);

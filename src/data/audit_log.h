@@ -16,6 +16,31 @@ class Clock;
 class TableObject;
 struct Session;
 
+// The lines the save hooks of a table object write, for a whole set of rows at once: one
+// INSERT … SELECT, in the caller's transaction, with the same user, date, time, table, operation,
+// reference and two values as the row-by-row hooks give each row. Made on the thread that owns
+// the table object; written on any connection.
+class AuditLines {
+public:
+    // Nothing when the table object is not open or one of its logged values has no exact text
+    // in SQL (numbers with decimals, binary values), or when its declaration logs no saves.
+    static std::optional<AuditLines> saves(const TableObject &table, const QString &user);
+
+    // One line per row of the table aliased t that rows names, in its order: the FROM clause
+    // with its conditions (e.g. "FROM `campanhas` t WHERE t.`Codigo` > ? ORDER BY t.`Codigo`"),
+    // its values in binds. written (when given) gets the number of lines.
+    bool write(const SqlRunner &runner, const QDateTime &now, const QString &rows, const QVariantList &binds,
+               QString *error = nullptr, int *written = nullptr) const;
+
+    const QString &tableObject() const { return m_tableObject; }
+
+private:
+    QString m_insert;
+    QString m_user;
+    QString m_tableObject;
+    QString m_operation;
+};
+
 class AuditLog {
 public:
     AuditLog(SqlRunner runner, const Session &session, const Clock &clock);
@@ -26,6 +51,9 @@ public:
 
     // Hooks the table's saves and deletes according to its declaration.
     void attach(TableObject &table);
+
+    // The save lines of table for a set of rows (AuditLines), by this station's user.
+    std::optional<AuditLines> saveLines(const TableObject &table) const;
 
     // The two values that identify a row to a reader: with fewer than three fields the first
     // and second, otherwise the second and third (the first is normally the code).

@@ -186,6 +186,10 @@ public:
     {
         return m_clock;
     }
+    const AuditLog &auditLog() const
+    {
+        return m_audit;
+    }
 
     QSqlDatabase database() const;
     const ConnectionSettings &connectionSettings() const

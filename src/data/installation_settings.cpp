@@ -78,6 +78,7 @@ InstallationSettings InstallationSettings::load(const QString &path)
     if (s.exchangePort < 0 || s.exchangePort > 65535)
         s.exchangePort = 0;
     s.mailCaFile = file.value(QStringLiteral("mail/ca_file")).toString();
+    s.serverBufferPoolMegabytes = qMax(0, file.value(QStringLiteral("private_server/buffer_pool_mb"), 0).toInt());
     if (s.databasePort <= 0 || s.databasePort > 65535)
         s.databasePort = 3306;
     return s;
@@ -111,6 +112,7 @@ bool InstallationSettings::save() const
     file.setValue(QStringLiteral("update/address"), updateAddress);
     file.setValue(QStringLiteral("update/public_key"), updatePublicKey);
     file.setValue(QStringLiteral("update/timeout_seconds"), updateTimeoutSeconds);
+    file.setValue(QStringLiteral("private_server/buffer_pool_mb"), serverBufferPoolMegabytes);
     if (mailCaFile.isEmpty())
         file.remove(QStringLiteral("mail/ca_file"));
     else

@@ -59,6 +59,11 @@ public:
     static QString builtInUpdateAddress();
     static QString builtInUpdatePublicKey();
 
+    // The memory of the private database server's buffer pool, in megabytes: the share of the
+    // machine's memory the server may keep the clinic's rows in. 0: a quarter of the machine's
+    // memory (PrivateServer::bufferPoolMegabytes).
+    int serverBufferPoolMegabytes = 0;
+
     // Certificate authorities (a PEM file) this station trusts for the clinic's mail server besides
     // the system's own: a server with a certificate of the clinic's own. Empty: the system's only.
     QString mailCaFile;

@@ -256,6 +256,12 @@ RecordExchange::ImportResult RecordExchange::importFile(const QString &path, Dup
             progress(percent);
     };
     ImportResult result;
+    const auto cancelledImport = [] {
+        ImportResult stopped;
+        stopped.cancelled = true;
+        stopped.error = QStringLiteral("importação cancelada: nenhum registro foi gravado");
+        return stopped;
+    };
     // Every line is checked before anything is written.
     {
         LineFile in(path);
@@ -265,6 +271,8 @@ RecordExchange::ImportResult RecordExchange::importFile(const QString &path, Dup
         }
         QString line;
         while (in.next(line)) {
+            if (cancelled())
+                return cancelledImport();
             if (line.trimmed().isEmpty())
                 continue;
             const auto bound = bindLine(line);
@@ -320,8 +328,18 @@ RecordExchange::ImportResult RecordExchange::importFile(const QString &path, Dup
         result.error = in.errorString();
         return result;
     }
+    if (cancelled())
+        return cancelledImport();
+    if (!m_db.transaction()) {
+        result.error = m_db.lastError().text();
+        return result;
+    }
     QString line;
     while (in.next(line)) {
+        if (cancelled()) {
+            m_db.rollback();
+            return cancelledImport();
+        }
         if (line.trimmed().isEmpty())
             continue;
         const auto bound = bindLine(line);
@@ -329,14 +347,28 @@ RecordExchange::ImportResult RecordExchange::importFile(const QString &path, Dup
         const BoundRow *row = std::get_if<BoundRow>(&bound);
         if (row && inserter.insert(*row, &error)) {
             ++result.inserted;
+        } else if (cancelled()) { // the statement was interrupted
+            m_db.rollback();
+            return cancelledImport();
         } else if (mode == Duplicates::Skip) {
             ++result.failed;
         } else {
             result.error = QStringLiteral("linha %1: %2").arg(in.number()).arg(row ? error : std::get<QString>(bound));
+            if (!m_db.commit()) // the lines before it stay
+                m_db.rollback();
             return result;
         }
         if (in.number() % 500 == 0)
             report(percentOf(in.position(), in.size(), mode == Duplicates::Skip ? 60 : 20, 100));
+    }
+    const bool stopped = cancelled();
+    if (stopped || !m_db.commit()) {
+        const QString why = m_db.lastError().text();
+        m_db.rollback();
+        if (stopped)
+            return cancelledImport();
+        result.error = why;
+        return result;
     }
     report(100);
     result.ok = true;

@@ -54,13 +54,22 @@ public:
         qint64 inserted = 0;
         qint64 failed = 0;      // "Pulo": statements the database refused, skipped silently
         qint64 refusedLine = 0; // the first line that is not a record line (nothing was imported)
+        bool cancelled = false; // stopped on request: nothing was imported
         QString error;
     };
-    // workFolder holds the working files original.cli and final.cli of "Pulo".
+    // workFolder holds the working files original.cli and final.cli of "Pulo". The lines are
+    // inserted in one transaction: a cancelled import keeps none of them; a line the database
+    // refuses stops "Copio" there, keeping the lines before it.
     ImportResult importFile(const QString &path, Duplicates mode, const QString &workFolder, const Progress &progress = {});
 
+    // Asked between lines: true stops the import, which then writes nothing.
+    void setCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+
 private:
+    bool cancelled() const { return m_cancelled && m_cancelled(); }
+
     QSqlDatabase m_db;
+    std::function<bool()> m_cancelled;
 };
 
 } // namespace quelvara

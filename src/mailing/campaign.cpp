@@ -1,10 +1,12 @@
 #include "mailing/campaign.h"
 
 #include "data/dm_dados.h"
-#include "data/transaction.h"
 #include "domain/clock.h"
 #include "domain/formats.h"
+#include "widgets/background_work.h"
 #include "widgets/dialog_service.h"
+
+#include <QSqlQuery>
 
 namespace quelvara {
 
@@ -22,37 +24,77 @@ QString ask(DialogService &dialogs, const QString &prompt, const QString &initia
 
 } // namespace
 
-bool writeCampaign(TDmDados &dados, const QString &name, const QDate &first, const QDate &last, QString *error)
+std::optional<CampaignPlan> campaignPlan(TDmDados &dados, const PatientCriteria &criteria, SelectionBase base,
+                                         const QString &name, const QDate &first, const QDate &last, QString *error)
 {
-    QueryObject &selected = dados.SqlCartas();
     TableObject &campaigns = dados.TblCampanhas();
-    const SqlRunner &runner = dados.runner();
-    Transaction transaction(runner, error);
-    if (!transaction.isOpen())
-        return false;
-    bool ok = selected.first();
-    for (; ok && !selected.eof(); selected.next()) {
-        ok = campaigns.append() && campaigns.setValue(QStringLiteral("Campanha"), name.left(NameWidth)) &&
-             campaigns.setValue(QStringLiteral("Paciente"), selected.value(QStringLiteral("Nome")).toString()) &&
-             campaigns.setValue(QStringLiteral("De"), first) && campaigns.setValue(QStringLiteral("Ate"), last) &&
-             campaigns.setValue(QStringLiteral("Finalizada"), 0) && campaigns.post();
+    auto lines = dados.auditLog().saveLines(campaigns);
+    if (!lines) {
+        if (error)
+            *error = QStringLiteral("as linhas do log de %1 não podem ser escritas").arg(campaigns.objectName());
+        return std::nullopt;
     }
-    if (ok && transaction.commit(error))
-        return true;
-    if (error && error->isEmpty())
-        *error = campaigns.lastError();
-    if (campaigns.isEditing())
-        campaigns.cancel();
-    transaction.rollback();
-    campaigns.refresh();
-    return false;
+    return CampaignPlan{name.left(NameWidth), first, last,
+                        selectionStatement(criteria, base, SelectionOrder::ByName, {QStringLiteral("Nome")}), *lines,
+                        dados.clock().now()};
 }
 
-void createCampaign(TDmDados &dados, DialogService &dialogs, const std::optional<PatientCriteria> &criteria, SelectionBase base)
+SelectionStatement campaignRowsStatement(const CampaignPlan &plan)
+{
+    // The selection's "SELECT p.`Nome` FROM …" gives the patients; the campaign's values lead.
+    QString select = plan.selection.sql;
+    select.replace(0, int(qstrlen("SELECT ")), QStringLiteral("SELECT ?, ?, ?, 0, "));
+    return {QStringLiteral("INSERT INTO `campanhas` (`Campanha`, `De`, `Ate`, `Finalizada`, `Paciente`) ") + select,
+            QVariantList{plan.name, plan.first, plan.last} + plan.selection.binds};
+}
+
+bool writeCampaign(const WorkContext &context, const CampaignPlan &plan, QString &error, int *written)
+{
+    const SqlRunner &sql = context.runner();
+    int rows = 0;
+    const bool ok = inTransaction(
+        context,
+        [&](QString &failure) {
+            context.progress(0, 3);
+            // The last code now, its place locked: no other station adds a row above it before
+            // this transaction ends, so the rows above it are this campaign's.
+            auto last = sql.run(QStringLiteral("SELECT `Codigo` FROM `campanhas` ORDER BY `Codigo` DESC LIMIT 1 FOR UPDATE"), {},
+                                &failure);
+            if (!last)
+                return false;
+            const qlonglong before = last->next() ? last->value(0).toLongLong() : 0;
+            context.progress(1, 3);
+            const SelectionStatement rowsInsert = campaignRowsStatement(plan);
+            auto inserted = sql.run(rowsInsert.sql, rowsInsert.binds, &failure);
+            if (!inserted)
+                return false;
+            rows = inserted->numRowsAffected();
+            context.progress(2, 3);
+            if (context.cancelled())
+                return false;
+            int lines = 0;
+            if (!plan.lines.write(sql, plan.now, QStringLiteral("FROM `campanhas` t WHERE t.`Codigo` > ? ORDER BY t.`Codigo`"),
+                                  {before}, &failure, &lines))
+                return false;
+            if (lines != rows) {
+                failure = QStringLiteral("%1 linhas do log para %2 registros da campanha").arg(lines).arg(rows);
+                return false;
+            }
+            context.progress(3, 3);
+            return true;
+        },
+        error);
+    if (written)
+        *written = ok ? rows : 0;
+    return ok;
+}
+
+void createCampaign(TDmDados &dados, DialogService &dialogs, const std::optional<PatientCriteria> &criteria, SelectionBase base,
+                    QWidget *parent)
 {
     if (!dialogs.question(QStringLiteral("posso criar a campanha utilizando como critério a campanha acima?")))
         return;
-    if (!criteria || !selecaopacientes(dados.SqlCartas(), *criteria, base, SelectionOrder::ByName, letterColumns())) {
+    if (!criteria) {
         dialogs.message(QString::fromUtf8(FiltroFalhou));
         return;
     }
@@ -69,8 +111,17 @@ void createCampaign(TDmDados &dados, DialogService &dialogs, const std::optional
         return;
     }
     QString error;
-    if (!writeCampaign(dados, name, first, last, &error))
-        dialogs.message(QStringLiteral("não consegui gravar a campanha: %1").arg(error));
+    const auto plan = campaignPlan(dados, *criteria, base, name, first, last, &error);
+    WorkResult result{WorkOutcome::Failed, error};
+    if (plan)
+        result = runInBackground(dados.connectionSettings(), parent, QStringLiteral("Criando a campanha \"%1\"...").arg(plan->name),
+                                 [&plan](const WorkContext &context, QString &failure) {
+                                     return writeCampaign(context, *plan, failure);
+                                 });
+    if (result.outcome == WorkOutcome::Failed)
+        dialogs.message(QStringLiteral("não consegui gravar a campanha: %1").arg(result.error));
+    else if (result.outcome == WorkOutcome::Done)
+        dados.TblCampanhas().refresh();
 }
 
 } // namespace quelvara

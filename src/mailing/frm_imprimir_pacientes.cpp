@@ -3,7 +3,7 @@
 #include "data/dm_dados.h"
 #include "mailing/mailing_reports.h"
 #include "mailing/patient_filter_box.h"
-#include "reports/data_rows.h"
+#include "patients/patient_report_rows.h"
 #include "widgets/dialog_service.h"
 
 #include <QCheckBox>
@@ -84,42 +84,29 @@ TFrmImprimirPacientes::TFrmImprimirPacientes(TDmDados &dados, DialogService &dia
 
 void TFrmImprimirPacientes::ok()
 {
-    TableObject &patients = m_dados.TblPacientes();
-    patients.clearFilter();
-    Filter selection;
+    PatientReportSelection selection;
     if (m_intervalo->isChecked()) {
         bool first = false;
         bool last = false;
-        const qlonglong from = m_de->text().trimmed().toLongLong(&first);
-        const qlonglong to = m_ate->text().trimmed().toLongLong(&last);
+        selection.codeFrom = m_de->text().trimmed().toLongLong(&first);
+        selection.codeTo = m_ate->text().trimmed().toLongLong(&last);
         if (!first || !last) {
             m_dialogs.message(QString::fromUtf8(Incorretos));
             return;
         }
-        selection = Filter::greaterOrEqual(QStringLiteral("Codigo"), from) && Filter::lessOrEqual(QStringLiteral("Codigo"), to);
     }
     if (m_apenas->isChecked()) {
-        switch (m_situacao->currentIndex()) {
-        case 0:
-            selection = selection && Filter::equals(QStringLiteral("Ativo"), 1);
-            break;
-        case 1:
-            selection = selection && Filter::equals(QStringLiteral("Ativo"), 0);
-            break;
-        default:
-            selection = selection && Filter::equals(QStringLiteral("Pendente"), 1);
-            break;
-        }
+        using Only = PatientReportSelection::Only;
+        selection.only = m_situacao->currentIndex() == 0 ? Only::Active : m_situacao->currentIndex() == 1 ? Only::Inactive : Only::Pending;
     }
-    if (!patients.setFilter(selection)) {
-        patients.clearFilter();
-        m_dialogs.message(QString::fromUtf8(Incorretos));
+    // The list is laid out while the preview is open, from rows that stream from the server.
+    auto rows = std::make_shared<PatientReportRows>(m_dados.connectionSettings(), selection);
+    rows->first();
+    if (!rows->error().isEmpty()) {
+        m_dialogs.message(rows->error());
         return;
     }
-    // The list is laid out while the preview is open: the filter stays until it closes.
-    auto rows = std::make_shared<TableRows>(patients);
     outputs.preview(ReportDocument::paged(patientListReport(ClinicData::load(m_dados.runner()), rows.get()), rows));
-    patients.clearFilter();
 }
 
 void TFrmImprimirPacientes::hideEvent(QHideEvent *event)

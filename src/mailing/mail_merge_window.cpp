@@ -48,7 +48,7 @@ bool MailMergeWindow::select(SelectionOrder order)
 
 void MailMergeWindow::createCampaign()
 {
-    quelvara::createCampaign(m_dados, m_dialogs, m_filter->criteria(), m_base);
+    quelvara::createCampaign(m_dados, m_dialogs, m_filter->criteria(), m_base, this);
 }
 
 } // namespace quelvara

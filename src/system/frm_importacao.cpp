@@ -3,6 +3,7 @@
 #include "data/dm_dados.h"
 #include "domain/clock.h"
 #include "system/frm_backup.h"
+#include "widgets/background_work.h"
 #include "widgets/dialog_service.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,6 @@ TFrmImportacao::TFrmImportacao(TDmDados &dados, DialogService &dialogs, QWidget 
     : QDialog(parent)
     , m_dados(dados)
     , m_dialogs(dialogs)
-    , m_folders(new QFileSystemModel(this))
     , m_folderList(new QTreeView(this))
     , m_exportar(new QPushButton(QStringLiteral("Exportar"), this))
     , m_pulo(new QRadioButton(QStringLiteral("Pulo"), this))
@@ -43,11 +43,6 @@ TFrmImportacao::TFrmImportacao(TDmDados &dados, DialogService &dialogs, QWidget 
     warning->setFont(bold);
     warning->setStyleSheet(QStringLiteral("color: maroon;"));
 
-    m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_folders->setRootPath(QDir::rootPath());
-    m_folderList->setModel(m_folders);
-    for (int column = 1; column < m_folders->columnCount(); ++column)
-        m_folderList->hideColumn(column);
     m_folderList->header()->hide();
     m_folderList->setSortingEnabled(true);
     m_folderList->sortByColumn(0, Qt::AscendingOrder);
@@ -98,14 +93,45 @@ TFrmImportacao::TFrmImportacao(TDmDados &dados, DialogService &dialogs, QWidget 
 
 QString TFrmImportacao::exportFolder() const
 {
-    return m_folders->filePath(m_folderList->currentIndex());
+    return m_folders ? m_folders->filePath(m_folderList->currentIndex()) : m_folder;
 }
 
 void TFrmImportacao::setExportFolder(const QString &folder)
 {
-    const QModelIndex index = m_folders->index(QDir(folder).absolutePath());
+    m_folder = QDir(folder).absolutePath();
+    if (!m_folders)
+        return;
+    const QModelIndex index = m_folders->index(m_folder);
     m_folderList->setCurrentIndex(index);
     m_folderList->scrollTo(index);
+}
+
+// The folder list reads and watches the folders it shows: it exists only while the window is
+// shown, so that a station whose window is closed reads no folder at all.
+void TFrmImportacao::showEvent(QShowEvent *event)
+{
+    if (!m_folders) {
+        m_folders = new QFileSystemModel(this);
+        m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+        m_folders->setRootPath(QDir::rootPath());
+        m_folderList->setModel(m_folders);
+        for (int column = 1; column < m_folders->columnCount(); ++column)
+            m_folderList->hideColumn(column);
+        m_folderList->sortByColumn(0, Qt::AscendingOrder);
+        setExportFolder(m_folder);
+    }
+    QDialog::showEvent(event);
+}
+
+void TFrmImportacao::hideEvent(QHideEvent *event)
+{
+    if (m_folders) {
+        m_folder = exportFolder();
+        m_folderList->setModel(nullptr);
+        delete m_folders;
+        m_folders = nullptr;
+    }
+    QDialog::hideEvent(event);
 }
 
 void TFrmImportacao::busy(bool on)
@@ -161,17 +187,25 @@ void TFrmImportacao::importar()
         return;
     const auto mode = m_copio->isChecked() ? RecordExchange::Duplicates::Copy : RecordExchange::Duplicates::Skip;
     const QString work = QDir(m_dados.settings().installationFolder).absoluteFilePath(QStringLiteral("temp"));
-    withExchange([&](RecordExchange &exchange, const RecordExchange::Progress &progress) {
-        const RecordExchange::ImportResult result = exchange.importFile(file, mode, work, progress);
-        busy(false);
-        if (result.ok)
-            m_dialogs.message(QStringLiteral("importei os dados com sucesso"));
-        else if (result.refusedLine > 0)
-            m_dialogs.error(windowTitle(),
-                            QStringLiteral("O arquivo não foi importado; nenhum registro foi gravado.\n%1").arg(result.error));
-        else
-            m_dialogs.error(windowTitle(), result.error);
-    });
+    // On a connection and a thread of its own, with its progress and "Cancelar" (nothing kept).
+    RecordExchange::ImportResult result;
+    const WorkResult run = runInBackground(
+        exchangeConnection(m_dados.settings(), m_dados.connectionSettings()), this,
+        QStringLiteral("Importando %1").arg(QDir::toNativeSeparators(file)), [&](const WorkContext &context, QString &error) {
+            RecordExchange exchange(context.runner().database());
+            exchange.setCancelCheck([&context] { return context.cancelled(); });
+            result = exchange.importFile(file, mode, work, [&context](int percent) { context.progress(percent, 100); });
+            error = result.error;
+            return result.ok;
+        });
+    if (run.outcome == WorkOutcome::Done)
+        m_dialogs.message(QStringLiteral("importei os dados com sucesso"));
+    else if (run.outcome == WorkOutcome::Cancelled || result.cancelled)
+        m_dialogs.message(QStringLiteral("importação cancelada: nenhum registro foi gravado"));
+    else if (result.refusedLine > 0)
+        m_dialogs.error(windowTitle(), QStringLiteral("O arquivo não foi importado; nenhum registro foi gravado.\n%1").arg(result.error));
+    else
+        m_dialogs.error(windowTitle(), run.error);
 }
 
 } // namespace quelvara

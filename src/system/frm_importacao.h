@@ -37,6 +37,10 @@ public Q_SLOTS:
     void exportar();
     void importar();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     // The exchange connection, opened for one operation and closed with its name.
     template <typename Work>
@@ -45,7 +49,8 @@ private:
 
     TDmDados &m_dados;
     DialogService &m_dialogs;
-    QFileSystemModel *m_folders;
+    QFileSystemModel *m_folders = nullptr; // while shown
+    QString m_folder;                     // the folder chosen, while hidden
     QTreeView *m_folderList;
     QPushButton *m_exportar;
     QRadioButton *m_pulo;

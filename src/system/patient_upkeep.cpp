@@ -40,23 +40,30 @@ PatientUpkeepResult PatientUpkeep::makeNamesUnique(const PatientUpkeepPlan &plan
 PatientUpkeepResult PatientUpkeep::runSteps(const PatientUpkeepPlan &plan, int steps)
 {
     PatientUpkeepResult result;
-    if (!lock(result.error)) {
+    bool otherStation = false;
+    if (!lock(result.error, otherStation)) {
         result.ok = false;
         if (!(steps & Flags))
             result.namesStopped = true;
+        return result;
+    }
+    if (otherStation) {
+        result.otherStation = true; // its run gives every patient the outcome this one would
         return result;
     }
     if ((steps & Flags) && plan.auditLines.isEmpty()) {
         result.ok = false; // no change without its audit line
         result.error = QStringLiteral("as alterações dos pacientes não podem ser registradas no log (tabela TblPacientes)");
     } else if (steps & Flags) {
-        result.ok = transaction([&](QString &error) { return flags(plan, result, error); }, result.error);
+        result.ok = withoutLocks([&](QString &error) { return computeFlags(plan, error); }, result.error) &&
+                    transaction([&](QString &error) { return writeFlags(plan, result, error); }, result.error);
         if (!result.ok)
             result.activeChanged = result.pendingChanged = 0; // undone
     }
     if (result.ok && (steps & Names)) {
         QString ignored; // this step stops silently
-        if (plan.auditLines.isEmpty() || !transaction([&](QString &error) { return names(plan, result, error); }, ignored)) {
+        if (plan.auditLines.isEmpty() || !withoutLocks([&](QString &error) { return computeNames(error); }, ignored) ||
+            !transaction([&](QString &error) { return writeNames(plan, result, error); }, ignored)) {
             result.namesStopped = true;
             result.renamed = 0;
         }
@@ -66,16 +73,30 @@ PatientUpkeepResult PatientUpkeep::runSteps(const PatientUpkeepPlan &plan, int s
     return result;
 }
 
-bool PatientUpkeep::lock(QString &error)
+// The sets are read without locking any row: each statement on its own, at READ COMMITTED (a
+// plain INSERT … SELECT at REPEATABLE READ would lock every patient it reads until the end of
+// its transaction). The connection's isolation level is given back afterwards.
+bool PatientUpkeep::withoutLocks(const std::function<bool(QString &error)> &body, QString &error)
 {
-    auto q = m_sql.run(QStringLiteral("SELECT GET_LOCK(%1, ?)").arg(QLatin1String(LockName)), {LockWaitSeconds}, &error);
+    auto level = m_sql.run(QStringLiteral("SELECT @@SESSION.tx_isolation"), {}, &error);
+    if (!level || !level->next())
+        return false;
+    const QString previous = level->value(0).toString().replace(QLatin1Char('-'), QLatin1Char(' '));
+    if (!exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"), {}, error))
+        return false;
+    const bool ok = body(error);
+    QString ignored;
+    exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL %1").arg(previous), {}, ok ? error : ignored);
+    return ok;
+}
+
+bool PatientUpkeep::lock(QString &error, bool &otherStation)
+{
+    auto q = m_sql.run(QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(QLatin1String(LockName)), {}, &error);
     if (!q)
         return false;
-    if (q->next() && q->value(0).toInt() == 1)
-        return true;
-    error = QStringLiteral("outra estação está atualizando os pacientes há mais de %1 segundos; tente entrar novamente")
-                .arg(LockWaitSeconds);
-    return false;
+    otherStation = !(q->next() && q->value(0).toInt() == 1);
+    return true;
 }
 
 void PatientUpkeep::unlock()
@@ -123,9 +144,8 @@ bool PatientUpkeep::writeLines(const PatientUpkeepPlan &plan, const QString &row
 // registered since the second; pending those with an instalment due on or before the third, paid
 // or not (pending is never cleared here). Computed as the flags each patient must end with, and
 // only the differences written.
-bool PatientUpkeep::flags(const PatientUpkeepPlan &plan, PatientUpkeepResult &result, QString &error)
+bool PatientUpkeep::computeFlags(const PatientUpkeepPlan &plan, QString &error)
 {
-    result.activeChanged = result.pendingChanged = 0;
     const QString code = QStringLiteral("(`Codigo` BIGINT NOT NULL PRIMARY KEY)");
     return exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(QLatin1String(WorkTables)), {}, error) &&
            exec(QStringLiteral("CREATE TEMPORARY TABLE `qv_ativos` ") + code, {}, error) &&
@@ -143,28 +163,46 @@ bool PatientUpkeep::flags(const PatientUpkeepPlan &plan, PatientUpkeepResult &re
                                "(SELECT 1 FROM `tratamentos` tr JOIN `parcelas` pa ON pa.`Tratamento` = tr.`Codigo` "
                                "WHERE tr.`Paciente` = p.`Codigo` AND pa.`Vencimento` <= ?)"),
                 {plan.overdue}, error) &&
+           // The flags as read (Antes) and as they must be; a row changed by someone else before
+           // the write is left for the next start.
            exec(QStringLiteral("CREATE TEMPORARY TABLE `qv_mudancas` (`Codigo` BIGINT NOT NULL PRIMARY KEY, "
-                               "`Ativo` SMALLINT NOT NULL, `Pendente` SMALLINT NULL, `MudaAtivo` TINYINT NOT NULL, "
-                               "`MudaPendente` TINYINT NOT NULL)"),
+                               "`Ativo` SMALLINT NOT NULL, `Pendente` SMALLINT NULL, `AtivoAntes` SMALLINT NULL, "
+                               "`PendenteAntes` SMALLINT NULL, `MudaAtivo` TINYINT NOT NULL, `MudaPendente` TINYINT NOT NULL)"),
                 {}, error) &&
            exec(QStringLiteral(
-                    "INSERT INTO `qv_mudancas` (`Codigo`, `Ativo`, `Pendente`, `MudaAtivo`, `MudaPendente`) "
-                    "SELECT p.`Codigo`, IF(a.`Codigo` IS NULL, 0, 1), IF(e.`Codigo` IS NULL, p.`Pendente`, 1), "
-                    "NOT (p.`Ativo` <=> IF(a.`Codigo` IS NULL, 0, 1)), e.`Codigo` IS NOT NULL AND NOT (p.`Pendente` <=> 1) "
+                    "INSERT INTO `qv_mudancas` (`Codigo`, `Ativo`, `Pendente`, `AtivoAntes`, `PendenteAntes`, `MudaAtivo`, "
+                    "`MudaPendente`) "
+                    "SELECT p.`Codigo`, IF(a.`Codigo` IS NULL, 0, 1), IF(e.`Codigo` IS NULL, p.`Pendente`, 1), p.`Ativo`, "
+                    "p.`Pendente`, NOT (p.`Ativo` <=> IF(a.`Codigo` IS NULL, 0, 1)), "
+                    "e.`Codigo` IS NOT NULL AND NOT (p.`Pendente` <=> 1) "
                     "FROM `pacientes` p LEFT JOIN `qv_ativos` a ON a.`Codigo` = p.`Codigo` "
                     "LEFT JOIN `qv_pendentes` e ON e.`Codigo` = p.`Codigo` "
                     "WHERE NOT (p.`Ativo` <=> IF(a.`Codigo` IS NULL, 0, 1)) OR (e.`Codigo` IS NOT NULL AND NOT (p.`Pendente` <=> "
                     "1))"),
+                {}, error);
+}
+
+// Writes the changes computed, locking only the patients that change (the work table leads
+// every join, so that no other patient row is read under a lock).
+bool PatientUpkeep::writeFlags(const PatientUpkeepPlan &plan, PatientUpkeepResult &result, QString &error)
+{
+    result.activeChanged = result.pendingChanged = 0;
+    return exec(QStringLiteral("SELECT p.`Codigo` FROM `qv_mudancas` m STRAIGHT_JOIN `pacientes` p ON p.`Codigo` = m.`Codigo` "
+                               "ORDER BY p.`Codigo` FOR UPDATE"),
                 {}, error) &&
-           exec(QStringLiteral("UPDATE `pacientes` p JOIN `qv_mudancas` m ON m.`Codigo` = p.`Codigo` "
+           exec(QStringLiteral("DELETE m FROM `qv_mudancas` m LEFT JOIN `pacientes` p ON p.`Codigo` = m.`Codigo` "
+                               "WHERE p.`Codigo` IS NULL OR NOT (p.`Ativo` <=> m.`AtivoAntes`) OR "
+                               "NOT (p.`Pendente` <=> m.`PendenteAntes`)"),
+                {}, error) &&
+           exec(QStringLiteral("UPDATE `qv_mudancas` m STRAIGHT_JOIN `pacientes` p ON p.`Codigo` = m.`Codigo` "
                                "SET p.`Ativo` = m.`Ativo`, p.`Pendente` = m.`Pendente`"),
                 {}, error) &&
            writeLines(plan,
-                      QStringLiteral("FROM `qv_mudancas` m JOIN `pacientes` t ON t.`Codigo` = m.`Codigo` "
+                      QStringLiteral("FROM `qv_mudancas` m STRAIGHT_JOIN `pacientes` t ON t.`Codigo` = m.`Codigo` "
                                      "WHERE m.`MudaAtivo` = 1 ORDER BY t.`Codigo`"),
                       error, &result.activeChanged) &&
            writeLines(plan,
-                      QStringLiteral("FROM `qv_mudancas` m JOIN `pacientes` t ON t.`Codigo` = m.`Codigo` "
+                      QStringLiteral("FROM `qv_mudancas` m STRAIGHT_JOIN `pacientes` t ON t.`Codigo` = m.`Codigo` "
                                      "WHERE m.`MudaPendente` = 1 ORDER BY t.`Codigo`"),
                       error, &result.pendingChanged);
 }
@@ -173,9 +211,8 @@ bool PatientUpkeep::flags(const PatientUpkeepPlan &plan, PatientUpkeepResult &re
 // table's order (name, then code) gets " - cpf:" and its CPF added. Where the server refuses a
 // name too long for its column, the names from that one on are left as they are, as a save of
 // each in turn would have stopped there.
-bool PatientUpkeep::names(const PatientUpkeepPlan &plan, PatientUpkeepResult &result, QString &error)
+bool PatientUpkeep::computeNames(QString &error)
 {
-    result.renamed = 0;
     if (!exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS `qv_nomes`"), {}, error) ||
         !exec(QStringLiteral("CREATE TEMPORARY TABLE `qv_nomes` (PRIMARY KEY (`Codigo`)) "
                              "SELECT MAX(p.`Codigo`) AS `Codigo`, p.`Nome` AS `Nome` FROM `pacientes` p "
@@ -199,10 +236,23 @@ bool PatientUpkeep::names(const PatientUpkeepPlan &plan, PatientUpkeepResult &re
         if (tooLong->next() && !exec(QStringLiteral("DELETE FROM `qv_nomes` WHERE `Nome` >= ?"), {tooLong->value(0)}, error))
             return false;
     }
-    return exec(QStringLiteral("UPDATE `pacientes` t JOIN `qv_nomes` n ON n.`Codigo` = t.`Codigo` "
+    return true;
+}
+
+// Renames the patients found, locking only them; one renamed meanwhile is left as it is.
+bool PatientUpkeep::writeNames(const PatientUpkeepPlan &plan, PatientUpkeepResult &result, QString &error)
+{
+    result.renamed = 0;
+    return exec(QStringLiteral("SELECT t.`Codigo` FROM `qv_nomes` n STRAIGHT_JOIN `pacientes` t ON t.`Codigo` = n.`Codigo` "
+                               "ORDER BY t.`Codigo` FOR UPDATE"),
+                {}, error) &&
+           exec(QStringLiteral("DELETE n FROM `qv_nomes` n LEFT JOIN `pacientes` t ON t.`Codigo` = n.`Codigo` "
+                               "WHERE t.`Codigo` IS NULL OR NOT (t.`Nome` <=> n.`Nome`)"),
+                {}, error) &&
+           exec(QStringLiteral("UPDATE `qv_nomes` n STRAIGHT_JOIN `pacientes` t ON t.`Codigo` = n.`Codigo` "
                                "SET t.`Nome` = CONCAT(t.`Nome`, ' - cpf:', COALESCE(t.`Cpf`, ''))"),
                 {}, error) &&
-           writeLines(plan, QStringLiteral("FROM `qv_nomes` n JOIN `pacientes` t ON t.`Codigo` = n.`Codigo` ORDER BY n.`Nome`"),
+           writeLines(plan, QStringLiteral("FROM `qv_nomes` n STRAIGHT_JOIN `pacientes` t ON t.`Codigo` = n.`Codigo` ORDER BY n.`Nome`"),
                       error, &result.renamed);
 }
 

@@ -27,8 +27,10 @@ TDmDialogos::TDmDialogos(TDmDados &dados, DialogService &dialogs, QObject *paren
     setUp(Mensagem, "Mensagem", 500, true);
     setUp(TmLembrete, "TmLembrete", 60000, false);
     setUp(TmContas, "TmContas", 10000, true);
-    setUp(AbreAgenda, "AbreAgenda", 1000, false);
-    setUp(AbreAgendaSemanal, "AbreAgendaSemanal", 1000, false);
+    // The agenda windows open as soon as the menu that chose them has closed: the next pass of
+    // the event loop, not a second later.
+    setUp(AbreAgenda, "AbreAgenda", 0, false);
+    setUp(AbreAgendaSemanal, "AbreAgendaSemanal", 0, false);
     connect(&TmHora, &QTimer::timeout, this, &TDmDialogos::tick);
     connect(&TmControla, &QTimer::timeout, this, &TDmDialogos::controla);
     connect(&TmBatePapo, &QTimer::timeout, this, &TDmDialogos::batePapo);

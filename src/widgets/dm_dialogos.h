@@ -26,8 +26,8 @@ public:
     QTimer Mensagem;          // 500 ms once: closes a refused window
     QTimer TmLembrete;        // 60 s: commitment reminders, from login
     QTimer TmContas;          // 10 s once: due-accounts alert
-    QTimer AbreAgenda;        // 1 s: daily agenda
-    QTimer AbreAgendaSemanal; // 1 s: weekly agenda
+    QTimer AbreAgenda;        // at once (the next pass of the event loop): daily agenda
+    QTimer AbreAgendaSemanal; // at once (the next pass of the event loop): weekly agenda
 
     QMenu PpAgenda;    // "Desmarcar", "Replicar" (weekly agenda)
     QMenu PpMatricula; // "Inserir/Alterar Matrícula" (patient window)

@@ -187,6 +187,33 @@ private Q_SLOTS:
                  QStringLiteral("Primeiro,Terceiro"));
     }
 
+    // An import stopped on request keeps nothing, whichever line it was at: the lines are
+    // written in one transaction.
+    void aCancelledImportKeepsNothing_data()
+    {
+        QTest::addColumn<int>("askedBeforeStopping");
+        QTest::newRow("while checking the lines") << 1;
+        QTest::newRow("while inserting") << 4;
+        QTest::newRow("before the commit") << 5;
+    }
+    void aCancelledImportKeepsNothing()
+    {
+        QFETCH(int, askedBeforeStopping);
+        const QString file = writeFile(m_dir.filePath(QStringLiteral("cancelada.cli")),
+                                       "insert into pacientes (Nome,Uf) values ('Primeiro','SP');\r\n"
+                                       "insert into pacientes (Nome,Uf) values ('Segundo','RJ');\r\n");
+        for (const auto mode : {RecordExchange::Duplicates::Copy, RecordExchange::Duplicates::Skip}) {
+            TestDatabase receiver(QStringLiteral("exchange_cancel"));
+            RecordExchange exchange(receiver.connection());
+            int asked = 0;
+            exchange.setCancelCheck([&] { return ++asked > askedBeforeStopping; });
+            const auto result = exchange.importFile(file, mode, m_dir.filePath(QStringLiteral("temp")));
+            QVERIFY(!result.ok);
+            QVERIFY(result.cancelled);
+            QCOMPARE(receiver.scalar(QStringLiteral("SELECT COUNT(*) FROM pacientes")).toInt(), 0);
+        }
+    }
+
     // A row added in the middle of the sender's table shifts the lines after it: "Pulo" counts
     // them as different and inserts them again.
     void aShiftedLineCountsAsDifferent()

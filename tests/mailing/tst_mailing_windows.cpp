@@ -38,6 +38,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTextEdit>
 #include <QXYSeries>
 
@@ -266,6 +267,12 @@ private Q_SLOTS:
         QCOMPARE(written, (QStringList{"Maio sorridente|Bruno Dias|2015-05-01|2015-05-31|0",
                                        "Maio sorridente|Marta Nunes|2015-05-01|2015-05-31|0"}));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM log WHERE Tabela = 'TblCampanhas'")).toInt(), 2);
+        // The lines the table object's save would write for each row: its code, name and patient.
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(l.Operacao, ':', l.Campo1, ':', l.Campo2) ORDER BY "
+                                             "l.Codigo SEPARATOR '|') FROM log l JOIN campanhas c ON l.Referencia = c.Codigo "
+                                             "WHERE l.Tabela = 'TblCampanhas'"))
+                     .toString(),
+                 QStringLiteral("salvar:Maio sorridente:Bruno Dias|salvar:Maio sorridente:Marta Nunes"));
 
         // An empty name still writes the rows; a date that is no date writes nothing.
         m_dialogs.clear();
@@ -285,6 +292,45 @@ private Q_SLOTS:
         window.createCampaign();
         QCOMPARE(m_dialogs.shown.size(), 1);
         QVERIFY(m_db->exec(QStringLiteral("DELETE FROM campanhas")));
+    }
+
+    // "Cancelar" while the campaign is being written (held here at its audit lines by another
+    // station's lock on the log): nothing of it is kept, neither rows nor lines.
+    void aCancelledCampaignWritesNothing()
+    {
+        TFrmCartas window(*m_dados, m_dialogs);
+        window.show();
+        QSqlQuery holder(m_db->connection(QStringLiteral("outra")));
+        QVERIFY(holder.exec(QStringLiteral("START TRANSACTION")));
+        QVERIFY(holder.exec(QStringLiteral("SELECT * FROM log FOR UPDATE")));
+        m_dialogs.answers.enqueue(true);
+        m_dialogs.inputs << QStringLiteral("Cancelada") << QStringLiteral("01/05/2015") << QStringLiteral("31/05/2015");
+        bool pressed = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *progress = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("TFrmProcessando") && w->isVisible())
+                    progress = w;
+            if (pressed || !progress ||
+                m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                                            "'INSERT INTO `log`%'"))
+                        .toInt() == 0)
+                return;
+            pressed = true;
+            progress->findChild<QPushButton *>(QStringLiteral("BtCancelar"))->click();
+        });
+        poll.start();
+        window.createCampaign();
+        poll.stop();
+        holder.exec(QStringLiteral("ROLLBACK"));
+        QVERIFY(pressed);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM campanhas WHERE Campanha = 'Cancelada'")).toInt(), 0);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM log WHERE Tabela = 'TblCampanhas' AND Campo1 = 'Cancelada'"))
+                     .toInt(),
+                 0);
+        QVERIFY(boxes().isEmpty());
     }
 
     void envelopesOfTheTypedSize()

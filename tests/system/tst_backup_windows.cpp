@@ -10,6 +10,7 @@
 #include "window_checks.h"
 
 #include <QDir>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -177,6 +178,22 @@ private Q_SLOTS:
             QVERIFY2(messages.last().contains(QStringLiteral("Os dados não foram alterados")), qPrintable(messages.last()));
         else
             QCOMPARE(messages.size(), 1);
+    }
+
+    // The folder list reads and watches folders only while the window is shown: a window
+    // created at start and never opened reads no folder at all.
+    void theFolderListExistsOnlyWhileShown()
+    {
+        TFrmImportacao window(*m_dados, m_dialogs);
+        window.setExportFolder(m_dir.path());
+        QVERIFY(window.findChildren<QFileSystemModel *>().isEmpty());
+        QCOMPARE(window.exportFolder(), m_dir.path());
+        window.show();
+        QCOMPARE(window.findChildren<QFileSystemModel *>().size(), 1);
+        QCOMPARE(window.exportFolder(), m_dir.path());
+        window.hide();
+        QVERIFY(window.findChildren<QFileSystemModel *>().isEmpty());
+        QCOMPARE(window.exportFolder(), m_dir.path());
     }
 
     void theRecordExchangeWindow()

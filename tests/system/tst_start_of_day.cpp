@@ -1,6 +1,7 @@
 // The start-of-day routine on a fixed day (3 March 2015): active, inactive and pending patients,
 // unique names, the cash-book tidy, its audit lines (only for what changed), a failure part-way
-// that changes nothing, a deadlock tried again, and two stations starting at once. One database
+// that changes nothing, a deadlock tried again, two stations starting at once, and other
+// stations working meanwhile without waiting for the routine. One database
 // for every case, its rows emptied before each.
 #include "data/dm_dados.h"
 #include "domain/clock.h"
@@ -10,6 +11,7 @@
 #include "test_database.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -292,6 +294,65 @@ private Q_SLOTS:
         QCOMPARE(flags(2), QStringLiteral("0/0"));
         QCOMPARE(lines(), QStringLiteral("1:Ana:Rua 1 | 2:Bia:Rua 2"));
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM financeiro")).toInt(), 300);
+    }
+
+    // While the routine writes (held here at its audit lines by another station's lock on the
+    // log), a station saving a patient the routine does not change does not wait for it, and a
+    // station starting meanwhile goes on at once instead of waiting for the routine to end.
+    void otherStationsDoNotWaitForTheRoutine()
+    {
+        patient(1, QStringLiteral("Ana"), 400);    // becomes inactive
+        patient(2, QStringLiteral("Bia"), 400, 3); // stays active: read by the routine, never locked
+        for (int code = 10; code < 40; ++code)
+            patient(code, QStringLiteral("Paciente %1").arg(code), 400, 3, 20, 0, 1, 1);
+        QSqlQuery holder(m_db->connection(QStringLiteral("outra")));
+        QVERIFY(holder.exec(QStringLiteral("START TRANSACTION")));
+        QVERIFY(holder.exec(QStringLiteral("SELECT * FROM log FOR UPDATE")));
+        const PatientUpkeepPlan plan = StartOfDay(*m_dados, m_dialogs).patientPlan();
+        std::atomic<qlonglong> routineConnection = 0;
+        PatientUpkeepResult first;
+        OtherStation running(m_db->settings(), [&](QSqlDatabase &db) {
+            QSqlQuery id(db);
+            if (id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next())
+                routineConnection = id.value(0).toLongLong();
+            const QString name = db.connectionName();
+            first = PatientUpkeep(SqlRunner([name] { return QSqlDatabase::database(name, false); })).run(plan);
+        });
+        QVERIFY(waitFor([&] {
+            return routineConnection.load() > 0 &&
+                   m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 AND INFO LIKE "
+                                               "'INSERT INTO `log`%'")
+                                    .arg(routineConnection.load()))
+                           .toInt() > 0;
+        }));
+
+        QSqlQuery editor(m_db->connection(QStringLiteral("editora")));
+        QVERIFY(editor.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 2")));
+        QElapsedTimer saving;
+        saving.start();
+        QVERIFY2(editor.exec(QStringLiteral("UPDATE pacientes SET Endereco = 'Rua Nova' WHERE Codigo IN (2, 25)")),
+                 qPrintable(editor.lastError().text()));
+        QVERIFY(saving.elapsed() < 1500);
+
+        PatientUpkeepResult second;
+        QElapsedTimer starting;
+        starting.start();
+        OtherStation(m_db->settings(), [&](QSqlDatabase &db) {
+            const QString name = db.connectionName();
+            second = PatientUpkeep(SqlRunner([name] { return QSqlDatabase::database(name, false); })).run(plan);
+        }).join();
+        QVERIFY(starting.elapsed() < 1500);
+        QVERIFY2(second.ok && second.otherStation, qPrintable(second.error));
+        QCOMPARE(second.activeChanged, 0);
+
+        QVERIFY(holder.exec(QStringLiteral("ROLLBACK")));
+        running.join();
+        QVERIFY2(first.ok, qPrintable(first.error));
+        QCOMPARE(first.activeChanged, 1);
+        QCOMPARE(flags(1), QStringLiteral("0/0"));
+        QCOMPARE(flags(2), QStringLiteral("1/0"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT Endereco FROM pacientes WHERE Codigo = 2")).toString(), QStringLiteral("Rua Nova"));
+        QCOMPARE(lines(), QStringLiteral("1:Ana:Rua 1"));
     }
 
     // Two stations starting at the same moment: one runs after the other, and the second finds

@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -211,7 +212,24 @@ bool PrivateServer::socketAnswers(int timeoutMs) const
     return socket.bytesAvailable() > 0 || socket.waitForReadyRead(timeoutMs);
 }
 
-PrivateServer::Result PrivateServer::launch(const QString &server, bool network, qint64 &pid)
+int PrivateServer::bufferPoolMegabytes(int configured, qint64 physicalBytes)
+{
+    if (configured > 0)
+        return qMax(128, configured);
+    constexpr qint64 MB = 1024 * 1024;
+    if (physicalBytes <= 0)
+        return 256;
+    return int(std::clamp<qint64>(physicalBytes / 4 / MB, 256, 32 * 1024));
+}
+
+qint64 PrivateServer::physicalMemory()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+}
+
+PrivateServer::Result PrivateServer::launch(const QString &server, bool network, int bufferPoolMegabytes, qint64 &pid)
 {
     QStringList args{QStringLiteral("--no-defaults"),
                      QStringLiteral("--datadir=") + m_folder + QStringLiteral("/data"),
@@ -222,7 +240,7 @@ PrivateServer::Result PrivateServer::launch(const QString &server, bool network,
                      QStringLiteral("--character-set-server=utf8mb4"),
                      QStringLiteral("--collation-server=utf8mb4_unicode_ci"),
                      QStringLiteral("--max-allowed-packet=256M"),
-                     QStringLiteral("--innodb-buffer-pool-size=256M")};
+                     QStringLiteral("--innodb-buffer-pool-size=%1M").arg(bufferPoolMegabytes)};
     if (network)
         args << QStringLiteral("--port=%1").arg(m_port) << QStringLiteral("--bind-address=127.0.0.1");
     else
@@ -286,12 +304,13 @@ PrivateServer::Result PrivateServer::start(InstallationSettings &settings, int w
         return {false, QStringLiteral("cannot restrict the folder %1 to its owner").arg(m_folder)};
 
     const QDeadlineTimer deadline{std::chrono::seconds{waitSeconds}};
+    const int bufferPool = bufferPoolMegabytes(settings.serverBufferPoolMegabytes);
     qint64 pid = 0;
     if (!QFileInfo::exists(securedMarkerPath())) {
         // Until its accounts have passwords the server listens on nothing but its socket, in a
         // folder only this user can enter: there is no moment at which a passwordless
         // administrator answers on the network.
-        if (Result launched = launch(server, false, pid); !launched.ok)
+        if (Result launched = launch(server, false, bufferPool, pid); !launched.ok)
             return launched;
         if (Result up = waitUntilAnswering(pid, false, deadline); !up.ok)
             return up;
@@ -305,7 +324,7 @@ PrivateServer::Result PrivateServer::start(InstallationSettings &settings, int w
         if (!marker.open(QIODevice::WriteOnly))
             return {false, QStringLiteral("cannot write %1").arg(securedMarkerPath())};
     }
-    if (Result launched = launch(server, true, pid); !launched.ok)
+    if (Result launched = launch(server, true, bufferPool, pid); !launched.ok)
         return launched;
     QFile portFile(m_folder + QStringLiteral("/port"));
     if (portFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -313,10 +332,11 @@ PrivateServer::Result PrivateServer::start(InstallationSettings &settings, int w
     portFile.close();
     if (Result up = waitUntilAnswering(pid, true, deadline); !up.ok)
         return up;
-    return {true, QStringLiteral("private database server %1 on 127.0.0.1:%2 (pid %3)")
+    return {true, QStringLiteral("private database server %1 on 127.0.0.1:%2 (pid %3, buffer pool %4 MB)")
                       .arg(firstStart ? QStringLiteral("created and started") : QStringLiteral("started"))
                       .arg(m_port)
-                      .arg(pid)};
+                      .arg(pid)
+                      .arg(bufferPool)};
 }
 
 PrivateServer::Result PrivateServer::stop(int waitSeconds)

@@ -37,6 +37,13 @@ public:
     // The port the running server listens on (from the folder), or the configured one.
     int port() const;
 
+    // The buffer pool the server starts with, in megabytes: the configured size when there is one
+    // (at least 128), otherwise a quarter of the machine's memory, between 256 MB and 32 GB, so
+    // that the rows a large clinic works on stay in memory on a machine that has it.
+    static int bufferPoolMegabytes(int configured, qint64 physicalBytes = physicalMemory());
+    // The machine's memory in bytes (0 when unknown).
+    static qint64 physicalMemory();
+
     // True when something accepts MySQL connections on 127.0.0.1:port within timeoutMs.
     static bool answers(int port, int timeoutMs = 500);
 
@@ -48,7 +55,7 @@ private:
     Result initialize();
     QString securedMarkerPath() const;
     bool socketAnswers(int timeoutMs) const;
-    Result launch(const QString &server, bool network, qint64 &pid);
+    Result launch(const QString &server, bool network, int bufferPoolMegabytes, qint64 &pid);
     Result waitUntilAnswering(qint64 pid, bool network, const QDeadlineTimer &deadline);
     bool stopProcess(qint64 pid, const QDeadlineTimer &deadline);
     Result secureAccounts(InstallationSettings &settings);

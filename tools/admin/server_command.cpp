@@ -1,4 +1,4 @@
-// quelvara-admin server start|stop|status [--datadir DIR] [--port N]
+// quelvara-admin server start|stop|status [--datadir DIR] [--port N] [--buffer-pool-mb N]
 #include "admin_context.h"
 
 #include "private_server.h"
@@ -9,6 +9,22 @@ int serverCommand(AdminContext &context, const QString &action)
 {
     const QString folder = context.takeOption(QStringLiteral("--datadir"), PrivateServer::defaultDataFolder());
     PrivateServer server(folder, context.connection.port);
+    const QString bufferPool = context.takeOption(QStringLiteral("--buffer-pool-mb"), QString());
+    if (!bufferPool.isEmpty()) {
+        // Kept in the settings file: every later start uses it (0 goes back to the machine's share).
+        bool number = false;
+        const int megabytes = bufferPool.toInt(&number);
+        if (!number || megabytes < 0) {
+            context.err << "quelvara-admin: --buffer-pool-mb needs a number of megabytes (0: a quarter of the memory)"
+                        << Qt::endl;
+            return UsageOrConnection;
+        }
+        context.settings.serverBufferPoolMegabytes = megabytes;
+        if (!context.settings.save()) {
+            context.err << "quelvara-admin: cannot write " << context.settings.path << Qt::endl;
+            return Failed;
+        }
+    }
     if (action == QLatin1String("start")) {
         const PrivateServer::Result result = server.start(context.settings);
         (result.ok ? context.out : context.err) << result.message << Qt::endl;

@@ -68,13 +68,18 @@ void ClinicState::restore(const QString &name)
     sql.run(QStringLiteral("DELETE FROM log WHERE Codigo > ?"), {m_lastLine.value(name)});
     sql.run(QStringLiteral("INSERT IGNORE INTO financeiro SELECT * FROM `qvbench_financeiro_%1`").arg(name));
     sql.run(QStringLiteral("DELETE FROM status WHERE Codigo > ?"), {m_lastPresence.value(name)});
+    sql.run(QStringLiteral("DELETE FROM campanhas WHERE Campanha = ?"), {BenchCampaign});
 }
 
-void startOfDay(TDmDados &dados, DialogService &dialogs)
+void startOfDay(TDmDados &dados, DialogService &dialogs, int daysLater)
 {
     StartOfDay routine(dados, dialogs);
     routine.tidyCashBook();
-    const PatientUpkeepResult result = PatientUpkeep(dados.runner()).run(routine.patientPlan());
+    PatientUpkeepPlan plan = routine.patientPlan();
+    plan.recentAppointments = plan.recentAppointments.addDays(daysLater);
+    plan.recentlyRegistered = plan.recentlyRegistered.addDays(daysLater);
+    plan.overdue = plan.overdue.addDays(daysLater);
+    const PatientUpkeepResult result = PatientUpkeep(dados.runner()).run(plan);
     if (result.ok)
         dados.TblPacientes().clearFilter();
 }
@@ -135,6 +140,18 @@ QList<Operation> clinicOperations(Clinic &clinic, ClinicState &state, DialogServ
                     saved->restore(QStringLiteral("dia"));
                 },
                 recorded([dados, silent] { startOfDay(*dados, *silent); }), false, routineRuns});
+    // A changed day: the clinic as the day before's start left it, the routine of the next day
+    // (the patients whose last appointment or registration has just grown too old change).
+    ops.append({QStringLiteral("rotina de início do dia: dia seguinte"), size,
+                [dados, silent, saved, settled] {
+                    if (!*settled) {
+                        saved->restore(QStringLiteral("gerado"));
+                        startOfDay(*dados, *silent);
+                        *settled = saved->save(QStringLiteral("dia"));
+                    }
+                    saved->restore(QStringLiteral("dia"));
+                },
+                recorded([dados, silent] { startOfDay(*dados, *silent, 1); }), false, routineRuns});
 
     ops.append({QStringLiteral("log: primeira página"),
                 size,

@@ -16,6 +16,9 @@ class DialogService;
 
 namespace quelvara::bench {
 
+// The name of the campaign the benchmark writes (and takes away again).
+inline const QString BenchCampaign = QStringLiteral("qvbench campanha");
+
 struct Clinic {
     QString label; // "N=1", ...
     ConnectionSettings connection;
@@ -23,7 +26,7 @@ struct Clinic {
 };
 
 // The patients' flags and names, the last lines of the log and of the presence table and the
-// cash-book entries without a register, saved under a name in tables of the clinic database and put back on demand.
+// cash-book entries without a register (and the benchmark's campaign taken away), saved under a name in tables of the clinic database and put back on demand.
 class ClinicState {
 public:
     explicit ClinicState(TDmDados &dados)
@@ -45,7 +48,8 @@ private:
 // outlive them.
 QList<Operation> clinicOperations(Clinic &clinic, ClinicState &state, DialogService &dialogs, int repetitions);
 
-// The start-of-day routine as the main window runs it, on the data module's connection.
-void startOfDay(TDmDados &dados, DialogService &dialogs);
+// The start-of-day routine as the main window runs it, on the data module's connection;
+// daysLater moves its dates forward (the routine of a later day).
+void startOfDay(TDmDados &dados, DialogService &dialogs, int daysLater = 0);
 
 } // namespace quelvara::bench

@@ -52,7 +52,7 @@ Measurement measure(const Operation &operation, const ConnectionSettings &replay
         bool ok = true;
         if (operation.replayConnects)
             ok = replay.connect();
-        ok = ok && replay.run(recorded);
+        ok = ok && replay.run(operation.bare.isEmpty() ? recorded : operation.bare);
         if (operation.replayConnects)
             replay.disconnect();
         const double ms = double(timer.nsecsElapsed()) / 1e6;

@@ -18,6 +18,9 @@ struct Operation {
     bool replayConnects = false; // the operation includes connecting to the server
     int repetitions = 9;
     int warmUps = 2; // runs of each before the timed ones (the first run of the program records)
+    // The bare SQL of the same work when it is not what the program sends (a campaign against
+    // one INSERT … SELECT of its rows); empty: the statements the program sent.
+    QList<Statement> bare = {};
 };
 
 struct Measurement {

@@ -1,8 +1,13 @@
 #include "mailing_bench.h"
 
+#include "clinic_operations.h"
+
 #include "data/dm_dados.h"
+#include "domain/clock.h"
+#include "mailing/campaign.h"
 #include "mailing/chart_sources.h"
 #include "mailing/patient_selection.h"
+#include "widgets/background_work.h"
 
 #include <QSqlRecord>
 
@@ -58,6 +63,33 @@ void addMailingOperations(QList<Operation> &operations, TDmDados &dados, const Q
     returning.retornoAte = QDate::currentDate().addMonths(1);
     add(QStringLiteral("cartas: retorno no próximo mês"), selection(returning, SelectionBase::EveryPatient, letterColumns()));
     add(QStringLiteral("e-mail: pacientes com endereço"), selection(PatientCriteria(), SelectionBase::WithEmail, emailColumns()));
+
+    // "Criar campanha" of every active patient: the rows and their audit lines as the window
+    // writes them, against one INSERT … SELECT of the same rows. The rows and lines of the
+    // previous run are taken away before each.
+    const QString campaign = BenchCampaign;
+    const qlonglong lastLine = firstValue(dados, QStringLiteral("SELECT COALESCE(MAX(Codigo), 0) FROM log")).toLongLong();
+    const QDate today = dados.clock().today();
+    QString planError;
+    if (const auto plan =
+            campaignPlan(dados, PatientCriteria(), SelectionBase::EveryPatient, campaign, today, today.addDays(30), &planError)) {
+        Operation op{QStringLiteral("campanha: pacientes ativos"), size,
+                     [&dados, campaign, lastLine] {
+                         dados.runner().run(QStringLiteral("DELETE FROM campanhas WHERE Campanha = ?"), {campaign});
+                         dados.runner().run(QStringLiteral("DELETE FROM log WHERE Codigo > ?"), {lastLine});
+                     },
+                     [&dados, plan = *plan](const std::function<void(const QString &, const QVariantList &)> *record) {
+                         dados.runner().setObserver(record ? *record : SqlRunner::Observer());
+                         const std::atomic<bool> never = false;
+                         QString error;
+                         writeCampaign(WorkContext(dados.runner(), never, [](int, int) {}), plan, error);
+                         dados.runner().setObserver({});
+                     },
+                     false, repetitions};
+        const SelectionStatement rows = campaignRowsStatement(*plan);
+        op.bare = {{rows.sql, rows.binds}};
+        operations.append(op);
+    }
 
     ChartCriteria perPlan;
     perPlan.visao = QStringLiteral("convênio");
