@@ -160,11 +160,23 @@ void TFrmImportacao::importar()
     if (file.trimmed().isEmpty())
         return;
     const auto mode = m_copio->isChecked() ? RecordExchange::Duplicates::Copy : RecordExchange::Duplicates::Skip;
+    // People come without their logins unless the person importing, told which they are, says so.
+    auto logins = RecordExchange::Logins::LeaveOut;
+    const QStringList incoming = RecordExchange::incomingLogins(file);
+    if (!incoming.isEmpty() &&
+        m_dialogs.question(QStringLiteral("O arquivo traz logins de acesso ao sistema:\n%1\n\nImportar também esses logins, com "
+                                          "as suas senhas e níveis de acesso? Um login que já existe aqui nunca é trocado.\n"
+                                          "(Não: as pessoas são importadas sem login.)")
+                               .arg(incoming.join(QLatin1Char('\n')))))
+        logins = RecordExchange::Logins::Bring;
     const QString work = QDir(m_dados.settings().installationFolder).absoluteFilePath(QStringLiteral("temp"));
     withExchange([&](RecordExchange &exchange, const RecordExchange::Progress &progress) {
-        const RecordExchange::ImportResult result = exchange.importFile(file, mode, work, progress);
+        const RecordExchange::ImportResult result = exchange.importFile(file, mode, work, progress, logins);
         busy(false);
-        if (result.ok)
+        if (result.ok && !result.loginsLeftOut.isEmpty())
+            m_dialogs.message(QStringLiteral("importei os dados com sucesso") + QLatin1Char('\n') +
+                              QStringLiteral("importados sem login: %1").arg(result.loginsLeftOut.join(QStringLiteral(", "))));
+        else if (result.ok)
             m_dialogs.message(QStringLiteral("importei os dados com sucesso"));
         else if (result.refusedLine > 0)
             m_dialogs.error(windowTitle(),
