@@ -4,6 +4,7 @@
 #include "data/build_info.h"
 #include "data/dm_dados.h"
 #include "domain/formats.h"
+#include "security/owner_only.h"
 #include "system/frm_principal.h"
 #include "widgets/dialog_service.h"
 
@@ -141,6 +142,7 @@ QString Updater::safetyCopyOfLocalDatabase() const
     const QString file =
         folder.absoluteFilePath(QStringLiteral("backup/antes da atualização %1.sql")
                                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"))));
+    makeOwnerOnlyFolder(folder.absoluteFilePath(QStringLiteral("backup")));
     const BackupRun::Result copied =
         BackupRun::runBlocking(m_dados.connectionSettings(), file, folder.absoluteFilePath(QStringLiteral("backup.sh")),
                                BackupRun::countTables(m_dados.database()));

@@ -80,6 +80,59 @@ class TstUpdateCheck : public QObject {
                 m_dir.filePath(QStringLiteral("instalacao_") + site)};
     }
 
+    struct Station {
+        std::unique_ptr<TestDatabase> db;
+        InstallationSettings settings;
+        ScriptedDialogs dialogs;
+        FixedClock clock{QDateTime(QDate(2015, 11, 6), QTime(8, 0))};
+        std::unique_ptr<TDmDados> dados;
+        std::unique_ptr<TDmDialogos> dialogos;
+        std::unique_ptr<TFrmPrincipal> principal;
+        std::unique_ptr<Updater> updater;
+        QStringList handedOver;
+
+        QStringList safetyCopies() const
+        {
+            return QDir(settings.installationFolder + QStringLiteral("/backup")).entryList({QStringLiteral("antes da*.sql")});
+        }
+    };
+    // A station of the clinic whose update server publishes under site; the next run of the
+    // program at the same station is a new Station with the same folder.
+    std::unique_ptr<Station> station(const QString &site, const QString &folder, bool installs = true)
+    {
+        auto s = std::make_unique<Station>();
+        s->db = std::make_unique<TestDatabase>(QStringLiteral("update_flow"));
+        if (!s->db->ok())
+            return nullptr;
+        s->db->exec(QStringLiteral("UPDATE atualiza SET Compilacao = '2015-11-04'"));
+        s->settings = InstallationSettings::load();
+        s->settings.installationFolder = m_dir.filePath(folder);
+        s->settings.updateAddress = m_base + u'/' + site;
+        s->settings.updatePublicKey = QString::fromLatin1(m_keys.publicKey);
+        s->settings.updateTimeoutSeconds = 30;
+        s->settings.safetyCopiesKept = 3;
+        s->dados = std::make_unique<TDmDados>(s->settings, s->dialogs, s->clock);
+        s->dados->openWith(s->db->settings());
+        s->dados->session().CurrentUserLevel = 10;
+        s->dialogos = std::make_unique<TDmDialogos>(*s->dados, s->dialogs);
+        s->principal = std::make_unique<TFrmPrincipal>(*s->dados, *s->dialogos, s->dialogs);
+        s->updater = std::make_unique<Updater>(*s->dados, s->dialogs, *s->principal);
+        s->updater->buildDate = Installed;
+        s->updater->downloadWindow().closeDelayMs = 0;
+        Station *raw = s.get();
+        s->updater->handOver = [raw, installs](const QString &file) {
+            raw->handedOver << file;
+            return installs;
+        };
+        // Wired as the program wires it.
+        s->principal->silentUpdateCheck = [raw] { return raw->updater->update(); };
+        s->dialogos->silentUpdateCheck = [raw] {
+            if (raw->updater->update())
+                raw->principal->close();
+        };
+        return s;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -231,59 +284,6 @@ private Q_SLOTS:
         waiting.show();
         for (QWidget *window : {static_cast<QWidget *>(&download), static_cast<QWidget *>(&waiting)})
             QVERIFY2(test::layoutFaults(window).isEmpty(), qPrintable(test::layoutFaults(window).join(u'\n')));
-    }
-
-    struct Station {
-        std::unique_ptr<TestDatabase> db;
-        InstallationSettings settings;
-        ScriptedDialogs dialogs;
-        FixedClock clock{QDateTime(QDate(2015, 11, 6), QTime(8, 0))};
-        std::unique_ptr<TDmDados> dados;
-        std::unique_ptr<TDmDialogos> dialogos;
-        std::unique_ptr<TFrmPrincipal> principal;
-        std::unique_ptr<Updater> updater;
-        QStringList handedOver;
-
-        QStringList safetyCopies() const
-        {
-            return QDir(settings.installationFolder + QStringLiteral("/backup")).entryList({QStringLiteral("antes da*.sql")});
-        }
-    };
-    // A station of the clinic whose update server publishes under site; the next run of the
-    // program at the same station is a new Station with the same folder.
-    std::unique_ptr<Station> station(const QString &site, const QString &folder, bool installs = true)
-    {
-        auto s = std::make_unique<Station>();
-        s->db = std::make_unique<TestDatabase>(QStringLiteral("update_flow"));
-        if (!s->db->ok())
-            return nullptr;
-        s->db->exec(QStringLiteral("UPDATE atualiza SET Compilacao = '2015-11-04'"));
-        s->settings = InstallationSettings::load();
-        s->settings.installationFolder = m_dir.filePath(folder);
-        s->settings.updateAddress = m_base + u'/' + site;
-        s->settings.updatePublicKey = QString::fromLatin1(m_keys.publicKey);
-        s->settings.updateTimeoutSeconds = 30;
-        s->settings.safetyCopiesKept = 3;
-        s->dados = std::make_unique<TDmDados>(s->settings, s->dialogs, s->clock);
-        s->dados->openWith(s->db->settings());
-        s->dados->session().CurrentUserLevel = 10;
-        s->dialogos = std::make_unique<TDmDialogos>(*s->dados, s->dialogs);
-        s->principal = std::make_unique<TFrmPrincipal>(*s->dados, *s->dialogos, s->dialogs);
-        s->updater = std::make_unique<Updater>(*s->dados, s->dialogs, *s->principal);
-        s->updater->buildDate = Installed;
-        s->updater->downloadWindow().closeDelayMs = 0;
-        Station *raw = s.get();
-        s->updater->handOver = [raw, installs](const QString &file) {
-            raw->handedOver << file;
-            return installs;
-        };
-        // Wired as the program wires it.
-        s->principal->silentUpdateCheck = [raw] { return raw->updater->update(); };
-        s->dialogos->silentUpdateCheck = [raw] {
-            if (raw->updater->update())
-                raw->principal->close();
-        };
-        return s;
     }
 
     // One start of the program with a newer release published: the start-of-day routine and
