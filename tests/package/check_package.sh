@@ -78,6 +78,11 @@ echo 127.0.0.1 > "$work/home/inst/Server.dat"
 printf 'Senha-do-pacote-1\n' > "$work/admin.pass"
 export QUELVARA_CONFIG="$work/quelvara.conf"
 "$admin" --host 127.0.0.1 db create --admin-password-file "$work/admin.pass" | tail -n 1
+# What the nightly timer runs: a backup into the installation's backups/ folder, recorded.
+"$admin" --host 127.0.0.1 backup | tail -n 1
+ls "$work"/home/inst/backups/backup\ *.sql >/dev/null 2>&1 || fail "the scheduled backup wrote no file"
+recorded=$(mariadb --defaults-extra-file="$work/client.cnf" -N -e "SELECT COUNT(*) FROM \`$database\`.registro_backup WHERE Ok = 1")
+[ "$recorded" = 1 ] || fail "the scheduled backup was not recorded"
 
 # The program, unpacked, offscreen: it reads Server.dat, opens the clinic database and waits at
 # the login window.
