@@ -5,6 +5,12 @@
 # parts it loads or runs at run time are declared by hand.
 string(REGEX REPLACE "^([0-9][0-9])/([0-9][0-9])/([0-9][0-9][0-9][0-9])$" "\\3\\2\\1" QUELVARA_RELEASE_STAMP "${QUELVARA_BUILD_DATE}")
 
+# The nightly backup: a timer and its service, templates instantiated with the account whose
+# settings the backup uses ("sudo systemctl enable --now quelvara-backup@$USER.timer").
+install(FILES ${PROJECT_SOURCE_DIR}/resources/systemd/quelvara-backup@.service
+              ${PROJECT_SOURCE_DIR}/resources/systemd/quelvara-backup@.timer
+        DESTINATION lib/systemd/system)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quelvara)
 set(CPACK_PACKAGE_VENDOR "Tormalin")

@@ -26,8 +26,9 @@ PACKAGES=(
   python3 python3-aiosmtpd poppler-utils xvfb xauth zbar-tools enscript
   # peak memory figures of the benchmark (GNU time -v)
   time
-  # the Debian package of a release (dpkg-shlibdeps finds what it links)
-  dpkg-dev file
+  # the Debian package of a release (dpkg-shlibdeps finds what it links); systemd-analyze checks
+  # the units of its nightly backup
+  dpkg-dev file systemd
 )
 
 missing=()

@@ -48,6 +48,7 @@
 #include "patients/frm_convenios.h"
 #include "patients/frm_pacientes.h"
 #include "patients/patient_record_windows.h"
+#include "system/backup_reminder.h"
 #include "system/frm_backup.h"
 #include "system/frm_config_administrativa.h"
 #include "system/frm_dados.h"
@@ -164,6 +165,9 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
                                                  [&principal] { principal.close(); });
     principal.setOpener(E::GerarBackup, [this] { m_backup->gerarBackup(); });
     principal.setOpener(E::RestaurarBackup, [this] { m_restore->restaurarBackup(); });
+    // At login, the last backup's outcome for those allowed to make backups.
+    QObject::connect(&principal, &TFrmPrincipal::startOfDayFinished, &principal,
+                     [&dados, &dialogs] { BackupReminder(dados, dialogs).atLogin(); });
 
     // The update check: silently from the start-of-day routine and from TmControla, on demand
     // from "Atualizações"; an update that starts ends the program.

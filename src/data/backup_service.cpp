@@ -9,6 +9,12 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace quelvara {
 
 namespace {
@@ -53,23 +59,85 @@ QString findDumpTool()
     return {};
 }
 
-ClientOptionFile::ClientOptionFile(const ConnectionSettings &connection, const QString &folder)
-    : m_file((folder.isEmpty() ? QDir::tempPath() : folder) + QStringLiteral("/.quelvara-cliente-XXXXXX.cnf"))
+ClientOptionPipe::ClientOptionPipe(const ConnectionSettings &connection)
 {
-    QDir().mkpath(folder.isEmpty() ? QDir::tempPath() : folder);
-    if (!m_file.open()) {
-        m_error = m_file.errorString();
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        m_error = QString::fromLocal8Bit(strerror(errno));
         return;
     }
     QString host = connection.host.trimmed();
     if (host.isEmpty() || host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
         host = QStringLiteral("127.0.0.1");
-    const QString text = QStringLiteral("[client]\nuser=%1\npassword=%2\nhost=%3\nport=%4\nprotocol=tcp\n")
-                             .arg(optionValue(connection.user), optionValue(connection.password), optionValue(host))
-                             .arg(connection.port);
-    if (!restrictToOwner(m_file.fileName()) || m_file.write(text.toUtf8()) < 0 || !m_file.flush())
-        m_error = m_file.errorString();
-    m_file.close();
+    const QByteArray text = QStringLiteral("[client]\nuser=%1\npassword=%2\nhost=%3\nport=%4\nprotocol=tcp\n")
+                                .arg(optionValue(connection.user), optionValue(connection.password), optionValue(host))
+                                .arg(connection.port)
+                                .toUtf8();
+    // A few hundred bytes: the pipe holds them all until the child reads them.
+    qsizetype written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(ends[1], text.constData() + written, size_t(text.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_error = QString::fromLocal8Bit(strerror(errno));
+            break;
+        }
+        written += n;
+    }
+    ::close(ends[1]);
+    if (m_error.isEmpty())
+        m_read = ends[0];
+    else
+        ::close(ends[0]);
+}
+
+ClientOptionPipe::~ClientOptionPipe()
+{
+    close();
+}
+
+void ClientOptionPipe::close()
+{
+    if (m_read >= 0)
+        ::close(m_read);
+    m_read = -1;
+}
+
+QString ClientOptionPipe::path() const
+{
+    return QStringLiteral("/dev/fd/%1").arg(m_read);
+}
+
+void stopWithThisProgram(QProcess &process, int inherited)
+{
+    const pid_t parent = ::getpid();
+    // Runs in the child, between fork and exec.
+    process.setChildProcessModifier([inherited, parent] {
+        if (inherited >= 0)
+            ::fcntl(inherited, F_SETFD, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) // the program ended before the line above
+            ::_exit(127);
+    });
+}
+
+QStringList keepNewest(const QString &folder, const QStringList &nameFilters, int keep)
+{
+    QStringList removed;
+    if (keep <= 0)
+        return removed;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(nameFilters, QDir::Files, QDir::Time); // newest first
+    for (qsizetype i = keep; i < files.size(); ++i)
+        if (QFile::remove(files[i].absoluteFilePath()))
+            removed << files[i].absoluteFilePath();
+    return removed;
+}
+
+QStringList keepNewestSafetyCopies(const QString &folder, int keep)
+{
+    return keepNewest(folder, {QStringLiteral("antes da restauração *.sql"), QStringLiteral("antes da atualização *.sql")}, keep);
 }
 
 QString shellQuote(const QString &word)
@@ -86,6 +154,9 @@ QString shellQuote(const QString &word)
 QString backupScript(const QString &dumpTool, const QString &optionFile, const QString &database, const QString &target)
 {
     const QFileInfo file(target);
+    // The dump tool dies with the script as the script dies with the program.
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    const QString stopWithScript = setpriv.isEmpty() ? QString() : shellQuote(setpriv) + QStringLiteral(" --pdeathsig KILL ");
     const QString temporary = file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".XXXXXX");
     QStringList lines{
         QStringLiteral("#!/bin/sh"),
@@ -97,8 +168,8 @@ QString backupScript(const QString &dumpTool, const QString &optionFile, const Q
         QStringLiteral("destino=") + shellQuote(file.absoluteFilePath()),
         // The dump goes into a temporary file (owner-only) and takes the chosen name when complete.
         QStringLiteral("parcial=$(mktemp %1) &&").arg(shellQuote(temporary)),
-        QStringLiteral("  %1 --defaults-extra-file=%2 --verbose --single-transaction -c -t -e --databases %3 > \"$parcial\" &&")
-            .arg(shellQuote(dumpTool), shellQuote(optionFile), shellQuote(database)),
+        QStringLiteral("  %1%2 --defaults-extra-file=%3 --verbose --single-transaction -c -t -e --databases %4 > \"$parcial\" &&")
+            .arg(stopWithScript, shellQuote(dumpTool), shellQuote(optionFile), shellQuote(database)),
         QStringLiteral("  sync \"$parcial\" && mv -f \"$parcial\" \"$destino\""),
         QStringLiteral("resultado=$?"),
         QStringLiteral("if [ $resultado -eq 0 ]; then"),
@@ -151,11 +222,11 @@ bool BackupRun::start()
         return false;
     }
     const QString folder = QFileInfo(m_scriptPath).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!makeOwnerOnlyFolder(folder)) {
         m_error = QStringLiteral("não foi possível criar a pasta %1").arg(folder);
         return false;
     }
-    m_options = std::make_unique<ClientOptionFile>(m_connection, folder);
+    m_options = std::make_unique<ClientOptionPipe>(m_connection);
     if (!m_options->ok()) {
         m_error = m_options->error();
         return false;
@@ -169,8 +240,11 @@ bool BackupRun::start()
     QFile::setPermissions(m_scriptPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_tablesStarted = 0;
     m_toolMessages.clear();
+    stopWithThisProgram(m_process, m_options->descriptor());
     m_process.start(QStringLiteral("/bin/sh"), {m_scriptPath});
-    if (!m_process.waitForStarted(10000)) {
+    const bool started = m_process.waitForStarted(10000);
+    m_options->close(); // the script holds its own end now
+    if (!started) {
         m_error = m_process.errorString();
         return false;
     }
@@ -211,7 +285,7 @@ void BackupRun::processFinished(int exitCode, QProcess::ExitStatus status)
         handleLine(QString::fromUtf8(m_pending).trimmed());
         m_pending.clear();
     }
-    m_options.reset(); // the account leaves the disk as soon as the dump ends
+    m_options.reset();
     const bool ok = status == QProcess::NormalExit && exitCode == 0 && QFileInfo::exists(m_target);
     if (ok)
         Q_EMIT progress(m_tables, m_tables);

@@ -2,14 +2,15 @@
 // Backups: the database server's dump tool writes the whole clinic database into an SQL file —
 // data only, every INSERT naming its columns, many rows per INSERT — run from the script
 // backup.sh that the program writes into the installation folder before each backup. The
-// account reaches the dump tool through an option file readable by its owner only, never on a
-// command line; the dump goes into a temporary file beside the chosen one and takes the chosen
-// name only when it is complete, so a failed backup never leaves a partial file under that name.
+// account reaches the dump tool as an option file read from a pipe the script inherits — never
+// on a command line, never in a file — so nothing holding the password outlives the processes;
+// the script and the dump tool are stopped when the program that started them ends, however it
+// ends. The dump goes into a temporary file beside the chosen one and takes the chosen name only
+// when it is complete, so a failed backup never leaves a partial file under that name.
 #include "data/connection.h"
 
 #include <QObject>
 #include <QProcess>
-#include <QTemporaryFile>
 #include <functional>
 #include <memory>
 
@@ -19,26 +20,44 @@ namespace quelvara {
 QString findDumpTool();
 
 // The account of a connection as an option file of the MySQL/MariaDB client programs
-// ([client] user, password, host, port), created owner-only in folder (default: the temporary
-// folder) and removed with this object.
-class ClientOptionFile {
+// ([client] user, password, host, port), written into a pipe: a child process set up with
+// stopWithThisProgram() inherits its reading end and reads the options from path()
+// (/dev/fd/N), given to --defaults-extra-file. The options can be read once; nothing reaches
+// the disk. Close this end once the child has started.
+class ClientOptionPipe {
 public:
-    explicit ClientOptionFile(const ConnectionSettings &connection, const QString &folder = {});
+    explicit ClientOptionPipe(const ConnectionSettings &connection);
+    ~ClientOptionPipe();
+    ClientOptionPipe(const ClientOptionPipe &) = delete;
+    ClientOptionPipe &operator=(const ClientOptionPipe &) = delete;
     bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
-    QString path() const { return m_file.fileName(); }
+    QString path() const;
+    int descriptor() const { return m_read; }
+    void close();
 
 private:
-    QTemporaryFile m_file;
+    int m_read = -1;
     QString m_error;
 };
+
+// Sets process up so that its child is killed when the thread that starts it (and so this
+// program) ends, by a crash or kill -9 included; the child inherits the descriptor inherited
+// (-1: none), which the other children of the program never see.
+void stopWithThisProgram(QProcess &process, int inherited = -1);
+
+// Keeps the newest `keep` files of folder whose names match nameFilters (by the time they were
+// last written), removing the older ones; keep <= 0 keeps them all. Returns the files removed.
+QStringList keepNewest(const QString &folder, const QStringList &nameFilters, int keep);
+// The same for the safety copies taken before restores and updates, counted together.
+QStringList keepNewestSafetyCopies(const QString &folder, int keep);
 
 // A word quoted for the POSIX shell ('...'), whatever characters it holds.
 QString shellQuote(const QString &word);
 
 // The text of backup.sh: the progress lines, the dump into a temporary file in the target's
 // folder, renamed to target when the dump tool succeeded, the closing lines, and a pause when
-// run on a terminal. Its exit status is the dump's.
+// run on a terminal. Its exit status is the dump's. The dump tool is stopped with the script.
 QString backupScript(const QString &dumpTool, const QString &optionFile, const QString &database, const QString &target);
 
 // One backup: writes the option file and backup.sh, runs the script, and reports its lines,
@@ -88,7 +107,7 @@ private:
     QString m_error;
     QStringList m_toolMessages;
     QByteArray m_pending;
-    std::unique_ptr<ClientOptionFile> m_options;
+    std::unique_ptr<ClientOptionPipe> m_options;
     QProcess m_process;
 };
 

@@ -1,6 +1,7 @@
 #include "data/dm_dados.h"
 
 #include "data/query_declarations.h"
+#include "data/restore_service.h"
 #include "data/server_file.h"
 #include "domain/clock.h"
 
@@ -108,9 +109,31 @@ bool TDmDados::isTableOpen(const QString &objectName) const
     return t && t->isOpen();
 }
 
-QString TDmDados::failureSummary(const QStringList &failedObjects, const QString &makerAddress)
+QString TDmDados::connectFailureLine(const ConnectResult &result, const ConnectionSettings &connection)
+{
+    const QString where = QStringLiteral("%1:%2").arg(connection.host).arg(connection.port);
+    switch (result.failure) {
+    case ConnectFailure::None:
+        return {};
+    case ConnectFailure::Unreachable:
+        return QStringLiteral("não foi possível alcançar o servidor de banco de dados em %1").arg(where);
+    case ConnectFailure::LoginRefused:
+        return QStringLiteral("o servidor de banco de dados em %1 recusou a conta '%2' (usuário ou senha)")
+            .arg(where, connection.user);
+    case ConnectFailure::NoDatabase:
+        return QStringLiteral("o servidor de banco de dados em %1 não tem o banco '%2'").arg(where, connection.database);
+    case ConnectFailure::NoDriver:
+    case ConnectFailure::Other:
+        break;
+    }
+    return QStringLiteral("não foi possível conectar ao servidor de banco de dados em %1: %2").arg(where, result.message);
+}
+
+QString TDmDados::failureSummary(const QStringList &failedObjects, const QString &makerAddress, const QString &lead)
 {
     QString text;
+    if (!lead.isEmpty())
+        text += lead + QLatin1Char('\n');
     for (const QString &object : failedObjects)
         text += QStringLiteral("erro ao abrir ") + object + QLatin1Char('\n');
     return text + QStringLiteral("Contate o suporte técnico da Tormalin [") + makerAddress + QLatin1Char(']');
@@ -120,7 +143,8 @@ void TDmDados::openTables(const StatusCallback &status)
 {
     // Opening the first table opens the connection; a server that did not answer then is not
     // asked again for every other table.
-    const bool connected = openConnection(m_connectionName.name(), m_connection).ok();
+    m_connectResult = openConnection(m_connectionName.name(), m_connection);
+    const bool connected = m_connectResult.ok();
     for (const auto &table : m_tables) {
         if (status)
             status(QStringLiteral("Ativando ") + table->objectName());
@@ -138,11 +162,27 @@ void TDmDados::dmd(const StatusCallback &status)
     } else {
         m_connection = ConnectionSettings::from(m_settings, *host);
         openTables(status);
+        if (m_connectResult.ok())
+            removeLeftoverTwins();
     }
     if (status)
         status(QStringLiteral("Carregando módulos"));
     if (!m_failed.isEmpty())
-        m_messages.message(failureSummary(m_failed, m_settings.makerAddress));
+        m_messages.message(failureSummary(m_failed, m_settings.makerAddress, connectFailureLine(m_connectResult, m_connection)));
+}
+
+void TDmDados::removeLeftoverTwins()
+{
+    const QStringList twins = RestoreService::leftoverTwins(database());
+    if (twins.isEmpty())
+        return;
+    m_messages.message(QStringLiteral("Uma restauração de backup interrompida deixou %1 tabelas provisórias no banco (%2...); "
+                                      "elas serão removidas agora. Os dados da clínica não foram alterados.")
+                           .arg(twins.size())
+                           .arg(twins.first()));
+    const RestoreService::Tidied tidied = RestoreService::removeLeftoverTwins(database());
+    if (!tidied.error.isEmpty())
+        m_messages.message(QStringLiteral("Não foi possível remover todas as tabelas provisórias: %1").arg(tidied.error));
 }
 
 void TDmDados::openWith(const ConnectionSettings &connection, const StatusCallback &status)

@@ -201,8 +201,12 @@ public:
         return m_settings;
     }
 
-    // The summary shown when tables failed to open.
-    static QString failureSummary(const QStringList &failedObjects, const QString &makerAddress);
+    // The summary shown when tables failed to open: one line per table object, led by why when
+    // the connection itself failed (lead: see connectFailureLine).
+    static QString failureSummary(const QStringList &failedObjects, const QString &makerAddress, const QString &lead = {});
+    // The one line that tells an unreachable server from a refused account (empty when the
+    // connection opened).
+    static QString connectFailureLine(const ConnectResult &result, const ConnectionSettings &connection);
 
 private:
     enum TableIndex {
@@ -217,6 +221,8 @@ private:
     };
 
     void openTables(const StatusCallback &status);
+    // The twins of the tables an interrupted restore left behind: said, then removed.
+    void removeLeftoverTwins();
 
     InstallationSettings m_settings;
     UserMessages &m_messages;
@@ -231,6 +237,7 @@ private:
     std::vector<std::unique_ptr<QueryObject>> m_queries;
     bool m_endRequested = false;
     QStringList m_failed;
+    ConnectResult m_connectResult;
 };
 
 } // namespace quelvara

@@ -79,6 +79,10 @@ InstallationSettings InstallationSettings::load(const QString &path)
         s.exchangePort = 0;
     s.mailCaFile = file.value(QStringLiteral("mail/ca_file")).toString();
     s.serverBufferPoolMegabytes = qMax(0, file.value(QStringLiteral("private_server/buffer_pool_mb"), 0).toInt());
+    s.safetyCopiesKept = qMax(0, file.value(QStringLiteral("backup/safety_copies"), s.safetyCopiesKept).toInt());
+    s.backupFolder = file.value(QStringLiteral("backup/folder"), s.backupFolder).toString();
+    s.backupsKept = qMax(0, file.value(QStringLiteral("backup/keep"), s.backupsKept).toInt());
+    s.backupWarningDays = qMax(0, file.value(QStringLiteral("backup/warn_after_days"), s.backupWarningDays).toInt());
     if (s.databasePort <= 0 || s.databasePort > 65535)
         s.databasePort = 3306;
     return s;
@@ -113,6 +117,10 @@ bool InstallationSettings::save() const
     file.setValue(QStringLiteral("update/public_key"), updatePublicKey);
     file.setValue(QStringLiteral("update/timeout_seconds"), updateTimeoutSeconds);
     file.setValue(QStringLiteral("private_server/buffer_pool_mb"), serverBufferPoolMegabytes);
+    file.setValue(QStringLiteral("backup/safety_copies"), safetyCopiesKept);
+    file.setValue(QStringLiteral("backup/folder"), backupFolder);
+    file.setValue(QStringLiteral("backup/keep"), backupsKept);
+    file.setValue(QStringLiteral("backup/warn_after_days"), backupWarningDays);
     if (mailCaFile.isEmpty())
         file.remove(QStringLiteral("mail/ca_file"));
     else

@@ -56,6 +56,17 @@ public:
     // The seconds the update check waits for the update server before it gives up.
     int updateTimeoutSeconds = 5;
 
+    // How many safety copies (taken before restores and updates, in the installation folder's
+    // backup/ folder) are kept; the oldest go. 0 keeps them all.
+    int safetyCopiesKept = 5;
+    // The scheduled backup (quelvara-admin backup without a FILE, the nightly timer): the folder
+    // it writes into (empty: the installation folder's backups/), how many of its files are kept,
+    // and after how many days without a good backup the users allowed to back up are warned at
+    // login.
+    QString backupFolder;
+    int backupsKept = 14;
+    int backupWarningDays = 3;
+
     static QString builtInUpdateAddress();
     static QString builtInUpdatePublicKey();
 

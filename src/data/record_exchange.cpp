@@ -92,6 +92,29 @@ std::variant<BoundRow, QString> bindLine(const QString &line)
     return row;
 }
 
+const QStringList LoginColumns{QStringLiteral("Usuario"), QStringLiteral("Senha"), QStringLiteral("Nivel")};
+const QString PeopleTable = QStringLiteral("especialistas");
+
+// The login a row of especialistas carries; empty when none (or another table).
+QString loginOf(const BoundRow &row)
+{
+    if (row.table != PeopleTable)
+        return {};
+    const qsizetype at = row.columns.indexOf(QStringLiteral("Usuario"));
+    return at < 0 ? QString() : row.values[at].toString().trimmed();
+}
+
+// The same person without login, password and level.
+void leaveLoginOut(BoundRow &row)
+{
+    for (qsizetype i = row.columns.size() - 1; i >= 0; --i) {
+        if (LoginColumns.contains(row.columns[i])) {
+            row.columns.removeAt(i);
+            row.values.removeAt(i);
+        }
+    }
+}
+
 // Prepared inserts, one per table and column list.
 class Inserter {
 public:
@@ -238,7 +261,8 @@ RecordExchange::ExportResult RecordExchange::exportTo(const QString &folder, con
     ExportResult result;
     result.file = QDir(folder).absoluteFilePath(recordExportFileName(today));
     QFile file(result.file);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Every patient's name, documents and address: owner-only, also when it replaces an earlier file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly) || !restrictToOwner(result.file)) {
         result.error = file.errorString();
         return result;
     }
@@ -248,8 +272,27 @@ RecordExchange::ExportResult RecordExchange::exportTo(const QString &folder, con
     return result;
 }
 
+QStringList RecordExchange::incomingLogins(const QString &path)
+{
+    QStringList logins;
+    LineFile in(path);
+    if (!in.open())
+        return logins;
+    QString line;
+    while (in.next(line)) {
+        const auto bound = bindLine(line);
+        const BoundRow *row = std::get_if<BoundRow>(&bound);
+        if (!row || loginOf(*row).isEmpty())
+            continue;
+        const qsizetype level = row->columns.indexOf(QStringLiteral("Nivel"));
+        logins << QStringLiteral("%1 (nível %2)")
+                      .arg(loginOf(*row), level < 0 ? QStringLiteral("?") : row->values[level].toString());
+    }
+    return logins;
+}
+
 RecordExchange::ImportResult RecordExchange::importFile(const QString &path, Duplicates mode, const QString &workFolder,
-                                                        const Progress &progress)
+                                                        const Progress &progress, Logins logins)
 {
     const auto report = [&](int percent) {
         if (progress)
@@ -290,7 +333,7 @@ RecordExchange::ImportResult RecordExchange::importFile(const QString &path, Dup
     QString toRun = path;
     if (mode == Duplicates::Skip) {
         // The database's own records, then the lines of the file that differ from them.
-        QDir().mkpath(workFolder);
+        makeOwnerOnlyFolder(workFolder);
         const QString originalPath = QDir(workFolder).absoluteFilePath(QStringLiteral("original.cli"));
         toRun = QDir(workFolder).absoluteFilePath(QStringLiteral("final.cli"));
         {
@@ -334,6 +377,15 @@ RecordExchange::ImportResult RecordExchange::importFile(const QString &path, Dup
         result.error = m_db.lastError().text();
         return result;
     }
+    // A login already taken here never comes in: the login would pick one of the two rows. The
+    // look and the insert share the import's transaction, whose locking read holds the login's place in the
+    // index, so two stations importing the same login cannot both bring it.
+    const auto loginTaken = [this](const QString &login) {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM `especialistas` WHERE `Usuario` = ? FOR UPDATE"));
+        q.addBindValue(login);
+        return !q.exec() || !q.next() || q.value(0).toInt() > 0;
+    };
     QString line;
     while (in.next(line)) {
         if (cancelled()) {
@@ -342,10 +394,19 @@ RecordExchange::ImportResult RecordExchange::importFile(const QString &path, Dup
         }
         if (line.trimmed().isEmpty())
             continue;
-        const auto bound = bindLine(line);
+        auto bound = bindLine(line);
         QString error;
-        const BoundRow *row = std::get_if<BoundRow>(&bound);
-        if (row && inserter.insert(*row, &error)) {
+        BoundRow *row = std::get_if<BoundRow>(&bound);
+        if (row) {
+            const QString login = loginOf(*row);
+            if (logins == Logins::LeaveOut || (!login.isEmpty() && loginTaken(login))) {
+                if (!login.isEmpty())
+                    result.loginsLeftOut << login;
+                leaveLoginOut(*row);
+            }
+        }
+        const bool inserted = row && inserter.insert(*row, &error);
+        if (inserted) {
             ++result.inserted;
         } else if (cancelled()) { // the statement was interrupted
             m_db.rollback();

@@ -45,6 +45,14 @@ public:
     // Writes "exportação dd.mm.yyyy.cli" of today into folder, replacing that day's earlier file.
     ExportResult exportTo(const QString &folder, const QDate &today, const Progress &progress = {});
 
+    // Logins in the file (especialistas' Usuario, Senha and Nivel): a record file carries
+    // people, not their access. Left out unless the person importing brings them on purpose; a
+    // login this database already has is never brought (its row comes without one).
+    enum class Logins { LeaveOut, Bring };
+
+    // The logins a file would bring, "login (nível N)" each, in file order; empty when none.
+    static QStringList incomingLogins(const QString &path);
+
     enum class Duplicates {
         Skip, // "Pulo": lines equal to the same line of the database's own records are left out
         Copy  // "Copio": every line is inserted
@@ -54,13 +62,15 @@ public:
         qint64 inserted = 0;
         qint64 failed = 0;      // "Pulo": statements the database refused, skipped silently
         qint64 refusedLine = 0; // the first line that is not a record line (nothing was imported)
-        bool cancelled = false; // stopped on request: nothing was imported
+        bool cancelled = false;    // stopped on request: nothing was imported
+        QStringList loginsLeftOut; // logins of the file that did not come (left out, or already taken)
         QString error;
     };
     // workFolder holds the working files original.cli and final.cli of "Pulo". The lines are
     // inserted in one transaction: a cancelled import keeps none of them; a line the database
     // refuses stops "Copio" there, keeping the lines before it.
-    ImportResult importFile(const QString &path, Duplicates mode, const QString &workFolder, const Progress &progress = {});
+    ImportResult importFile(const QString &path, Duplicates mode, const QString &workFolder, const Progress &progress = {},
+                            Logins logins = Logins::LeaveOut);
 
     // Asked between lines: true stops the import, which then writes nothing.
     void setCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }

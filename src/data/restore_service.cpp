@@ -2,6 +2,7 @@
 
 #include "data/backup_service.h"
 #include "data/script_runner.h"
+#include "security/owner_only.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -200,6 +201,45 @@ std::optional<DatabaseTables> listTables(QSqlDatabase db, QString *error)
     return result;
 }
 
+// The server lock a restore holds on its database while it runs.
+QString restoreLock(const QSqlDatabase &db)
+{
+    return QStringLiteral("quelvara.restauracao.") + db.databaseName();
+}
+
+// Takes the restore's lock without waiting; true when taken (release it with releaseLock).
+bool takeLock(QSqlDatabase db, const QString &name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT GET_LOCK(?, 0)"));
+    q.addBindValue(name);
+    return q.exec() && q.next() && q.value(0).toInt() == 1;
+}
+
+void releaseLock(QSqlDatabase db, const QString &name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT RELEASE_LOCK(?)"));
+    q.addBindValue(name);
+    q.exec();
+}
+
+QStringList twinsOf(QSqlDatabase db)
+{
+    QStringList twins;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SHOW TABLES")))
+        return twins;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (name.startsWith(QLatin1String(RestoreService::NewPrefix)) ||
+            name.startsWith(QLatin1String(RestoreService::OldPrefix)))
+            twins << name;
+    }
+    twins.sort();
+    return twins;
+}
+
 QByteArray dropList(const QStringList &tables, const char *prefix)
 {
     QByteArrayList names;
@@ -209,6 +249,33 @@ QByteArray dropList(const QStringList &tables, const char *prefix)
 }
 
 } // namespace
+
+QStringList RestoreService::leftoverTwins(QSqlDatabase db)
+{
+    const QString lock = restoreLock(db);
+    if (!takeLock(db, lock))
+        return {}; // a restore runs: its twins are its own
+    const QStringList twins = twinsOf(db);
+    releaseLock(db, lock);
+    return twins;
+}
+
+RestoreService::Tidied RestoreService::removeLeftoverTwins(QSqlDatabase db)
+{
+    Tidied tidied;
+    const QString lock = restoreLock(db);
+    if (!takeLock(db, lock))
+        return tidied;
+    for (const QString &twin : twinsOf(db)) {
+        QSqlQuery drop(db);
+        if (drop.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(twin))))
+            tidied.removed << twin;
+        else if (tidied.error.isEmpty())
+            tidied.error = drop.lastError().text();
+    }
+    releaseLock(db, lock);
+    return tidied;
+}
 
 QString RestoreService::checkFile(const QString &path)
 {
@@ -259,6 +326,12 @@ RestoreService::Result RestoreService::restore(const Options &options, const QSt
         return result;
     }
     Session session(mysql);
+    // One restore at a time; the lock also tells other stations that the twins are in use. It
+    // goes with the connection, however the restore ends.
+    if (!takeLock(db, restoreLock(db))) {
+        result.message = QStringLiteral("outra estação está restaurando um backup neste momento");
+        return result;
+    }
     QString error;
     auto listed = listTables(db, &error);
     if (!listed) {
@@ -273,7 +346,7 @@ RestoreService::Result RestoreService::restore(const Options &options, const QSt
         byLowerName.insert(t.toLower(), t);
 
     // The safety copy of the data as it is now.
-    QDir().mkpath(options.safetyFolder);
+    makeOwnerOnlyFolder(options.safetyFolder);
     result.safetyCopy =
         QDir(options.safetyFolder)
             .absoluteFilePath(QStringLiteral("antes da restauração %1.sql")
@@ -288,6 +361,7 @@ RestoreService::Result RestoreService::restore(const Options &options, const QSt
         result.safetyCopy.clear();
         return result;
     }
+    keepNewestSafetyCopies(options.safetyFolder, options.safetyCopiesKept);
 
     // Empty twins of every table.
     const auto dropTwins = [&] { session.run(dropList(tables, NewPrefix), nullptr); };

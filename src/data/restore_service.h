@@ -18,7 +18,9 @@
 // table are not restored: the structure of the tables is not what a backup carries.
 #include "data/connection.h"
 
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace quelvara {
@@ -29,6 +31,7 @@ public:
         ConnectionSettings connection;
         QString safetyFolder; // where the safety copy of the current data goes
         QString scriptPath;   // backup.sh of that copy
+        int safetyCopiesKept = 0; // the newest safety copies kept in safetyFolder (0: all)
     };
 
     enum class Stage { Checking, SafetyCopy, Loading, Replacing };
@@ -52,6 +55,17 @@ public:
     // The prefixes of the twins of the tables while a restore runs (new rows, old rows).
     static constexpr auto NewPrefix = "qv_novo_";
     static constexpr auto OldPrefix = "qv_velho_";
+
+    // Twins left behind by a restore that was interrupted (killed, or its station switched off)
+    // in the database of db, in name order. A restore running now holds a server lock, and its
+    // twins are not listed as left behind.
+    static QStringList leftoverTwins(QSqlDatabase db);
+    struct Tidied {
+        QStringList removed;
+        QString error; // why they could not all be removed
+    };
+    // Drops the twins leftoverTwins() lists (none while a restore runs).
+    static Tidied removeLeftoverTwins(QSqlDatabase db);
 };
 
 } // namespace quelvara

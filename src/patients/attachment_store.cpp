@@ -1,5 +1,7 @@
 #include "patients/attachment_store.h"
 
+#include "security/owner_only.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,7 +75,7 @@ QString TAnexadorArquivos::volumePath(int volume) const
 bool TAnexadorArquivos::prepareFolders(QString *error) const
 {
     for (const QString &folder : {storeFolder(), recoveryFolder()}) {
-        if (!QDir().mkpath(folder)) {
+        if (!makeOwnerOnlyFolder(folder)) {
             setError(error, QStringLiteral("não consegui criar a pasta %1").arg(QDir::toNativeSeparators(folder)));
             return false;
         }
@@ -115,7 +117,7 @@ std::optional<int> TAnexadorArquivos::chooseVolume(QString *error) const
     if (newest > 0 && QFileInfo(volumePath(volume)).size() > VolumeLimit)
         ++volume;
     QFile file(volumePath(volume));
-    if (!file.exists() && !file.open(QIODevice::WriteOnly)) {
+    if (!file.exists() && !file.open(QIODevice::WriteOnly, OwnerOnly)) {
         setError(error, QStringLiteral("não consegui criar o volume %1: %2")
                             .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
         return std::nullopt;
@@ -148,7 +150,7 @@ std::optional<StoredFile> TAnexadorArquivos::store(const QString &path, QString 
     if (!volume)
         return std::nullopt;
     QFile target(volumePath(*volume));
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Append) || !restrictToOwner(target.fileName())) {
         setError(error, QStringLiteral("não consegui gravar no volume %1: %2")
                             .arg(QDir::toNativeSeparators(target.fileName()), target.errorString()));
         return std::nullopt;
@@ -195,7 +197,7 @@ std::optional<QString> TAnexadorArquivos::recover(const StoredFile &file, QStrin
     if (base.isEmpty() && extension.isEmpty())
         base = QStringLiteral("anexo");
     const QString dotExtension = extension.isEmpty() ? QString() : u'.' + extension;
-    if (!QDir().mkpath(recoveryFolder())) {
+    if (!makeOwnerOnlyFolder(recoveryFolder())) {
         setError(error, QStringLiteral("não consegui criar a pasta %1").arg(QDir::toNativeSeparators(recoveryFolder())));
         return std::nullopt;
     }
@@ -208,7 +210,7 @@ std::optional<QString> TAnexadorArquivos::recover(const StoredFile &file, QStrin
         return std::nullopt;
     }
     QFile copy(target);
-    if (!copy.open(QIODevice::NewOnly)) {
+    if (!copy.open(QIODevice::NewOnly, OwnerOnly)) {
         setError(error, QStringLiteral("não consegui gravar %1: %2").arg(QDir::toNativeSeparators(target), copy.errorString()));
         return std::nullopt;
     }

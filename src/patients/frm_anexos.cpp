@@ -2,11 +2,13 @@
 
 #include "data/dm_dados.h"
 #include "patients/shell_open.h"
+#include "security/owner_only.h"
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -222,13 +224,15 @@ void TFrmAnexos::visualizarImagem()
     name.removeIf([](QChar c) { return c.unicode() < 0x20; });
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QStringLiteral("anexo.bmp");
-    QDir().mkpath(m_store.recoveryFolder());
+    makeOwnerOnlyFolder(m_store.recoveryFolder());
     const QString target = QDir(m_store.recoveryFolder()).filePath(name);
     const QByteArray format =
         QImageWriter::supportedImageFormats().contains(TAnexadorArquivos::extensionOf(name).toLower().toLatin1())
             ? QByteArray()
             : QByteArrayLiteral("BMP");
-    if (!image.save(target, format.isEmpty() ? nullptr : format.constData())) {
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly) || !restrictToOwner(target) ||
+        !image.save(&file, format.isEmpty() ? nullptr : format.constData())) {
         m_dialogs.message(QStringLiteral("não consegui gravar %1").arg(QDir::toNativeSeparators(target)));
         return;
     }

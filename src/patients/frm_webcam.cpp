@@ -3,6 +3,7 @@
 #include "data/dm_dados.h"
 #include "domain/formats.h"
 #include "patients/current_patient.h"
+#include "security/owner_only.h"
 #include "widgets/dialog_service.h"
 #include "widgets/window_rules.h"
 
@@ -328,7 +329,7 @@ bool TFrmWebcam::savePhoto(const QImage &picture)
         const QString path = photoPath(folder, m_patient);
         // The new photo replaces the file only once the patient row points at it.
         QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && picture.save(&file, "BMP")) {
+        if (file.open(QIODevice::WriteOnly) && file.setPermissions(OwnerOnly) && picture.save(&file, "BMP")) {
             const bool wasEditing = patients.isEditing();
             if ((wasEditing || patients.edit()) &&
                 patients.setValue(QStringLiteral("Caminho_Foto"), QDir::toNativeSeparators(path)) && patients.post())

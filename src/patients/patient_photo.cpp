@@ -1,5 +1,7 @@
 #include "patients/patient_photo.h"
 
+#include "security/owner_only.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +34,7 @@ bool writeJpeg(const QImage &picture, const QString &path, int quality)
         painter.drawImage(0, 0, picture);
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(OwnerOnly))
         return false;
     QImageWriter writer(&file, "jpeg");
     writer.setQuality(quality);
@@ -45,7 +47,7 @@ bool copyReplacing(const QString &from, const QString &to)
     if (!source.open(QIODevice::ReadOnly))
         return false;
     QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
+    if (!target.open(QIODevice::WriteOnly) || !target.setPermissions(OwnerOnly))
         return false;
     target.write(source.readAll());
     return source.error() == QFileDevice::NoError && target.commit();

@@ -4,6 +4,7 @@
 #include "data/schema/catalog.h"
 #include "domain/clock.h"
 #include "patients/patient_photo.h"
+#include "security/owner_only.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -141,7 +142,7 @@ bool PatientRegistry::associatePhoto(const QString &chosenFile)
     settings.refresh(); // the folder as set now, also by another station
     const QString folder = settings.text(QStringLiteral("Caminho_Foto"));
     const QString installation = m_dados.settings().installationFolder;
-    QDir().mkpath(installation);
+    makeOwnerOnlyFolder(installation);
     const auto stored =
         storePatientPhoto(chosenFile, QDir(installation).absoluteFilePath(QStringLiteral("temp.jpg")), folder, code);
     return stored && setFlags({{QStringLiteral("Caminho_Foto"), *stored}});

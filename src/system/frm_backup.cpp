@@ -1,7 +1,10 @@
 #include "system/frm_backup.h"
 
+#include "data/backup_log.h"
 #include "data/backup_service.h"
 #include "data/dm_dados.h"
+#include "domain/clock.h"
+#include "widgets/access_control.h"
 #include "widgets/dialog_service.h"
 
 #include <QCoreApplication>
@@ -22,6 +25,16 @@ namespace quelvara {
 
 namespace {
 const QString BackupFailed = QStringLiteral("Houve erros ao criar o backup");
+
+// The guard of the two menu items, which open no window of their own to close: the refusal
+// comes before the first question.
+bool allowed(TDmDados &dados, DialogService &dialogs, const char *module)
+{
+    if (permissao(dados, QString::fromUtf8(module)))
+        return true;
+    dialogs.error(QString::fromUtf8(ApplicationTitle), QStringLiteral("sem permissões para acessar este recurso"));
+    return false;
+}
 
 QString scriptPath(const TDmDados &dados)
 {
@@ -83,6 +96,8 @@ void TFrmBackup::gerarBackup()
         raise();
         return;
     }
+    if (!allowed(m_dados, m_dialogs, Module))
+        return;
     QString file =
         m_dialogs.saveFileName(QStringLiteral("Gerar Backup"), QString(), fileDialogFilter(QStringLiteral("SQL|*.sql")));
     if (file.trimmed().isEmpty())
@@ -92,8 +107,9 @@ void TFrmBackup::gerarBackup()
     m_dialogs.message(QStringLiteral("Esta operação pode levar alguns segundos.  Clique em OK para iniciar"));
 
     const int tables = BackupRun::countTables(m_dados.database());
-    m_run = std::make_unique<BackupRun>(m_dados.connectionSettings(), QFileInfo(file).absoluteFilePath(), scriptPath(m_dados),
-                                        tables);
+    m_file = QFileInfo(file).absoluteFilePath();
+    m_started = m_dados.clock().now();
+    m_run = std::make_unique<BackupRun>(m_dados.connectionSettings(), m_file, scriptPath(m_dados), tables);
     connect(m_run.get(), &BackupRun::output, m_console, &QPlainTextEdit::appendPlainText);
     connect(m_run.get(), &BackupRun::progress, this, [this](int done, int total) {
         m_progress->setMaximum(qMax(total, 1));
@@ -104,6 +120,7 @@ void TFrmBackup::gerarBackup()
     m_progress->setMaximum(qMax(tables, 1));
     m_progress->setValue(0);
     if (!m_run->start()) {
+        recordBackup(m_dados.database(), {m_started, m_file, false, m_run->error(), {}});
         m_console->appendPlainText(m_run->error());
         m_dialogs.message(BackupFailed + QStringLiteral("\n") + m_run->error());
         Q_EMIT backupFinished(false);
@@ -115,6 +132,8 @@ void TFrmBackup::gerarBackup()
 
 void TFrmBackup::finish(bool ok, const QString &message)
 {
+    // Kept where every station's login reads it (a database without the record is left alone).
+    recordBackup(m_dados.database(), {m_started, m_file, ok, message, {}});
     if (!ok)
         m_dialogs.message(BackupFailed + QStringLiteral("\n") + message);
     Q_EMIT backupFinished(ok);
@@ -132,6 +151,8 @@ RestauraBackup::RestauraBackup(TDmDados &dados, DialogService &dialogs, QLabel *
 
 std::optional<RestoreService::Result> RestauraBackup::restaurarBackup()
 {
+    if (!allowed(m_dados, m_dialogs, Module))
+        return std::nullopt;
     m_dialogs.warning(QString::fromUtf8(ApplicationTitle),
                       QStringList{QStringLiteral("Leia atentamente as orientações abaixo:"),
                                   QStringLiteral("Para restaurar é preciso ter um backup prévio íntegro e seguro."),
@@ -154,7 +175,7 @@ std::optional<RestoreService::Result> RestauraBackup::restaurarBackup()
 
     const QDir folder(m_dados.settings().installationFolder);
     const RestoreService::Options options{m_dados.connectionSettings(), folder.absoluteFilePath(QStringLiteral("backup")),
-                                          scriptPath(m_dados)};
+                                          scriptPath(m_dados), m_dados.settings().safetyCopiesKept};
     QProgressDialog progress(m_parent);
     progress.setWindowTitle(QStringLiteral("Restaurar Backup"));
     progress.setCancelButton(nullptr);

@@ -8,6 +8,7 @@
 // failed restore leaves the data as it was and the program running.
 #include "data/restore_service.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -32,7 +33,11 @@ public:
     TFrmBackup(TDmDados &dados, DialogService &dialogs, QWidget *parent = nullptr);
     ~TFrmBackup() override;
 
-    // The menu item: the file, the notice, then the backup in this console.
+    // The access module of niveis that may make a backup (every patient goes into the file).
+    static constexpr auto Module = "gerar backup";
+
+    // The menu item: the file, the notice, then the backup in this console; refused at once
+    // ("sem permissões para acessar este recurso") below the module's level.
     void gerarBackup();
     bool isRunning() const;
 
@@ -51,6 +56,8 @@ private:
     QProgressBar *m_progress;
     QPushButton *m_close;
     std::unique_ptr<BackupRun> m_run;
+    QString m_file;
+    QDateTime m_started;
 };
 
 class RestauraBackup {
@@ -60,7 +67,11 @@ public:
     RestauraBackup(TDmDados &dados, DialogService &dialogs, QLabel *processing, QWidget *parent,
                    std::function<void()> endProgram);
 
-    // The menu item. The result of the restore, when one was started.
+    // The access module of niveis that may restore (level 10 by default).
+    static constexpr auto Module = "restaurar backup";
+
+    // The menu item: refused at once ("sem permissões para acessar este recurso") below the
+    // module's level. The result of the restore, when one was started.
     std::optional<RestoreService::Result> restaurarBackup();
 
 private:

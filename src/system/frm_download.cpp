@@ -3,6 +3,8 @@
 #include "data/backup_service.h"
 #include "data/build_info.h"
 #include "data/dm_dados.h"
+#include "domain/formats.h"
+#include "security/owner_only.h"
 #include "system/frm_principal.h"
 #include "widgets/dialog_service.h"
 
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -130,18 +133,21 @@ bool Updater::recordDate(const QDate &date) const
     return q.has_value();
 }
 
-void Updater::safetyCopyOfLocalDatabase() const
+QString Updater::safetyCopyOfLocalDatabase() const
 {
     // The database kept on this machine is copied before an update; failures are ignored.
     if (!isThisMachine(m_dados.connectionSettings().host))
-        return;
+        return {};
     const QDir folder(m_dados.settings().installationFolder);
     const QString file =
         folder.absoluteFilePath(QStringLiteral("backup/antes da atualização %1.sql")
                                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"))));
-    QDir().mkpath(folder.absoluteFilePath(QStringLiteral("backup")));
-    BackupRun::runBlocking(m_dados.connectionSettings(), file, folder.absoluteFilePath(QStringLiteral("backup.sh")),
-                           BackupRun::countTables(m_dados.database()));
+    makeOwnerOnlyFolder(folder.absoluteFilePath(QStringLiteral("backup")));
+    const BackupRun::Result copied =
+        BackupRun::runBlocking(m_dados.connectionSettings(), file, folder.absoluteFilePath(QStringLiteral("backup.sh")),
+                               BackupRun::countTables(m_dados.database()));
+    keepNewestSafetyCopies(folder.absoluteFilePath(QStringLiteral("backup")), m_dados.settings().safetyCopiesKept);
+    return copied.ok ? file : QString();
 }
 
 void Updater::noUpdate()
@@ -153,37 +159,67 @@ void Updater::noUpdate()
 
 bool Updater::update()
 {
+    if (m_running)
+        return false; // one flow at a time
+    if (!manualCheck) {
+        if (m_silentDone)
+            return false; // the silent flow runs once per run of the program
+        m_silentDone = true;
+    }
+    m_running = true;
+    const auto done = qScopeGuard([this] { m_running = false; });
+
     UpdateCheck check(checkSettings());
     const std::optional<QDate> published = check.publishedDate();
     if (!published || !UpdateCheck::isNewer(*published, recordedDate(), buildDate)) {
         noUpdate();
         return false;
     }
+    // A release refused here before: said when it was refused; not fetched again.
+    const QString folder = m_dados.settings().installationFolder;
+    const RefusedRelease refused = RefusedRelease::load(folder);
+    if (refused.date == *published) {
+        const std::optional<QString> fingerprint = check.publishedFingerprint();
+        if (fingerprint && refused.matches(*published, *fingerprint)) {
+            if (manualCheck)
+                m_dialogs.message(QStringLiteral("A atualização de %1 já foi recusada nesta estação: %2. Ela não será baixada "
+                                                 "de novo enquanto o fabricante não publicar outro pacote.")
+                                      .arg(dateText(*published), refused.reason));
+            manualCheck = false;
+            return false;
+        }
+    }
 
     m_dialogs.message(
         QStringLiteral("o quelvara pro será atualizado para uma versão mais recente.  clique em ok e aguarde alguns instantes"));
     m_waiting->show();
-    safetyCopyOfLocalDatabase(); // after the notice, so the wait has its window
-    m_waiting->raise();
     m_download->transfer = [&check, &published](const std::function<void(qint64, qint64)> &progress) {
         return check.download(*published, progress);
     };
     m_download->setWindowOpacity(1.0 / 255.0);
     m_principal.setUpdating(true);
     m_download->exec();
-    m_principal.setUpdating(false);
-    m_waiting->hide();
     const UpdateCheck::Download downloaded = m_download->outcome;
     m_download->transfer = nullptr;
     manualCheck = false;
     if (!downloaded.ok) {
-        m_dialogs.error(QString::fromUtf8(ApplicationTitle),
-                        QStringLiteral("A atualização não foi instalada: %1.\nNada foi alterado.").arg(downloaded.error));
+        m_principal.setUpdating(false);
+        m_waiting->hide();
+        QString text = QStringLiteral("A atualização não foi instalada: %1.\nNada foi alterado.").arg(downloaded.error);
+        if (downloaded.refused && RefusedRelease{*published, downloaded.fingerprint, downloaded.digest, downloaded.error}.save(folder))
+            text += QStringLiteral("\nEsta atualização não será baixada de novo nesta estação.");
+        m_dialogs.error(QString::fromUtf8(ApplicationTitle), text);
         return false;
     }
-    m_dialogs.information(QString::fromUtf8(ApplicationTitle),
-                          QStringLiteral("o quelvara pro será atualizado para uma versão mais recente.") + QLatin1Char('\n') +
-                              QStringLiteral("aguarde"));
+    // The package checked out: the copy of the local database now, right before installing.
+    const QString copy = safetyCopyOfLocalDatabase();
+    m_principal.setUpdating(false);
+    m_waiting->hide();
+    QString wait = QStringLiteral("o quelvara pro será atualizado para uma versão mais recente.") + QLatin1Char('\n') +
+                   QStringLiteral("aguarde");
+    if (!copy.isEmpty())
+        wait += QStringLiteral("\n\nOs dados atuais foram copiados para %1").arg(copy);
+    m_dialogs.information(QString::fromUtf8(ApplicationTitle), wait);
     if (!handOver || !handOver(downloaded.file)) {
         m_dialogs.error(
             QString::fromUtf8(ApplicationTitle),

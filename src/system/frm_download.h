@@ -61,8 +61,13 @@ public:
     Updater(TDmDados &dados, DialogService &dialogs, TFrmPrincipal &principal, QObject *parent = nullptr);
 
     // The check; true when a verified release was handed to the package installer: the
-    // program must end.
+    // program must end. One flow at a time (a call while one runs, from a timer or the menu,
+    // returns false at once), and one silent flow per run of the program: the start-of-day
+    // routine and TmControla both ask, the first asks the server. A release this station
+    // refused before is not downloaded again; the safety copy of the local database is taken
+    // only after the package verified, right before it is installed.
     bool update();
+    bool isRunning() const { return m_running; }
     // "Atualizações": the check with the manual flag on; ends the program when an update starts.
     void atualizacoes();
 
@@ -80,7 +85,8 @@ private:
     UpdateCheck::Settings checkSettings() const;
     QDate recordedDate() const;
     bool recordDate(const QDate &date) const;
-    void safetyCopyOfLocalDatabase() const;
+    // The path of the copy, or empty (the database is on another machine, or the copy failed).
+    QString safetyCopyOfLocalDatabase() const;
     void noUpdate();
 
     TDmDados &m_dados;
@@ -88,6 +94,8 @@ private:
     TFrmPrincipal &m_principal;
     TFrmDownload *m_download;
     TFrmAtualizando *m_waiting;
+    bool m_running = false;
+    bool m_silentDone = false;
 };
 
 } // namespace quelvara

@@ -186,6 +186,15 @@ void TFrmImportacao::importar()
     if (file.trimmed().isEmpty())
         return;
     const auto mode = m_copio->isChecked() ? RecordExchange::Duplicates::Copy : RecordExchange::Duplicates::Skip;
+    // People come without their logins unless the person importing, told which they are, says so.
+    auto logins = RecordExchange::Logins::LeaveOut;
+    const QStringList incoming = RecordExchange::incomingLogins(file);
+    if (!incoming.isEmpty() &&
+        m_dialogs.question(QStringLiteral("O arquivo traz logins de acesso ao sistema:\n%1\n\nImportar também esses logins, com "
+                                          "as suas senhas e níveis de acesso? Um login que já existe aqui nunca é trocado.\n"
+                                          "(Não: as pessoas são importadas sem login.)")
+                               .arg(incoming.join(QLatin1Char('\n')))))
+        logins = RecordExchange::Logins::Bring;
     const QString work = QDir(m_dados.settings().installationFolder).absoluteFilePath(QStringLiteral("temp"));
     // On a connection and a thread of its own, with its progress and "Cancelar" (nothing kept).
     RecordExchange::ImportResult result;
@@ -194,11 +203,14 @@ void TFrmImportacao::importar()
         QStringLiteral("Importando %1").arg(QDir::toNativeSeparators(file)), [&](const WorkContext &context, QString &error) {
             RecordExchange exchange(context.runner().database());
             exchange.setCancelCheck([&context] { return context.cancelled(); });
-            result = exchange.importFile(file, mode, work, [&context](int percent) { context.progress(percent, 100); });
+            result = exchange.importFile(file, mode, work, [&context](int percent) { context.progress(percent, 100); }, logins);
             error = result.error;
             return result.ok;
         });
-    if (run.outcome == WorkOutcome::Done)
+    if (run.outcome == WorkOutcome::Done && !result.loginsLeftOut.isEmpty())
+        m_dialogs.message(QStringLiteral("importei os dados com sucesso") + QLatin1Char('\n') +
+                          QStringLiteral("importados sem login: %1").arg(result.loginsLeftOut.join(QStringLiteral(", "))));
+    else if (run.outcome == WorkOutcome::Done)
         m_dialogs.message(QStringLiteral("importei os dados com sucesso"));
     else if (run.outcome == WorkOutcome::Cancelled || result.cancelled)
         m_dialogs.message(QStringLiteral("importação cancelada: nenhum registro foi gravado"));

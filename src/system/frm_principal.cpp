@@ -230,10 +230,7 @@ void TFrmPrincipal::showEvent(QShowEvent *event)
     m_startScheduled = true;
     m_processing->show();
     setMenuUsable(false);
-    QTimer::singleShot(250, this, [this] {
-        if (!m_shown)
-            runStartOfDay();
-    });
+    QTimer::singleShot(250, this, &TFrmPrincipal::runStartOfDay);
 }
 
 void TFrmPrincipal::setMenuUsable(bool usable)
@@ -268,8 +265,11 @@ void TFrmPrincipal::setMenuUsable(bool usable)
 
 void TFrmPrincipal::runStartOfDay()
 {
-    if (m_shown)
+    // Once per run: the update check below waits on event loops (the network, its messages),
+    // in which the calls scheduled by the first show and paint would start it again.
+    if (m_shown || m_startRun)
         return;
+    m_startRun = true;
     m_processing->show();
     setMenuUsable(false);
     m_dialogos.setStatusPanels(m_dateTime, m_user);
@@ -339,9 +339,9 @@ void TFrmPrincipal::setUpdating(bool on)
 void TFrmPrincipal::paintEvent(QPaintEvent *event)
 {
     QMainWindow::paintEvent(event);
-    if (m_startScheduled && !m_shown && !m_firstPaintSeen) {
+    if (m_startScheduled && !m_startRun && !m_firstPaintSeen) {
         m_firstPaintSeen = true;
-        QTimer::singleShot(0, this, [this] { runStartOfDay(); });
+        QTimer::singleShot(0, this, &TFrmPrincipal::runStartOfDay);
     }
     if (m_wallpaper.isNull())
         return;

@@ -112,6 +112,7 @@ private:
     QWidget *m_updating;
     QPixmap m_wallpaper;
     bool m_shown = false;
+    bool m_startRun = false; // the routine has begun: it runs once, also when a step waits on an event loop
     bool m_endAfterStart = false;
     bool m_startScheduled = false;
     bool m_firstPaintSeen = false;

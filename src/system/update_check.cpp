@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -113,6 +114,27 @@ bool UpdateCheck::isNewer(const QDate &published, const QDate &recorded, const Q
     return !recorded.isValid() || published > recorded || (build.isValid() && published > build);
 }
 
+QString UpdateCheck::fingerprintOf(const std::optional<QByteArray> &signature, const std::optional<QByteArray> &digest)
+{
+    if (!signature && !digest)
+        return {};
+    Sha256 both;
+    both.add(signature.value_or(QByteArray()));
+    both.add("\n--\n");
+    both.add(digest.value_or(QByteArray()));
+    return QString::fromLatin1(both.hex());
+}
+
+std::optional<QString> UpdateCheck::publishedFingerprint()
+{
+    const auto signature = fetchSmall(QStringLiteral("%1.sig").arg(QLatin1String(PackageFile)), nullptr);
+    const auto published256 = fetchSmall(QStringLiteral("%1.sha256").arg(QLatin1String(PackageFile)), nullptr);
+    const QString fingerprint = fingerprintOf(signature, published256);
+    if (fingerprint.isEmpty())
+        return std::nullopt;
+    return fingerprint;
+}
+
 UpdateCheck::Download UpdateCheck::download(const QDate &published, const std::function<void(qint64, qint64)> &progress)
 {
     Download result;
@@ -122,12 +144,15 @@ UpdateCheck::Download UpdateCheck::download(const QDate &published, const std::f
     const auto signature = fetchSmall(QStringLiteral("%1.sig").arg(QLatin1String(PackageFile)), &error);
     const auto published256 = fetchSmall(QStringLiteral("%1.sha256").arg(QLatin1String(PackageFile)), nullptr);
     const bool signatureRequired = !m_settings.publicKey.trimmed().isEmpty();
+    result.fingerprint = fingerprintOf(signature, published256);
     if (signatureRequired && !signature) {
         result.error = QStringLiteral("o pacote da atualização não está assinado (%1)").arg(error);
+        result.refused = !published256.has_value(); // published without a signature, not a failed transfer
         return result;
     }
     if (!signatureRequired && !published256) {
         result.error = QStringLiteral("o servidor de atualizações não publica o resumo SHA-256 do pacote");
+        result.refused = signature.has_value();
         return result;
     }
 
@@ -182,15 +207,18 @@ UpdateCheck::Download UpdateCheck::download(const QDate &published, const std::f
         return result;
     }
     const QByteArray hex = digest.hex();
+    result.digest = QString::fromLatin1(hex);
     if (published256) {
         const QByteArray expected = published256->trimmed().split(' ').value(0).toLower();
         if (expected != hex) {
             result.error = QStringLiteral("o pacote baixado não confere com o resumo SHA-256 publicado");
+            result.refused = true;
             return result;
         }
     }
     if (signatureRequired && !verifyRelease(m_settings.publicKey, date, hex, *signature)) {
         result.error = QStringLiteral("a assinatura do pacote baixado não confere: ele não foi instalado");
+        result.refused = true;
         return result;
     }
     QFile::remove(target);
@@ -204,6 +232,36 @@ UpdateCheck::Download UpdateCheck::download(const QDate &published, const std::f
     result.ok = true;
     result.file = target;
     return result;
+}
+
+QString RefusedRelease::path(const QString &installationFolder)
+{
+    return QDir(installationFolder).absoluteFilePath(QStringLiteral("atualizacao-recusada.ini"));
+}
+
+RefusedRelease RefusedRelease::load(const QString &installationFolder)
+{
+    RefusedRelease refused;
+    if (!QFileInfo::exists(path(installationFolder)))
+        return refused;
+    QSettings file(path(installationFolder), QSettings::IniFormat);
+    refused.date = QDate::fromString(file.value(QStringLiteral("recusada/data")).toString(), Qt::ISODate);
+    refused.fingerprint = file.value(QStringLiteral("recusada/identificacao")).toString();
+    refused.digest = file.value(QStringLiteral("recusada/sha256")).toString();
+    refused.reason = file.value(QStringLiteral("recusada/motivo")).toString();
+    return refused;
+}
+
+bool RefusedRelease::save(const QString &installationFolder) const
+{
+    QDir().mkpath(installationFolder);
+    QSettings file(path(installationFolder), QSettings::IniFormat);
+    file.setValue(QStringLiteral("recusada/data"), date.toString(Qt::ISODate));
+    file.setValue(QStringLiteral("recusada/identificacao"), fingerprint);
+    file.setValue(QStringLiteral("recusada/sha256"), digest);
+    file.setValue(QStringLiteral("recusada/motivo"), reason);
+    file.sync();
+    return file.status() == QSettings::NoError;
 }
 
 bool handOverToPackageInstaller(const QString &package)

@@ -42,10 +42,18 @@ public:
     // recorded the new date).
     static bool isNewer(const QDate &published, const QDate &recorded, const QDate &build);
 
+    // What identifies the package published now, before anything large is downloaded: the
+    // SHA-256 of its signature and of its published digest. Nothing when neither is published
+    // (or the server cannot be reached).
+    std::optional<QString> publishedFingerprint();
+
     struct Download {
         bool ok = false;
-        QString file;  // the verified package (when ok)
-        QString error; // why not, for the person at the station
+        bool refused = false; // it arrived whole and failed verification (not a failed transfer)
+        QString file;         // the verified package (when ok)
+        QString error;        // why not, for the person at the station
+        QString fingerprint;  // publishedFingerprint() of what was downloaded
+        QString digest;       // SHA-256 of the bytes downloaded (hex)
     };
     // Downloads and verifies the package published with `published`; progress(received, total)
     // while bytes arrive (total -1 when the server does not say).
@@ -55,9 +63,28 @@ public:
 
 private:
     std::optional<QByteArray> fetchSmall(const QString &file, QString *error);
+    static QString fingerprintOf(const std::optional<QByteArray> &signature, const std::optional<QByteArray> &digest);
 
     Settings m_settings;
     QNetworkAccessManager *m_network;
+};
+
+// A release this station refused (its package failed verification), remembered in the
+// installation folder so that it is neither downloaded again nor announced again — until the
+// maker publishes another package (another fingerprint) or another release date.
+struct RefusedRelease {
+    QDate date;
+    QString fingerprint;
+    QString digest;
+    QString reason;
+
+    static RefusedRelease load(const QString &installationFolder);
+    bool save(const QString &installationFolder) const;
+    bool matches(const QDate &published, const QString &publishedFingerprint) const
+    {
+        return date.isValid() && date == published && !fingerprint.isEmpty() && fingerprint == publishedFingerprint;
+    }
+    static QString path(const QString &installationFolder);
 };
 
 // Hands a verified package to the system's package installer and returns at once: pkexec runs

@@ -15,6 +15,7 @@
 #include "agenda/frm_imprimir_agenda.h"
 #include "app/windows.h"
 #include "clinical/frm_prontuario.h"
+#include "data/backup_log.h"
 #include "data/dm_dados.h"
 #include "domain/clinic_locale.h"
 #include "domain/clock.h"
@@ -123,6 +124,9 @@ int main(int argc, char *argv[])
     dialogs.setParent(&principal);
     principal.setWindowTitle(QStringLiteral("Quelvara Profissional"));
     principal.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    // A backup of last night, so that the login's word on backups is a passing notice.
+    recordBackup(dados.database(), {QDateTime::currentDateTime().addSecs(-8 * 3600), folder.filePath(QStringLiteral("backup.sql")),
+                                    true, {}, {}});
     // The pictures are of the windows: the due-accounts alert, started with the day, is not shown.
     QObject::connect(&principal, &TFrmPrincipal::startOfDayFinished, &principal, [&dialogos] { dialogos.TmContas.stop(); });
     principal.show();

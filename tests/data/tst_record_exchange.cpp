@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 using namespace quelvara;
@@ -216,6 +217,97 @@ private Q_SLOTS:
 
     // A row added in the middle of the sender's table shifts the lines after it: "Pulo" counts
     // them as different and inserts them again.
+    // A record file carries people, not their access: a line that would make a level-10 login
+    // with a known password comes without login, password and level, in both modes, unless the
+    // person importing brings the logins on purpose; even then a login this database already
+    // has is never brought.
+    void aRecordFileMakesNoLogin_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("bring");
+        QTest::addColumn<QStringList>("loginsAfter");
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::newRow("Copio") << int(RecordExchange::Duplicates::Copy) << false << QStringList{QStringLiteral("admin")}
+                               << QStringList{QStringLiteral("cli.evil"), QStringLiteral("admin")};
+        QTest::newRow("Pulo") << int(RecordExchange::Duplicates::Skip) << false << QStringList{QStringLiteral("admin")}
+                              << QStringList{QStringLiteral("cli.evil"), QStringLiteral("admin")};
+        QTest::newRow("logins brought on purpose")
+            << int(RecordExchange::Duplicates::Copy) << true << QStringList{QStringLiteral("admin"), QStringLiteral("cli.evil")}
+            << QStringList{QStringLiteral("admin")};
+    }
+    void aRecordFileMakesNoLogin()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, bring);
+        QFETCH(QStringList, loginsAfter);
+        QFETCH(QStringList, leftOut);
+        TestDatabase receiver(QStringLiteral("exchange_logins"));
+        QVERIFY2(receiver.ok(), qPrintable(receiver.error()));
+        QVERIFY(receiver.exec(QStringLiteral(
+            "INSERT INTO especialistas (Nome, Usuario, Senha, Nivel) VALUES ('Administrador', 'admin', 'hash-daqui', 10)")));
+        const QString file = writeFile(
+            m_dir.filePath(QStringLiteral("logins.cli")),
+            "insert into especialistas (Nome,Usuario,Senha,Nivel,Saude) values ('Dr. Evil','cli.evil','x',10,1);\r\n"
+            "insert into especialistas (Nome,Usuario,Senha,Nivel,Saude) values ('Aaa Outra Clinica','admin','y',10,0);\r\n"
+            "insert into pacientes (Nome) values ('Paciente da outra clínica');\r\n");
+        QCOMPARE(RecordExchange::incomingLogins(file),
+                 (QStringList{QStringLiteral("cli.evil (nível 10)"), QStringLiteral("admin (nível 10)")}));
+
+        RecordExchange exchange(receiver.connection());
+        const RecordExchange::ImportResult result =
+            exchange.importFile(file, RecordExchange::Duplicates(mode), m_dir.filePath(QStringLiteral("temp")), {},
+                                bring ? RecordExchange::Logins::Bring : RecordExchange::Logins::LeaveOut);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.inserted, 3);
+        QCOMPARE(result.loginsLeftOut, leftOut);
+        QSqlQuery q(receiver.connection());
+        QVERIFY(q.exec(QStringLiteral("SELECT Usuario FROM especialistas WHERE Usuario <> '' ORDER BY Codigo")));
+        QStringList logins;
+        while (q.next())
+            logins << q.value(0).toString();
+        QCOMPARE(logins, loginsAfter);
+        // The people themselves arrived; the existing administrator is untouched.
+        QCOMPARE(receiver.scalar(QStringLiteral("SELECT COUNT(*) FROM especialistas")).toInt(), 3);
+        QCOMPARE(receiver.scalar(QStringLiteral("SELECT Senha FROM especialistas WHERE Usuario = 'admin'")).toString(),
+                 QStringLiteral("hash-daqui"));
+        if (!bring)
+            QCOMPARE(receiver.scalar(QStringLiteral("SELECT COUNT(*) FROM especialistas WHERE Nivel IS NOT NULL OR "
+                                                    "Senha IS NOT NULL AND Senha <> ''"))
+                         .toInt(),
+                     1);
+    }
+
+    // Two stations bring the same login at the same moment: one of them gets it.
+    void twoStationsBringingTheSameLoginMakeOne()
+    {
+        TestDatabase receiver(QStringLiteral("exchange_login_race"));
+        QVERIFY2(receiver.ok(), qPrintable(receiver.error()));
+        QByteArray lines;
+        for (int i = 0; i < 20; ++i)
+            lines += QStringLiteral("insert into especialistas (Nome,Usuario,Senha,Nivel) values ('Pessoa %1','login%1','x',3);\r\n")
+                         .arg(i)
+                         .toUtf8();
+        const QString file = writeFile(m_dir.filePath(QStringLiteral("corrida.cli")), lines);
+        const ConnectionSettings settings = receiver.settings();
+        const auto station = [&](int n) {
+            return QThread::create([&, n] {
+                const ConnectionName name(QStringLiteral("estacao%1").arg(n));
+                if (!openConnection(name.name(), settings).ok())
+                    return;
+                RecordExchange exchange(QSqlDatabase::database(name.name()));
+                exchange.importFile(file, RecordExchange::Duplicates::Skip, m_dir.filePath(QStringLiteral("temp%1").arg(n)), {},
+                                    RecordExchange::Logins::Bring);
+            });
+        };
+        std::unique_ptr<QThread> first(station(1)), second(station(2));
+        first->start();
+        second->start();
+        QVERIFY(first->wait(120000) && second->wait(120000));
+        QCOMPARE(receiver.scalar(QStringLiteral("SELECT COUNT(DISTINCT Usuario) FROM especialistas WHERE Usuario <> ''")).toInt(),
+                 20);
+        QCOMPARE(receiver.scalar(QStringLiteral("SELECT COUNT(*) FROM especialistas WHERE Usuario <> ''")).toInt(), 20);
+    }
+
     void aShiftedLineCountsAsDifferent()
     {
         TestDatabase sender(QStringLiteral("exchange_shift_sender"));

@@ -147,6 +147,7 @@ private Q_SLOTS:
                                   "e-mail",
                                   "envelopes",
                                   "financeiro",
+                                  "gerar backup",
                                   "gráficos",
                                   "importação/exportação",
                                   "log",
@@ -162,6 +163,7 @@ private Q_SLOTS:
                                   "receita",
                                   "recibo",
                                   "relatório estoque",
+                                  "restaurar backup",
                                   "retiradas",
                                   "serviços tratamentos",
                                   "Serviços Odontograma",
@@ -218,7 +220,7 @@ private Q_SLOTS:
                  QStringLiteral("15/120/3"));
         QCOMPARE(old.scalar(QStringLiteral("SELECT COUNT(*) FROM config")).toInt(), 1);
         QCOMPARE(old.scalar(QStringLiteral("SELECT Nivel FROM niveis WHERE Modulo = 'pacientes'")).toInt(), 4);
-        QCOMPARE(old.scalar(QStringLiteral("SELECT COUNT(*) FROM niveis")).toInt(), 37);
+        QCOMPARE(old.scalar(QStringLiteral("SELECT COUNT(*) FROM niveis")).toInt(), 39);
         // Widened where the new passwords need room; pictures no longer limited to 64 KB.
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral(

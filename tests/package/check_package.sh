@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package of a release, as a clinic gets it: built by CPack from the build tree,
 # holding the program, quelvara-admin, the layers, the desktop entry and the icon, declaring
-# its dependencies; unpacked into an empty root, its quelvara-admin runs and creates a clinic
-# database, and its program starts on that database and waits at the login window.
+# its dependencies and the units of the nightly backup (clean for systemd-analyze verify);
+# unpacked into an empty root, its quelvara-admin runs and creates a clinic database, and its
+# program starts on that database and waits at the login window.
 # Usage: check_package.sh BUILD_DIR (QUELVARA_CONFIG names the test server's settings).
 set -euo pipefail
 build=$1
@@ -26,7 +27,8 @@ echo "package: $(basename "$deb")"
 contents=$(dpkg-deb --contents "$deb")
 for file in ./usr/bin/quelvara ./usr/bin/quelvara-admin ./usr/lib/quelvara/libquelvara_app.so \
             ./usr/lib/quelvara/libquelvara_data.so ./usr/lib/quelvara/libquelvara_system.so \
-            ./usr/share/applications/quelvara.desktop ./usr/share/icons/hicolor/scalable/apps/quelvara.svg; do
+            ./usr/share/applications/quelvara.desktop ./usr/share/icons/hicolor/scalable/apps/quelvara.svg \
+            ./usr/lib/systemd/system/quelvara-backup@.service ./usr/lib/systemd/system/quelvara-backup@.timer; do
   grep -q " $file\$" <<<"$contents" || fail "$file is not in the package"
 done
 if grep -qE ' \./usr/bin/(quelvara-bench|quelvara-publish)$|tst_' <<<"$contents"; then fail "tools of the maker in the package"; fi
@@ -43,6 +45,16 @@ chmod 700 "$work/run"
 dpkg -x "$deb" "$work/root"
 grep -q '^Exec=quelvara$' "$work/root/usr/share/applications/quelvara.desktop" || fail "desktop entry"
 admin="$work/root/usr/bin/quelvara-admin"
+
+# The nightly backup's units, checked in the unpacked root (with the system's own targets and
+# slices, which the units are ordered against): systemd-analyze verify says nothing.
+units="$work/root/usr/lib/systemd/system"
+cp -n /usr/lib/systemd/system/*.target /usr/lib/systemd/system/*.slice "$units/"
+verified=$(systemd-analyze verify --root="$work/root" /usr/lib/systemd/system/quelvara-backup@.service \
+  /usr/lib/systemd/system/quelvara-backup@.timer 2>&1) || { echo "$verified"; fail "systemd-analyze verify"; }
+[ -z "$verified" ] || { echo "$verified"; fail "systemd-analyze verify is not clean"; }
+grep -q '^ExecStart=/usr/bin/quelvara-admin backup$' "$units/quelvara-backup@.service" || fail "backup service"
+grep -q '^WantedBy=timers.target$' "$units/quelvara-backup@.timer" || fail "backup timer"
 grep -q "backup FILE" <<<"$("$admin" --help)" || fail "quelvara-admin --help"
 
 # The test server's account, for the unpacked programs and for the client.
@@ -66,6 +78,11 @@ echo 127.0.0.1 > "$work/home/inst/Server.dat"
 printf 'Senha-do-pacote-1\n' > "$work/admin.pass"
 export QUELVARA_CONFIG="$work/quelvara.conf"
 "$admin" --host 127.0.0.1 db create --admin-password-file "$work/admin.pass" | tail -n 1
+# What the nightly timer runs: a backup into the installation's backups/ folder, recorded.
+"$admin" --host 127.0.0.1 backup | tail -n 1
+ls "$work"/home/inst/backups/backup\ *.sql >/dev/null 2>&1 || fail "the scheduled backup wrote no file"
+recorded=$(mariadb --defaults-extra-file="$work/client.cnf" -N -e "SELECT COUNT(*) FROM \`$database\`.registro_backup WHERE Ok = 1")
+[ "$recorded" = 1 ] || fail "the scheduled backup was not recorded"
 
 # The program, unpacked, offscreen: it reads Server.dat, opens the clinic database and waits at
 # the login window.

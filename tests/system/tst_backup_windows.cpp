@@ -4,6 +4,7 @@
 #include "data/dm_dados.h"
 #include "domain/clock.h"
 #include "scripted_dialogs.h"
+#include "system/backup_reminder.h"
 #include "system/frm_backup.h"
 #include "system/frm_importacao.h"
 #include "test_database.h"
@@ -61,6 +62,7 @@ private Q_SLOTS:
         settings.installationFolder = installation();
         m_dados = std::make_unique<TDmDados>(settings, m_dialogs, m_clock);
         m_dados->openWith(m_db->settings());
+        m_dados->session().CurrentUserLevel = 10; // the clinic's administrator
     }
     void cleanupTestCase()
     {
@@ -72,6 +74,48 @@ private Q_SLOTS:
         m_dialogs.clear();
         m_dialogs.files.clear();
         m_dialogs.answers.clear();
+    }
+
+    // Both items are guarded by modules of their own (level 10 by default): a receptionist is
+    // refused before the first question, and nothing is written or replaced.
+    void belowTheLevelBothItemsAreRefused_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("restore, level 5") << true << 5 << false;
+        QTest::newRow("restore, level 9") << true << 9 << false;
+        QTest::newRow("restore, level 10") << true << 10 << true;
+        QTest::newRow("backup, level 5") << false << 5 << false;
+        QTest::newRow("backup, level 10") << false << 10 << true;
+    }
+    void belowTheLevelBothItemsAreRefused()
+    {
+        QFETCH(bool, restore);
+        QFETCH(int, level);
+        QFETCH(bool, allowed);
+        m_dados->session().CurrentUserLevel = level;
+        const QString before = patients();
+        bool programEnded = false;
+        if (restore) {
+            m_dialogs.answers << false; // "Confirma a restauração do backup?": No, when it is asked
+            RestauraBackup(*m_dados, m_dialogs, nullptr, nullptr, [&] { programEnded = true; }).restaurarBackup();
+        } else {
+            m_dialogs.files << QString(); // the save dialog cancelled, when it is shown
+            TFrmBackup(*m_dados, m_dialogs).gerarBackup();
+        }
+        m_dados->session().CurrentUserLevel = 10;
+        QVERIFY(!m_dialogs.shown.isEmpty());
+        if (allowed) {
+            QCOMPARE(m_dialogs.shown.first().kind, restore ? QStringLiteral("warning") : QStringLiteral("save-file"));
+        } else {
+            QCOMPARE(m_dialogs.shown.size(), 1);
+            QCOMPARE(m_dialogs.shown.first().kind, QStringLiteral("error"));
+            QCOMPARE(m_dialogs.shown.first().text, QStringLiteral("sem permissões para acessar este recurso"));
+        }
+        QVERIFY(!m_dialogs.questions().contains(QStringLiteral("Confirma a restauração do backup?")) || allowed);
+        QVERIFY(!programEnded);
+        QCOMPARE(patients(), before);
     }
 
     void cancellingTheBackupWritesNothing()
@@ -101,6 +145,9 @@ private Q_SLOTS:
         QCOMPARE(window.progressBar()->value(), window.progressBar()->maximum());
         m_backup = m_dir.filePath(QStringLiteral("copia da clinica.sql"));
         QVERIFY(QFile::exists(m_backup));
+        // Recorded for the next login of any station.
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT CONCAT(Ok, ':', Arquivo, ':', Data) FROM registro_backup")).toString(),
+                 QStringLiteral("1:%1:2015-11-04 18:30:00").arg(m_backup));
         QCOMPARE(said().size(), 1); // nothing more to say
     }
 
@@ -115,6 +162,49 @@ private Q_SLOTS:
         QCOMPARE(said().size(), 2);
         QVERIFY(said().last().startsWith(QStringLiteral("Houve erros ao criar o backup")));
         QVERIFY(window.console()->toPlainText().contains(QStringLiteral("Houve erros ao criar o backup")));
+    }
+
+    // At login, those allowed to make backups hear about the last one: a notice when it went well
+    // and is recent, a warning when it failed, is too old or never happened; the others nothing.
+    void theLoginSaysHowOldTheLastBackupIs_data()
+    {
+        QTest::addColumn<QStringList>("records"); // "yyyy-MM-dd hh:mm:ss|ok|message"
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << QStringList{} << 10 << "warning" << "Nenhum backup do banco de dados foi registrado ainda.";
+        QTest::newRow("last night, ok") << QStringList{QStringLiteral("2015-11-04 02:30:00|1|")} << 10 << "notice"
+                                        << "último backup: 04/11/2015 02:30, ok";
+        QTest::newRow("last night failed")
+            << QStringList{QStringLiteral("2015-11-03 02:30:00|1|"), QStringLiteral("2015-11-04 02:30:00|0|disco cheio")} << 10
+            << "warning" << "último backup: 04/11/2015 02:30, falhou: disco cheio";
+        QTest::newRow("ok, but a week old") << QStringList{QStringLiteral("2015-10-28 02:30:00|1|")} << 10 << "warning"
+                                            << "O último backup bem-sucedido é de 28/10/2015, há 7 dias.";
+        QTest::newRow("a receptionist hears nothing") << QStringList{} << 5 << "" << "";
+    }
+    void theLoginSaysHowOldTheLastBackupIs()
+    {
+        QFETCH(QStringList, records);
+        QFETCH(int, level);
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM registro_backup")));
+        for (const QString &record : records) {
+            const QStringList parts = record.split(u'|');
+            QVERIFY(m_db->exec(QStringLiteral("INSERT INTO registro_backup (Data, Arquivo, Ok, Mensagem) VALUES ('%1', "
+                                              "'/backups/x.sql', %2, '%3')")
+                                   .arg(parts[0], parts[1], parts[2])));
+        }
+        m_dados->session().CurrentUserLevel = level;
+        BackupReminder(*m_dados, m_dialogs).atLogin();
+        m_dados->session().CurrentUserLevel = 10;
+        if (kind.isEmpty()) {
+            QCOMPARE(m_dialogs.shown.size(), 0);
+            return;
+        }
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        QCOMPARE(m_dialogs.shown.first().kind, kind);
+        QVERIFY2(m_dialogs.shown.first().text.startsWith(text), qPrintable(m_dialogs.shown.first().text));
     }
 
     void theRestore_data()

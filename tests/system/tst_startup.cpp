@@ -162,11 +162,50 @@ private Q_SLOTS:
         QVERIFY(last->isVisible());
     }
 
-    void anUnreachableServerListsEveryTableAndStartUpGoesOn()
+    // Twins of the tables left by a killed restore: the start says so and removes them.
+    void leftoverTwinsAreRemovedAtStart()
     {
+        TestDatabase db(QStringLiteral("startup_twins"));
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE qv_novo_agenda LIKE agenda")));
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE qv_novo_pacientes LIKE pacientes")));
+        writeServerFile("127.0.0.1\n");
+        ScriptedDialogs dialogs;
+        TDmDados dados(settingsFor(db), dialogs, m_clock);
+        dados.dmd();
+        QVERIFY(dados.failedTables().isEmpty());
+        QCOMPARE(dialogs.messages().size(), 1);
+        QVERIFY2(dialogs.messages().first().startsWith(
+                     QStringLiteral("Uma restauração de backup interrompida deixou 2 tabelas provisórias no banco")),
+                 qPrintable(dialogs.messages().first()));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND "
+                                          "TABLE_NAME LIKE 'qv\\_%'")
+                               .arg(db.name()))
+                     .toInt(),
+                 0);
+    }
+
+    // An unreachable server and a refused account give the same list, led by one line that
+    // says which it is.
+    void aFailedConnectionSaysWhyAndStartUpGoesOn_data()
+    {
+        QTest::addColumn<bool>("wrongPassword");
+        QTest::addColumn<QString>("lead");
+        QTest::newRow("nothing listens") << false << "não foi possível alcançar o servidor de banco de dados em 127.0.0.1:1\n";
+        QTest::newRow("wrong password") << true << "o servidor de banco de dados em 127.0.0.1:%1 recusou a conta '%2'";
+    }
+    void aFailedConnectionSaysWhyAndStartUpGoesOn()
+    {
+        QFETCH(bool, wrongPassword);
+        QFETCH(QString, lead);
         TestDatabase db(QStringLiteral("startup_down"), TestDatabase::Contents::Empty);
         InstallationSettings s = settingsFor(db);
-        s.databasePort = 1; // nothing listens there
+        if (wrongPassword) {
+            s.databasePassword += QStringLiteral("-errada");
+            lead = lead.arg(s.databasePort).arg(s.databaseUser);
+        } else {
+            s.databasePort = 1; // nothing listens there
+        }
         writeServerFile("127.0.0.1\n");
         ScriptedDialogs dialogs;
         TDmDados dados(s, dialogs, m_clock);
@@ -174,7 +213,10 @@ private Q_SLOTS:
         QVERIFY(!dados.endRequested());
         QCOMPARE(dados.failedTables().size(), 58);
         QCOMPARE(dialogs.messages().size(), 1);
-        QVERIFY(dialogs.messages().first().startsWith(QLatin1String("erro ao abrir TblConvenios\nerro ao abrir TblPacientes\n")));
+        const QString shown = dialogs.messages().first();
+        QVERIFY2(shown.startsWith(lead), qPrintable(shown));
+        QCOMPARE(shown.count(QLatin1Char('\n')), 59); // the lead, 58 tables, the support line
+        QVERIFY(shown.section(QLatin1Char('\n'), 1).startsWith(QLatin1String("erro ao abrir TblConvenios\nerro ao abrir TblPacientes\n")));
     }
 };
 

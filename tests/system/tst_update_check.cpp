@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +50,15 @@ class TstUpdateCheck : public QObject {
     QByteArray m_package;
 
     QString root() const { return m_dir.filePath(QStringLiteral("servidor")); }
+    QString requestLog() const { return m_dir.filePath(QStringLiteral("pedidos.log")); }
+    // How many times the server was asked for path so far.
+    int requests(const QString &path) const
+    {
+        QFile log(requestLog());
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        return int(QString::fromUtf8(log.readAll()).split(u'\n').count(path));
+    }
     QString mysqlFolder(const QString &site) const { return root() + u'/' + site + QStringLiteral("/quelvarix/mysql/"); }
 
     // A release signed with quelvara-publish under site.
@@ -68,6 +78,59 @@ class TstUpdateCheck : public QObject {
     {
         return {m_base + u'/' + site, withKey ? QString::fromLatin1(m_keys.publicKey) : QString(), 30,
                 m_dir.filePath(QStringLiteral("instalacao_") + site)};
+    }
+
+    struct Station {
+        std::unique_ptr<TestDatabase> db;
+        InstallationSettings settings;
+        ScriptedDialogs dialogs;
+        FixedClock clock{QDateTime(QDate(2015, 11, 6), QTime(8, 0))};
+        std::unique_ptr<TDmDados> dados;
+        std::unique_ptr<TDmDialogos> dialogos;
+        std::unique_ptr<TFrmPrincipal> principal;
+        std::unique_ptr<Updater> updater;
+        QStringList handedOver;
+
+        QStringList safetyCopies() const
+        {
+            return QDir(settings.installationFolder + QStringLiteral("/backup")).entryList({QStringLiteral("antes da*.sql")});
+        }
+    };
+    // A station of the clinic whose update server publishes under site; the next run of the
+    // program at the same station is a new Station with the same folder.
+    std::unique_ptr<Station> station(const QString &site, const QString &folder, bool installs = true)
+    {
+        auto s = std::make_unique<Station>();
+        s->db = std::make_unique<TestDatabase>(QStringLiteral("update_flow"));
+        if (!s->db->ok())
+            return nullptr;
+        s->db->exec(QStringLiteral("UPDATE atualiza SET Compilacao = '2015-11-04'"));
+        s->settings = InstallationSettings::load();
+        s->settings.installationFolder = m_dir.filePath(folder);
+        s->settings.updateAddress = m_base + u'/' + site;
+        s->settings.updatePublicKey = QString::fromLatin1(m_keys.publicKey);
+        s->settings.updateTimeoutSeconds = 30;
+        s->settings.safetyCopiesKept = 3;
+        s->dados = std::make_unique<TDmDados>(s->settings, s->dialogs, s->clock);
+        s->dados->openWith(s->db->settings());
+        s->dados->session().CurrentUserLevel = 10;
+        s->dialogos = std::make_unique<TDmDialogos>(*s->dados, s->dialogs);
+        s->principal = std::make_unique<TFrmPrincipal>(*s->dados, *s->dialogos, s->dialogs);
+        s->updater = std::make_unique<Updater>(*s->dados, s->dialogs, *s->principal);
+        s->updater->buildDate = Installed;
+        s->updater->downloadWindow().closeDelayMs = 0;
+        Station *raw = s.get();
+        s->updater->handOver = [raw, installs](const QString &file) {
+            raw->handedOver << file;
+            return installs;
+        };
+        // Wired as the program wires it.
+        s->principal->silentUpdateCheck = [raw] { return raw->updater->update(); };
+        s->dialogos->silentUpdateCheck = [raw] {
+            if (raw->updater->update())
+                raw->principal->close();
+        };
+        return s;
     }
 
 private Q_SLOTS:
@@ -102,8 +165,8 @@ private Q_SLOTS:
         writeFile(mysqlFolder(QStringLiteral("cortada")) + QStringLiteral(".truncate"), "");
 
         m_server.setProgram(QStringLiteral("python3"));
-        m_server.setArguments(
-            {qEnvironmentVariable("QUELVARA_SOURCE_DIR") + QStringLiteral("/tests/support/update_server.py"), root()});
+        m_server.setArguments({qEnvironmentVariable("QUELVARA_SOURCE_DIR") + QStringLiteral("/tests/support/update_server.py"),
+                               root(), requestLog()});
         m_server.start();
         // The first line is the port (a loaded machine may take a while to start python).
         while (!m_server.canReadLine() && m_server.waitForReadyRead(60000)) {
@@ -221,6 +284,90 @@ private Q_SLOTS:
         waiting.show();
         for (QWidget *window : {static_cast<QWidget *>(&download), static_cast<QWidget *>(&waiting)})
             QVERIFY2(test::layoutFaults(window).isEmpty(), qPrintable(test::layoutFaults(window).join(u'\n')));
+    }
+
+    // One start of the program with a newer release published: the start-of-day routine and
+    // TmControla both ask, the first and only flow downloads once, takes one safety copy and
+    // hands over once — here the package installer cannot be opened, so the program goes on
+    // and TmControla's turn comes while it runs. The safety copies are kept to the number set,
+    // the oldest removed.
+    void oneStartRunsOneUpdateFlow()
+    {
+        auto s = station(QStringLiteral("nova"), QStringLiteral("uma_vez"), false);
+        QVERIFY(s);
+        const QString backups = s->settings.installationFolder + QStringLiteral("/backup/");
+        QDir().mkpath(backups);
+        for (int day = 1; day <= 4; ++day) {
+            const QString old = backups + QStringLiteral("antes da restauração 2015-10-0%1 10.00.00.sql").arg(day);
+            writeFile(old, "-- old copy\n");
+            QFile f(old);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.setFileTime(QDateTime(QDate(2015, 10, day), QTime(10, 0)), QFileDevice::FileModificationTime);
+        }
+        const int downloadsBefore = requests(QStringLiteral("/nova/quelvarix/mysql/atualiza.deb"));
+        QSignalSpy finished(s->principal.get(), &TFrmPrincipal::startOfDayFinished);
+        s->principal->show();
+        QVERIFY(finished.wait(180000));
+        QTest::qWait(2500); // TmControla (500 ms) and anything else the start scheduled
+        QCOMPARE(finished.size(), 1);
+        const QString announce =
+            QStringLiteral("o quelvara pro será atualizado para uma versão mais recente.  clique em ok e aguarde alguns instantes");
+        QCOMPARE(s->dialogs.messages().count(announce), 1);
+        QCOMPARE(s->handedOver.size(), 1);
+        QCOMPARE(requests(QStringLiteral("/nova/quelvarix/mysql/atualiza.deb")) - downloadsBefore, 1);
+        const QStringList copies = s->safetyCopies();
+        QCOMPARE(copies.size(), 3);
+        QCOMPARE(copies.filter(QStringLiteral("antes da atualização")).size(), 1);
+        QVERIFY(!copies.contains(QStringLiteral("antes da restauração 2015-10-01 10.00.00.sql")));
+        QVERIFY(!copies.contains(QStringLiteral("antes da restauração 2015-10-02 10.00.00.sql")));
+        // A flow asked for while one runs does not start (here: none runs, the silent one is spent).
+        QVERIFY(!s->updater->update());
+        QCOMPARE(s->handedOver.size(), 1);
+    }
+
+    // A package that fails verification is refused once: said at that start, remembered, and
+    // neither downloaded nor announced again at the next starts — and no safety copy is ever
+    // taken for it. When the maker publishes another package for the date, it is tried again.
+    void aRefusedReleaseIsRefusedOnce()
+    {
+        const QString deb = QStringLiteral("/alterada/quelvarix/mysql/atualiza.deb");
+        const int before = requests(deb);
+        {
+            auto first = station(QStringLiteral("alterada"), QStringLiteral("recusa"));
+            QVERIFY(first);
+            QVERIFY(!first->updater->update());
+            QCOMPARE(requests(deb) - before, 1);
+            QCOMPARE(first->dialogs.messages().size(), 2);
+            QVERIFY2(first->dialogs.messages().last().contains(QStringLiteral("não será baixada de novo")),
+                     qPrintable(first->dialogs.messages().last()));
+            QVERIFY(first->safetyCopies().isEmpty());
+        }
+        for (bool manual : {false, true}) {
+            auto next = station(QStringLiteral("alterada"), QStringLiteral("recusa"));
+            QVERIFY(next);
+            if (manual)
+                next->updater->atualizacoes();
+            else
+                QVERIFY(!next->updater->update());
+            QCOMPARE(requests(deb) - before, 1);
+            QCOMPARE(next->dialogs.messages().size(), manual ? 1 : 0);
+            if (manual)
+                QVERIFY(next->dialogs.messages().first().contains(QStringLiteral("já foi recusada")));
+            QVERIFY(next->safetyCopies().isEmpty());
+            QCOMPARE(next->handedOver.size(), 0);
+        }
+        // Another package published for the same date (a new digest): downloaded again.
+        const QString digestFile = mysqlFolder(QStringLiteral("alterada")) + QStringLiteral("atualiza.deb.sha256");
+        QFile digest(digestFile);
+        QVERIFY(digest.open(QIODevice::ReadOnly));
+        const QByteArray published = digest.readAll();
+        digest.close();
+        writeFile(digestFile, QByteArray(64, '0') + "  atualiza.deb\n");
+        auto again = station(QStringLiteral("alterada"), QStringLiteral("recusa"));
+        QVERIFY(again);
+        QVERIFY(!again->updater->update());
+        QCOMPARE(requests(deb) - before, 2);
+        writeFile(digestFile, published);
     }
 
     // The whole update as the main window runs it.

@@ -9,7 +9,10 @@
 #include "test_database.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -86,6 +89,38 @@ class TstBackupRestore : public QObject {
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
 
+    // Processes of the dump tool working on database (their command lines name it).
+    static QList<qint64> dumpsOf(const QString &database)
+    {
+        QList<qint64> found;
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 id = pid.toLongLong(&number);
+            if (!number)
+                continue;
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (!cmdline.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> words = cmdline.readAll().split('\0');
+            if (!words.isEmpty() && words.first().endsWith("-dump") && words.contains(database.toUtf8()))
+                found << id;
+        }
+        return found;
+    }
+
+    // The files under folder whose bytes hold secret.
+    static QStringList filesHolding(const QString &folder, const QByteArray &secret)
+    {
+        QStringList holding;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (readAll(path).contains(secret))
+                holding << path;
+        }
+        return holding;
+    }
+
     QStringList twins(QSqlDatabase db)
     {
         QSqlQuery q(db);
@@ -134,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(script.contains(QStringLiteral("echo Realizando backup")));
         QVERIFY2(!script.contains(settings.databasePassword) || settings.databasePassword.isEmpty(),
                  "the password is never written into the script");
-        QVERIFY(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".cnf")).isEmpty());
+        QVERIFY(QDir(m_dir.filePath(QStringLiteral("instalacao"))).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".cnf")).isEmpty());
     }
 
     void cleanupTestCase() { m_clinic.reset(); }
@@ -231,12 +266,15 @@ private Q_SLOTS:
         QVERIFY(q.exec());
 
         const ConnectionSettings connection = source.settings();
-        ClientOptionFile options(connection, m_dir.path());
+        ClientOptionPipe options(connection);
         QVERIFY(options.ok());
         QProcess dump;
         dump.setStandardOutputFile(m_dir.filePath(QStringLiteral("antigo.sql")));
+        stopWithThisProgram(dump, options.descriptor());
         dump.start(findDumpTool(), {QStringLiteral("--defaults-extra-file=") + options.path(), QStringLiteral("-c"),
                                     QStringLiteral("-t"), QStringLiteral("-e"), QStringLiteral("--databases"), source.name()});
+        QVERIFY(dump.waitForStarted());
+        options.close();
         QVERIFY(dump.waitForFinished(180000));
         QCOMPARE(dump.exitCode(), 0);
         QVERIFY(source.exec(QStringLiteral("DELETE FROM pacientes")));
@@ -261,6 +299,130 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(target));
         QCOMPARE(QDir(m_dir.filePath(QStringLiteral("falhou"))).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("backup.sh")});
+    }
+
+    // The program making a backup is killed (kill -9) while the dump runs: the dump tool stops
+    // with it, and no file of the installation folder holds the account's password, neither
+    // while the dump ran nor after.
+    void aKilledBackupLeavesNoSecretAndNoDump()
+    {
+        const QString password = QStringLiteral("Segredo-%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
+        const QString account = QStringLiteral("qvt_kill_%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(m_clinic->exec(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'%' IDENTIFIED BY '%2'").arg(account, password)));
+        QVERIFY(m_clinic->exec(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'%'").arg(m_clinic->name(), account)));
+        const QString passwordFile = m_dir.filePath(QStringLiteral("kill.pass")); // outside the installation folder
+        writeAll(passwordFile, password.toUtf8() + "\n");
+        const QString installation = m_dir.filePath(QStringLiteral("instalacao"));
+
+        // Another station holds the table the dump reads: the dump waits.
+        QSqlDatabase holder = m_clinic->connection(QStringLiteral("segura"));
+        QSqlQuery lock(holder);
+        QVERIFY(lock.exec(QStringLiteral("LOCK TABLES agenda WRITE")));
+
+        QProcess backup;
+        backup.setWorkingDirectory(m_dir.path());
+        backup.setStandardInputFile(QProcess::nullDevice());
+        backup.start(qEnvironmentVariable("QUELVARA_BINARY_DIR") + QStringLiteral("/quelvara-admin"),
+                     {QStringLiteral("--config"), m_config, QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                      QStringLiteral("--database"), m_clinic->name(), QStringLiteral("--user"), account,
+                      QStringLiteral("--password-file"), passwordFile, QStringLiteral("backup"),
+                      m_dir.filePath(QStringLiteral("morto.sql"))});
+        QVERIFY(backup.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (dumpsOf(m_clinic->name()).isEmpty() && waited.elapsed() < 120000)
+            QTest::qWait(100);
+        QVERIFY2(!dumpsOf(m_clinic->name()).isEmpty(), "the dump never started");
+        QTest::qWait(500); // well inside the dump
+        QCOMPARE(filesHolding(installation, password.toUtf8()), QStringList());
+
+        backup.kill(); // SIGKILL: no handler of the program runs
+        QVERIFY(backup.waitForFinished());
+        waited.restart();
+        while (!dumpsOf(m_clinic->name()).isEmpty() && waited.elapsed() < 10000)
+            QTest::qWait(100);
+        QCOMPARE(dumpsOf(m_clinic->name()), QList<qint64>());
+        QVERIFY(lock.exec(QStringLiteral("UNLOCK TABLES")));
+        QCOMPARE(filesHolding(installation, password.toUtf8()), QStringList());
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("morto.sql"))));
+        m_clinic->exec(QStringLiteral("DROP USER '%1'@'%'").arg(account));
+    }
+
+    // A killed restore leaves twins of the tables: "db check" lists them, the next other command
+    // says so and removes them — unless a restore is running now (it holds the restore's lock).
+    void leftoverTwinsAreListedThenRemoved()
+    {
+        QSqlDatabase db = m_clinic->connection();
+        QVERIFY(m_clinic->exec(QStringLiteral("CREATE TABLE qv_novo_pacientes LIKE pacientes")));
+        QVERIFY(m_clinic->exec(QStringLiteral("CREATE TABLE qv_velho_caixas LIKE caixas")));
+        const QStringList left{QStringLiteral("qv_novo_pacientes"), QStringLiteral("qv_velho_caixas")};
+
+        const Run check = admin(m_clinic->name(), {QStringLiteral("db"), QStringLiteral("check")});
+        QCOMPARE(check.exitCode, 1);
+        for (const QString &twin : left)
+            QVERIFY2(check.out.contains(QStringLiteral("table %1 was left by an interrupted restore").arg(twin)),
+                     qPrintable(check.out));
+        QCOMPARE(twins(db), left);
+
+        QSqlQuery restoring(m_clinic->connection(QStringLiteral("restaurando")));
+        QVERIFY(restoring.exec(QStringLiteral("SELECT GET_LOCK('quelvara.restauracao.%1', 0)").arg(m_clinic->name())));
+        const Run during = admin(m_clinic->name(), {QStringLiteral("db"), QStringLiteral("upgrade")});
+        QCOMPARE(during.exitCode, 0);
+        QCOMPARE(twins(db), left);
+        QVERIFY(restoring.exec(QStringLiteral("SELECT RELEASE_LOCK('quelvara.restauracao.%1')").arg(m_clinic->name())));
+
+        const Run after = admin(m_clinic->name(), {QStringLiteral("db"), QStringLiteral("upgrade")});
+        QCOMPARE(after.exitCode, 0);
+        QVERIFY2(after.err.contains(QStringLiteral("removing 2 tables left by an interrupted restore")), qPrintable(after.err));
+        QCOMPARE(twins(db), QStringList());
+        QCOMPARE(contents(db).keys().filter(QStringLiteral("qv_")), QStringList());
+    }
+
+    // "quelvara-admin backup" without a FILE, as the nightly timer runs it: into the backup folder
+    // of the settings, the newest kept, and its outcome recorded where the login reads it — a
+    // failed backup too.
+    void theScheduledBackupKeepsTheNewestAndRecordsItsOutcome()
+    {
+        InstallationSettings settings = InstallationSettings::load(m_config);
+        settings.path = m_dir.filePath(QStringLiteral("noturno.conf"));
+        settings.backupFolder = m_dir.filePath(QStringLiteral("noturno"));
+        settings.backupsKept = 2;
+        QVERIFY(settings.save());
+        QDir().mkpath(settings.backupFolder);
+        for (int day = 1; day <= 3; ++day) {
+            const QString old = settings.backupFolder + QStringLiteral("/backup 2026-01-0%1 02.30.00.sql").arg(day);
+            writeAll(old, "-- an older night\n");
+            QFile f(old);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.setFileTime(QDateTime(QDate(2026, 1, day), QTime(2, 30)), QFileDevice::FileModificationTime);
+        }
+        const auto run = [&](const QStringList &arguments) {
+            QProcess p;
+            p.setStandardInputFile(QProcess::nullDevice());
+            p.start(qEnvironmentVariable("QUELVARA_BINARY_DIR") + QStringLiteral("/quelvara-admin"),
+                    QStringList{QStringLiteral("--config"), settings.path, QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                                QStringLiteral("--database"), m_clinic->name()} +
+                        arguments);
+            p.waitForFinished(300000);
+            return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        };
+        const Run nightly = run({QStringLiteral("backup")});
+        QVERIFY2(nightly.exitCode == 0, qPrintable(nightly.err));
+        const QStringList kept = QDir(settings.backupFolder).entryList({QStringLiteral("backup *.sql")}, QDir::Files, QDir::Name);
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept.first(), QStringLiteral("backup 2026-01-03 02.30.00.sql"));
+        const QString made = settings.backupFolder + u'/' + kept.last();
+        QVERIFY(readAll(made).contains("-- Dump completed"));
+        QCOMPARE(m_clinic->scalar(QStringLiteral("SELECT CONCAT(Ok, ':', Arquivo) FROM registro_backup ORDER BY Codigo DESC LIMIT 1"))
+                     .toString(),
+                 QStringLiteral("1:") + made);
+
+        const Run failed = run({QStringLiteral("backup"), m_dir.filePath(QStringLiteral("pasta que não existe/x.sql"))});
+        QCOMPARE(failed.exitCode, 3);
+        QCOMPARE(m_clinic->scalar(QStringLiteral("SELECT Ok FROM registro_backup ORDER BY Codigo DESC LIMIT 1")).toInt(), 0);
+        QVERIFY(!m_clinic->scalar(QStringLiteral("SELECT Mensagem FROM registro_backup ORDER BY Codigo DESC LIMIT 1"))
+                     .toString()
+                     .isEmpty());
     }
 
     void exportThenImportOnTheSameDatabaseInsertsNothing()

@@ -1,5 +1,7 @@
 #include "admin_context.h"
 
+#include "data/restore_service.h"
+
 #include "data/server_file.h"
 
 #include <QCoreApplication>
@@ -42,6 +44,17 @@ bool AdminContext::connect(bool withDatabase)
     if (!result.ok()) {
         err << "quelvara-admin: " << result.message << Qt::endl;
         return false;
+    }
+    if (withDatabase && removeLeftoverTwins) {
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("admin"));
+        const QStringList twins = RestoreService::leftoverTwins(db);
+        if (!twins.isEmpty()) {
+            err << "quelvara-admin: removing " << twins.size() << " tables left by an interrupted restore ("
+                << twins.join(QStringLiteral(", ")) << "); the clinic's data is as it was" << Qt::endl;
+            const RestoreService::Tidied tidied = RestoreService::removeLeftoverTwins(db);
+            if (!tidied.error.isEmpty())
+                err << "quelvara-admin: not all of them could be removed: " << tidied.error << Qt::endl;
+        }
     }
     return true;
 }

@@ -18,6 +18,9 @@ struct AdminContext {
     QString serverFileUsed; // Server.dat the host came from, if any
     QTextStream out{stdout};
     QTextStream err{stderr};
+    // Whether connect() removes the twins of the tables an interrupted restore left (after
+    // saying so); "db check" lists them instead.
+    bool removeLeftoverTwins = true;
 
     // Value of --name VALUE in arguments (removed from them), or fallback.
     QString takeOption(const QString &name, const QString &fallback = {});

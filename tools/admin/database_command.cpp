@@ -1,6 +1,8 @@
 // quelvara-admin db create|upgrade|check
 #include "admin_context.h"
 
+#include "data/restore_service.h"
+
 #include "data/schema/schema_manager.h"
 #include "security/password_hash.h"
 
@@ -136,10 +138,15 @@ int upgrade(AdminContext &context)
 
 int check(AdminContext &context)
 {
+    context.removeLeftoverTwins = false; // listed here, removed by the next other command
     if (!context.connect(true))
         return UsageOrConnection;
     QSqlDatabase db = QSqlDatabase::database(QStringLiteral("admin"));
-    const QStringList problems = schema::check(db);
+    QStringList problems = schema::check(db);
+    for (const QString &twin : RestoreService::leftoverTwins(db))
+        problems << QStringLiteral("table %1 was left by an interrupted restore (the next start of the program or of "
+                                   "quelvara-admin removes it)")
+                        .arg(twin);
     for (const QString &problem : problems)
         context.out << problem << Qt::endl;
     if (problems.isEmpty()) {

@@ -2,6 +2,7 @@
 #include "admin_context.h"
 
 #include "data/server_file.h"
+#include "security/owner_only.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -33,11 +34,15 @@ const char *usage = "usage: quelvara-admin [options] <command>\n"
                     "      [--force]                               also into a database that already holds patients\n"
                     "  backup FILE                                 the whole database into an SQL file (the backup of\n"
                     "                                              \"Gerar Backup\")\n"
+                    "  backup                                      the same into the backup folder of the settings,\n"
+                    "                                              keeping the newest (the nightly timer runs this)\n"
                     "  restore FILE                                load a backup: the file is checked first, the data as it\n"
                     "                                              was goes into a safety copy, a failure changes nothing\n"
                     "  export [FOLDER] [--today yyyy-mm-dd]        the record exchange file of the day (.cli)\n"
-                    "  import FILE [--copy]                        a record exchange file; lines equal to this database's\n"
-                    "                                              own records are skipped unless --copy\n"
+                    "  import FILE [--copy] [--with-logins]        a record exchange file; lines equal to this database's\n"
+                    "                                              own records are skipped unless --copy; people come\n"
+                    "                                              without login, password and level unless --with-logins\n"
+                    "                                              (a login this database has is never brought)\n"
                     "  import-cid FILE                             the national table of disease codes (CID-10) from a\n"
                     "                                              CSV file into cid, all of it or nothing\n"
                     "\n"
@@ -74,6 +79,7 @@ const QList<OptionSpec> &optionSpecs()
         {"users-password-file", "FILE", {QStringLiteral("seed")}},
         {"force", nullptr, {QStringLiteral("seed")}},
         {"copy", nullptr, {QStringLiteral("import")}},
+        {"with-logins", nullptr, {QStringLiteral("import")}},
     };
     return specs;
 }
@@ -91,10 +97,9 @@ QStringList actionsOf(const QString &command)
 // How many operands (file or folder names) a command takes: at least, at most.
 QPair<int, int> operandsOf(const QString &command)
 {
-    if (command == QLatin1String("backup") || command == QLatin1String("restore") || command == QLatin1String("import") ||
-        command == QLatin1String("import-cid"))
+    if (command == QLatin1String("restore") || command == QLatin1String("import") || command == QLatin1String("import-cid"))
         return {1, 1};
-    if (command == QLatin1String("export"))
+    if (command == QLatin1String("export") || command == QLatin1String("backup"))
         return {0, 1};
     return {0, 0};
 }
@@ -103,6 +108,7 @@ QPair<int, int> operandsOf(const QString &command)
 
 int main(int argc, char *argv[])
 {
+    createOwnerOnlyFiles(); // backups, exports and the private server's files are the clinic's only
     QCoreApplication app(argc, argv);
     AdminContext context;
     const auto refuse = [&context](const QString &why) {

@@ -39,6 +39,26 @@ bool createReminderTable(QSqlDatabase &db, QString &error)
     return false;
 }
 
+// The record of the backups made (menu, quelvara-admin, the nightly timer): what the login says
+// about the last one.
+bool createBackupRecordTable(QSqlDatabase &db, QString &error)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `registro_backup` (\n"
+                              "  `Codigo` BIGINT NOT NULL AUTO_INCREMENT,\n"
+                              "  `Data` DATETIME NOT NULL,\n"
+                              "  `Arquivo` VARCHAR(1000) NULL,\n"
+                              "  `Ok` SMALLINT NOT NULL DEFAULT 0,\n"
+                              "  `Mensagem` TEXT NULL,\n"
+                              "  `Estacao` VARCHAR(255) NULL,\n"
+                              "  PRIMARY KEY (`Codigo`),\n"
+                              "  KEY `ix_registro_backup_data` (`Data`)\n"
+                              ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci")))
+        return true;
+    error = q.lastError().text();
+    return false;
+}
+
 // The cash book's (Caixa, Data) index is the start of the balances index that replaces it.
 bool dropIndexIfPresent(QSqlDatabase &db, QString &error)
 {
@@ -73,6 +93,8 @@ const QList<Migration> &migrations()
         {6,
          QStringLiteral("e-mail reminders of appointments (settings and the table of reminders sent); patients by return date"),
          createReminderTable},
+        {7, QStringLiteral("the record of the backups made, shown at login; access levels of the backup and the restore"),
+         createBackupRecordTable},
     };
     return all;
 }
@@ -99,6 +121,9 @@ const QList<QPair<QString, int>> &defaultAccessLevels()
         {QStringLiteral("e-mail"), 3},
         {QStringLiteral("envelopes"), 3},
         {QStringLiteral("financeiro"), 7},
+        // A backup holds every patient; a restore replaces the clinic's data: the most powerful
+        // act of the program.
+        {QStringLiteral("gerar backup"), 10},
         {QStringLiteral("gráficos"), 7},
         {QStringLiteral("importação/exportação"), 10},
         {QStringLiteral("log"), 10},
@@ -114,6 +139,7 @@ const QList<QPair<QString, int>> &defaultAccessLevels()
         {QStringLiteral("receita"), 3},
         {QStringLiteral("recibo"), 5},
         {QStringLiteral("relatório estoque"), 5},
+        {QStringLiteral("restaurar backup"), 10},
         {QStringLiteral("retiradas"), 3},
         {QStringLiteral("serviços tratamentos"), 5},
         {QStringLiteral("Serviços Odontograma"), 5},
