@@ -104,7 +104,7 @@ TFrmPacientes::TFrmPacientes(TDmDados &dados, TDmDialogos &dialogos, DialogServi
         if (maxLength > 0)
             e->setMaxLength(maxLength);
         if (!mask.isEmpty())
-            e->setInputMask(mask);
+            setEntryMask(e, mask);
         m_binding->bind(e, field);
         return e;
     };
@@ -523,7 +523,7 @@ void TFrmPacientes::reject()
 {
     // Closing with a patient being edited: saved first when the user wants, never dropped unasked.
     if (m_registry.patients().isEditing()) {
-        if (m_dialogs.question(QStringLiteral("para prosseguir é necessário salvar o registro atual.  posso salvar?"))) {
+        if (m_dialogs.question(QStringLiteral("para prosseguir é necessário salvar o registro atual.  posso salvar?"), DefaultAnswer::Yes)) {
             if (!saveEditing())
                 return;
         } else {
@@ -639,7 +639,7 @@ bool TFrmPacientes::saveEditing()
     if (patients.state() == TableObject::State::Insert || patients.isModified(QStringLiteral("Nome"))) {
         const QString name = patients.text(QStringLiteral("Nome"));
         if (m_registry.namesake(name, m_registry.currentCode()) &&
-            !m_dialogs.question(QStringLiteral("já existe um paciente com o nome %1.  posso salvar assim mesmo?").arg(name)))
+            !m_dialogs.question(QStringLiteral("já existe um paciente com o nome %1.  posso salvar assim mesmo?").arg(name), DefaultAnswer::No))
             return false;
     }
     if (m_registry.save())
@@ -665,7 +665,7 @@ void TFrmPacientes::cancelar()
 
 void TFrmPacientes::excluir()
 {
-    if (!m_dialogs.question(QStringLiteral("posso excluir este registro?")))
+    if (!m_dialogs.question(QStringLiteral("posso excluir este registro?"), DefaultAnswer::No))
         return;
     if (!m_registry.patients().remove())
         m_toolbar->tellFailure();
@@ -684,7 +684,7 @@ void TFrmPacientes::imprimir()
         return;
     const bool everyPatient = m_dialogs.question(QStringLiteral("deseja imprimir todos os pacientes?\n"
                                                                 "sim = todos os pacientes\n"
-                                                                "não = somente o paciente selecionado"));
+                                                                "não = somente o paciente selecionado"), DefaultAnswer::Yes);
     TableObject &patients = m_registry.patients();
     const qlonglong current = m_registry.currentCode();
     PatientSheetInput input;
@@ -709,7 +709,7 @@ void TFrmPacientes::imprimir()
 
 void TFrmPacientes::transferir()
 {
-    if (!m_dialogs.question(QStringLiteral("posso tranferir este paciente?")))
+    if (!m_dialogs.question(QStringLiteral("posso tranferir este paciente?"), DefaultAnswer::Yes))
         return;
     if (m_registry.transfer(m_transferDirection == Transfer::ToActive)) {
         m_dialogs.message(QStringLiteral("transferi o paciente com sucesso!"));
@@ -722,7 +722,7 @@ void TFrmPacientes::transferir()
 
 void TFrmPacientes::pendencia()
 {
-    if (!m_dialogs.question(QStringLiteral("posso modificar este paciente?")))
+    if (!m_dialogs.question(QStringLiteral("posso modificar este paciente?"), DefaultAnswer::Yes))
         return;
     if (m_registry.setPending(m_pendingDirection == Pending::Include)) {
         m_dialogs.message(QStringLiteral("modifiquei o paciente com sucesso!"));
@@ -739,7 +739,7 @@ bool TFrmPacientes::savedBeforeGoingOn(bool ask)
 {
     if (!m_registry.patients().isEditing())
         return true;
-    if (ask && !m_dialogs.question(QStringLiteral("para prosseguir é necessário salvar o registro atual.  posso salvar?")))
+    if (ask && !m_dialogs.question(QStringLiteral("para prosseguir é necessário salvar o registro atual.  posso salvar?"), DefaultAnswer::Yes))
         return false;
     return saveEditing();
 }
@@ -748,7 +748,7 @@ void TFrmPacientes::incluirConvenio()
 {
     if (!savedBeforeGoingOn(false))
         return;
-    if (m_dialogs.question(QStringLiteral("posso incluir este convênio?")) && m_planChooser->currentIndex() >= 0)
+    if (m_dialogs.question(QStringLiteral("posso incluir este convênio?"), DefaultAnswer::Yes) && m_planChooser->currentIndex() >= 0)
         m_registry.addPlan(m_registry.currentCode(), m_planChooser->currentData().toLongLong());
     seleciona();
 }
@@ -758,7 +758,7 @@ void TFrmPacientes::excluirConvenio()
     if (!savedBeforeGoingOn(false))
         return;
     const qlonglong link = m_dados.SqlPacConv().value(QStringLiteral("codpacconv")).toLongLong();
-    if (m_dialogs.question(QStringLiteral("posso excluir este convênio?")))
+    if (m_dialogs.question(QStringLiteral("posso excluir este convênio?"), DefaultAnswer::No))
         m_registry.removePlan(m_registry.currentCode(), link);
     seleciona();
 }
@@ -780,7 +780,7 @@ void TFrmPacientes::incluirEspecialista()
 {
     if (!savedBeforeGoingOn(false))
         return;
-    if (m_dialogs.question(QStringLiteral("posso incluir este especialista?")) && m_specialistChooser->currentIndex() >= 0)
+    if (m_dialogs.question(QStringLiteral("posso incluir este especialista?"), DefaultAnswer::Yes) && m_specialistChooser->currentIndex() >= 0)
         m_registry.addSpecialist(m_registry.currentCode(), m_specialistChooser->currentData().toLongLong());
     seleciona();
 }
@@ -790,7 +790,7 @@ void TFrmPacientes::excluirEspecialista()
     if (!savedBeforeGoingOn(false))
         return;
     const qlonglong link = m_dados.SqlPacEsp().value(QStringLiteral("Codigo")).toLongLong();
-    if (m_dialogs.question(QStringLiteral("posso excluir este especialista?")))
+    if (m_dialogs.question(QStringLiteral("posso excluir este especialista?"), DefaultAnswer::No))
         m_registry.removeSpecialist(m_registry.currentCode(), link);
     seleciona();
 }
@@ -859,7 +859,7 @@ void TFrmPacientes::foto()
 {
     if (!savedBeforeGoingOn(false))
         return;
-    if (m_dialogs.question(QStringLiteral("posso ativar a webcam?"))) {
+    if (m_dialogs.question(QStringLiteral("posso ativar a webcam?"), DefaultAnswer::Yes)) {
         const QString cache = QDir::current().absoluteFilePath(QStringLiteral("capture.avi"));
         if (QFile::exists(cache) && !QFile::remove(cache))
             m_dialogs.message(QStringLiteral("erro ao limpar o cache da câmera"));
