@@ -374,7 +374,7 @@ void AgendaBook::salvar(AgendaView &view)
     if (const auto booked = bookedAt(agenda.value(QStringLiteral("Especialista")), agenda.value(QStringLiteral("Data")).toDate(),
                                      QTime(hora.hour(), hora.minute()), ownCode);
         booked && !booked->isEmpty()) {
-        if (!m_dialogs.question(DuplicadoPergunta))
+        if (!m_dialogs.question(DuplicadoPergunta, DefaultAnswer::No))
             return;
         m_agreed = *booked;
     }
@@ -403,7 +403,7 @@ void AgendaBook::salvar(AgendaView &view)
         writePatient(paciente, QStringLiteral("Retorno"), saved("Data"));
 
     const QDate retornoData = saved("RetornoData").toDate();
-    if (retornoData.isValid() && m_dialogs.question(QStringLiteral("posso agendar a consulta de retorno?"))) {
+    if (retornoData.isValid() && m_dialogs.question(QStringLiteral("posso agendar a consulta de retorno?"), DefaultAnswer::Yes)) {
         const QVariant rowSpecialist = saved("Especialista");
         const QVariant plan = saved("Convenio");
         view.setDataCalendario(retornoData);
@@ -449,7 +449,7 @@ void AgendaBook::novo(AgendaView &view)
 void AgendaBook::excluir(AgendaView &view)
 {
     TableObject &agenda = m_dados.TblAgenda();
-    if (m_dialogs.question(QStringLiteral("posso excluir este registro?")))
+    if (m_dialogs.question(QStringLiteral("posso excluir este registro?"), DefaultAnswer::No))
         agenda.remove();
     view.recarregar();
 }
@@ -463,7 +463,7 @@ void AgendaBook::cancelar(AgendaView &view)
 void AgendaBook::desmarcar(AgendaView &view)
 {
     TableObject &agenda = m_dados.TblAgenda();
-    if (!agenda.hasCurrentRow() || !m_dialogs.question(QStringLiteral("confirma a desmarcação desta consulta?")))
+    if (!agenda.hasCurrentRow() || !m_dialogs.question(QStringLiteral("confirma a desmarcação desta consulta?"), DefaultAnswer::No))
         return;
     if (agenda.edit() && agenda.setValue(QStringLiteral("Paciente"), QStringLiteral("")))
         agenda.post();
@@ -477,7 +477,7 @@ void AgendaBook::replicar(AgendaView &view)
 {
     TableObject &agenda = m_dados.TblAgenda();
     if (!agenda.hasCurrentRow() ||
-        !m_dialogs.question(QStringLiteral("confirma a replicação deste horário para o paciente selecionado?")))
+        !m_dialogs.question(QStringLiteral("confirma a replicação deste horário para o paciente selecionado?"), DefaultAnswer::Yes))
         return;
     const QString caption = QStringLiteral("quelvara pro");
     const auto ate =
@@ -567,7 +567,7 @@ void AgendaBook::pacienteSaiu(const QString &texto)
         return;
     TableObject &patients = m_dados.TblPacientes();
     if (patients.locate(QStringLiteral("Nome"), texto, {true, true}) && patients.value(QStringLiteral("Pendente")).toInt() == 1 &&
-        m_dialogs.question(QStringLiteral("encontrei que este paciente possui pendências! posso abortar o agendamento?"))) {
+        m_dialogs.question(QStringLiteral("encontrei que este paciente possui pendências! posso abortar o agendamento?"), DefaultAnswer::Yes)) {
         agenda.cancel();
         return;
     }
@@ -607,7 +607,7 @@ bool AgendaBook::TblAgendaBeforePost(TableObject &agenda)
     endWrite(false); // a booking write that never finished is given up
     const QString paciente = agenda.text(QStringLiteral("Paciente"));
     if (agenda.state() == TableObject::State::Edit && !m_pacienteanterior.isEmpty() && paciente.isEmpty()) {
-        if (!m_dialogs.question(perguntaRemocao(m_pacienteanterior))) {
+        if (!m_dialogs.question(perguntaRemocao(m_pacienteanterior), DefaultAnswer::No)) {
             agenda.cancel();
             return false;
         }
@@ -621,7 +621,7 @@ bool AgendaBook::TblAgendaBeforePost(TableObject &agenda)
                                "`Retorno` = 0 AND `Status` = ? LIMIT 1"),
                 {agenda.value(QStringLiteral("Especialista")), paciente, data.addDays(-*dias), QStringLiteral("Atendido")});
             if (found && found->next())
-                agenda.setValue(QStringLiteral("Retorno"), m_dialogs.question(perguntaRetorno(*dias)) ? 1 : 0);
+                agenda.setValue(QStringLiteral("Retorno"), m_dialogs.question(perguntaRetorno(*dias), DefaultAnswer::Yes) ? 1 : 0);
         }
     }
     return guardBooking(agenda);
@@ -685,7 +685,7 @@ bool AgendaBook::guardBooking(TableObject &agenda)
         }
         runner.rollback();
         m_writeLock.release();
-        if (!m_dialogs.question(DuplicadoPergunta)) {
+        if (!m_dialogs.question(DuplicadoPergunta, DefaultAnswer::No)) {
             m_declined = true;
             return false;
         }

@@ -48,7 +48,7 @@ bool writeCampaign(TDmDados &dados, const QString &name, const QDate &first, con
 
 void criarCampanha(TDmDados &dados, DialogService &dialogs, const std::optional<PatientCriteria> &criteria, SelectionBase base)
 {
-    if (!dialogs.question(QStringLiteral("posso criar a campanha utilizando como critério a campanha acima?")))
+    if (!dialogs.question(QStringLiteral("posso criar a campanha utilizando como critério a campanha acima?"), DefaultAnswer::Yes))
         return;
     if (!criteria || !selecaopacientes(dados.SqlCartas(), *criteria, base, SelectionOrder::ByName, letterColumns())) {
         dialogs.message(QString::fromUtf8(FiltroFalhou));
