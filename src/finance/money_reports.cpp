@@ -1,7 +1,6 @@
 #include "finance/money_reports.h"
 
 #include "data/dm_dados.h"
-#include "domain/formata.h"
 #include "domain/formats.h"
 #include "finance/amounts.h"
 #include "finance/cash_book.h"
@@ -278,7 +277,7 @@ ReportLayout syntheticReport(const ClinicData &clinic, const QList<SyntheticLine
     QList<QStringList> rows;
     for (const SyntheticLine &l : lines) {
         (l.income ? totals.in : totals.out) += l.value;
-        rows << QStringList{l.description, plainAmountText(l.value),
+        rows << QStringList{l.description, l.value.toGroupedString(2),
                             l.income ? QStringLiteral("Entrada") : QStringLiteral("Saída")};
     }
     return listReport(QStringLiteral("Financeiro Sintético"), PageSetup::a4Portrait(10.0), compactClinicHeaderBand(clinic, false),
@@ -298,15 +297,15 @@ ReportLayout commissionsReport(const ClinicData &clinic, const QList<CommissionL
     for (const CommissionLine &l : lines) {
         (l.income ? plus : minus) += l.commission;
         rows << QStringList{l.description,
-                            plainAmountText(l.value),
+                            l.value.toGroupedString(2),
                             plainAmountText(l.percentage),
-                            plainAmountText(l.commission),
+                            l.commission.toGroupedString(2),
                             dateText(l.date),
                             l.specialist,
                             l.patient,
                             l.income ? QStringLiteral("(+)") : QStringLiteral("(-)")};
     }
-    const auto total = [](Money m) { return Formata(plainAmountText(arredondar(m))); };
+    const auto total = [](Money m) { return arredondar(m).toGroupedString(2); };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
     return listReport(QStringLiteral("Comissões"), PageSetup::a4Landscape(10.0), compactClinicHeaderBand(clinic, true),
                       {{QStringLiteral("Descrição/Conta"), 2.0, 70.0},
