@@ -140,7 +140,7 @@ TFrmReceber::TFrmReceber(TDmDados &dados, DialogService &dialogs, QWidget *paren
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     const auto amount = [](const QVariant &v) {
-        return currencyText(v);
+        return quelvara::currencyText(v); // the grid's form: "1.234,50"
     };
     m_model = new EditingRowGridModel(rows,
                                       {{QStringLiteral("Nome"), QStringLiteral("Nome"), {}, true},
