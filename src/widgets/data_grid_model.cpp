@@ -323,7 +323,7 @@ void DataGridModel::attach(QTableView *view)
     view->setWordWrap(false);
     view->horizontalHeader()->setStretchLastSection(true);
     connect(this, &QAbstractItemModel::modelReset, this, &DataGridModel::fitColumns);
-    connect(this, &QAbstractItemModel::rowsInserted, this, &DataGridModel::widenColumnsSoon);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &DataGridModel::widenColumns);
     connect(this, &QAbstractItemModel::dataChanged, this, &DataGridModel::widenColumnsSoon);
     view->installEventFilter(this);
     if (m_table)

@@ -121,8 +121,9 @@ private Q_SLOTS:
             for (QTableView *view : window->findChildren<QTableView *>())
                 if (view->isVisible() && view->model() && view->model()->rowCount() > 0 && !rows) {
                     rows = view->model()->rowCount();
+                    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
                     view->horizontalHeader()->setStretchLastSection(false);
-                    view->setColumnWidth(1, 8);
+                    view->setColumnWidth(0, 8);
                 }
             faults = layoutFaults(window);
             window->reject();
