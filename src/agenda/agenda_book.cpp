@@ -370,7 +370,7 @@ void AgendaBook::save(AgendaView &view)
     if (const auto booked = bookedAt(agenda.value(QStringLiteral("Especialista")), agenda.value(QStringLiteral("Data")).toDate(),
                                      QTime(hora.hour(), hora.minute()), ownCode);
         booked && !booked->isEmpty()) {
-        if (!m_dialogs.question(DoubleBookingQuestion))
+        if (!m_dialogs.question(DoubleBookingQuestion, DefaultAnswer::No))
             return;
         m_agreed = *booked;
     }
@@ -399,7 +399,7 @@ void AgendaBook::save(AgendaView &view)
         writePatient(paciente, QStringLiteral("Retorno"), saved("Data"));
 
     const QDate retornoData = saved("RetornoData").toDate();
-    if (retornoData.isValid() && m_dialogs.question(QStringLiteral("posso agendar a consulta de retorno?"))) {
+    if (retornoData.isValid() && m_dialogs.question(QStringLiteral("posso agendar a consulta de retorno?"), DefaultAnswer::Yes)) {
         const QVariant rowSpecialist = saved("Especialista");
         const QVariant plan = saved("Convenio");
         view.setCalendarDate(retornoData);
@@ -445,7 +445,7 @@ void AgendaBook::startNew(AgendaView &view)
 void AgendaBook::remove(AgendaView &view)
 {
     TableObject &agenda = m_dados.TblAgenda();
-    if (m_dialogs.question(QStringLiteral("posso excluir este registro?")))
+    if (m_dialogs.question(QStringLiteral("posso excluir este registro?"), DefaultAnswer::No))
         agenda.remove();
     view.reloadShown();
 }
@@ -459,7 +459,7 @@ void AgendaBook::cancel(AgendaView &view)
 void AgendaBook::unbook(AgendaView &view)
 {
     TableObject &agenda = m_dados.TblAgenda();
-    if (!agenda.hasCurrentRow() || !m_dialogs.question(QStringLiteral("confirma a desmarcação desta consulta?")))
+    if (!agenda.hasCurrentRow() || !m_dialogs.question(QStringLiteral("confirma a desmarcação desta consulta?"), DefaultAnswer::No))
         return;
     if (agenda.edit() && agenda.setValue(QStringLiteral("Paciente"), QStringLiteral("")))
         agenda.post();
@@ -473,7 +473,7 @@ void AgendaBook::replicate(AgendaView &view)
 {
     TableObject &agenda = m_dados.TblAgenda();
     if (!agenda.hasCurrentRow() ||
-        !m_dialogs.question(QStringLiteral("confirma a replicação deste horário para o paciente selecionado?")))
+        !m_dialogs.question(QStringLiteral("confirma a replicação deste horário para o paciente selecionado?"), DefaultAnswer::Yes))
         return;
     const QString caption = QStringLiteral("quelvara pro");
     const auto ate =
@@ -563,7 +563,7 @@ void AgendaBook::patientLeft(const QString &texto)
         return;
     TableObject &patients = m_dados.TblPacientes();
     if (patients.locate(QStringLiteral("Nome"), texto, {true, true}) && patients.value(QStringLiteral("Pendente")).toInt() == 1 &&
-        m_dialogs.question(QStringLiteral("encontrei que este paciente possui pendências! posso abortar o agendamento?"))) {
+        m_dialogs.question(QStringLiteral("encontrei que este paciente possui pendências! posso abortar o agendamento?"), DefaultAnswer::Yes)) {
         agenda.cancel();
         return;
     }
@@ -603,7 +603,7 @@ bool AgendaBook::beforeAppointmentSave(TableObject &agenda)
     endWrite(false); // a booking write that never finished is given up
     const QString paciente = agenda.text(QStringLiteral("Paciente"));
     if (agenda.state() == TableObject::State::Edit && !m_pacienteanterior.isEmpty() && paciente.isEmpty()) {
-        if (!m_dialogs.question(removalQuestion(m_pacienteanterior))) {
+        if (!m_dialogs.question(removalQuestion(m_pacienteanterior), DefaultAnswer::No)) {
             agenda.cancel();
             return false;
         }
@@ -617,7 +617,7 @@ bool AgendaBook::beforeAppointmentSave(TableObject &agenda)
                                "`Retorno` = 0 AND `Status` = ? LIMIT 1"),
                 {agenda.value(QStringLiteral("Especialista")), paciente, data.addDays(-*dias), QStringLiteral("Atendido")});
             if (found && found->next())
-                agenda.setValue(QStringLiteral("Retorno"), m_dialogs.question(returnVisitQuestion(*dias)) ? 1 : 0);
+                agenda.setValue(QStringLiteral("Retorno"), m_dialogs.question(returnVisitQuestion(*dias), DefaultAnswer::Yes) ? 1 : 0);
         }
     }
     return guardBooking(agenda);
@@ -682,7 +682,7 @@ bool AgendaBook::guardBooking(TableObject &agenda)
         }
         m_write.reset();
         m_writeLock.release();
-        if (!m_dialogs.question(DoubleBookingQuestion)) {
+        if (!m_dialogs.question(DoubleBookingQuestion, DefaultAnswer::No)) {
             m_declined = true;
             return false;
         }

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace quelvara {
@@ -97,6 +98,12 @@ QTableView *createAgendaGrid(QWidget *parent, QueryObject &listing, const Clock 
     if (widths == GridWidths::Narrow) {
         grid->horizontalHeader()->setStretchLastSection(true);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Without a scroll bar the day never moves sideways, not even to bring a clicked cell
+        // into view: the times at its left stay readable.
+        QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, grid, [grid](int value) {
+            if (value != 0)
+                grid->horizontalScrollBar()->setValue(0);
+        });
         // The first columns keep their widths (wide enough for a time), however the rows change.
         const auto keep = [grid, columns] {
             for (int i = 0; i + 1 < columns.size(); ++i)

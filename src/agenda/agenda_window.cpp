@@ -157,6 +157,7 @@ AgendaWindow::AgendaWindow(AgendaBook &book, TDmDialogos &dialogos, QWidget *par
     m_blocked->setObjectName(QStringLiteral("LbBloqueio"));
     m_blocked->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     m_blocked->setWordWrap(true);
+    m_blocked->hide(); // shown only for a blocked day, so that the grid below keeps its place
 
     buildPanel();
     m_legend = createColourLegend(this);
@@ -371,6 +372,7 @@ void AgendaWindow::setCalendarDate(const QDate &date)
 void AgendaWindow::habilitadados(bool on)
 {
     m_blocked->setText(on ? QString() : QStringLiteral("data bloqueada para especialista."));
+    m_blocked->setVisible(!on);
     m_panel->setEnabled(on);
     for (QWidget *field : std::initializer_list<QWidget *>{m_time, m_patient, m_phone, m_insurancePlan, m_room, m_membership,
                                                            m_status, m_returnVisitDate}) {

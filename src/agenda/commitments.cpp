@@ -219,7 +219,7 @@ void CommitmentReminder::ask(const QDateTime &minute, bool ok, const QList<DueCo
         m_askedThisMinute.insert(commitment.codigo);
         ++asked;
         // A failure ends the scan without a word; the next scan asks again.
-        if (m_dialogs.question(reminderQuestion(commitment)) && !Commitments(m_dados).markDone(commitment.codigo))
+        if (m_dialogs.question(reminderQuestion(commitment), DefaultAnswer::No) && !Commitments(m_dados).markDone(commitment.codigo))
             break;
     }
     m_scanning = false;

@@ -8,6 +8,7 @@
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
+#include "widgets/input_rules.h"
 #include "widgets/record_toolbar.h"
 #include "widgets/window_rules.h"
 
@@ -48,7 +49,7 @@ TFrmAgendaTelefonica::TFrmAgendaTelefonica(TDmDados &dados, DialogService &dialo
         auto *e = new QLineEdit(group);
         e->setObjectName(QStringLiteral("Ed") + field);
         if (!mask.isEmpty())
-            e->setInputMask(mask);
+            setEntryMask(e, mask);
         if (maxLength > 0)
             e->setMaxLength(maxLength);
         m_binding->bind(e, field);
@@ -103,7 +104,7 @@ TFrmAgendaTelefonica::TFrmAgendaTelefonica(TDmDados &dados, DialogService &dialo
     // and of a lost connection); the phone book shows no notice.
     m_toolbar->setAction(RecordToolbar::Salvar, [&cards] { cards.post(); });
     m_toolbar->setAction(RecordToolbar::Excluir, [this, &cards] {
-        if (m_dialogs.question(QStringLiteral("confirma a exclusão?")))
+        if (m_dialogs.question(QStringLiteral("confirma a exclusão?"), DefaultAnswer::No))
             cards.remove();
     });
     QPushButton *imprimir = m_toolbar->addButton(QStringLiteral("Imprimir"));

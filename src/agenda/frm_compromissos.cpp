@@ -207,7 +207,7 @@ void TFrmCompromissos::inserirLinha()
 void TFrmCompromissos::excluirLinha()
 {
     TableObject &compromissos = m_dados.TblCompromissos();
-    if (!compromissos.hasCurrentRow() || !m_dialogs.question(QStringLiteral("posso excluir este compromisso/horário ?")))
+    if (!compromissos.hasCurrentRow() || !m_dialogs.question(QStringLiteral("posso excluir este compromisso/horário ?"), DefaultAnswer::No))
         return;
     compromissos.clearFailure();
     if (!compromissos.remove())

@@ -287,7 +287,7 @@ void TFrmConfiguracoes::remover()
     if (!listing.isOpen() || listing.currentIndex() < 0)
         return; // nothing selected
     const qlonglong code = listing.value(QStringLiteral("Codigo")).toLongLong();
-    if (!m_dialogs.question(QStringLiteral("deseja excluir o dia selecionado?")))
+    if (!m_dialogs.question(QStringLiteral("deseja excluir o dia selecionado?"), DefaultAnswer::No))
         return;
     QString error;
     if (!BlockedDays(m_dados).unblock(code, &error)) {

@@ -161,7 +161,7 @@ void TFrmSessoes::gerarSessoes()
 void TFrmSessoes::excluir()
 {
     TableObject &sessoes = m_dados.TblSessoes();
-    if (!sessoes.hasCurrentRow() || !m_dialogs.question(QStringLiteral("confirma a exclusão desta sessão?")))
+    if (!sessoes.hasCurrentRow() || !m_dialogs.question(QStringLiteral("confirma a exclusão desta sessão?"), DefaultAnswer::No))
         return;
     sessoes.clearFailure();
     if (!sessoes.remove() && sessoes.failureConcernsUser()) {

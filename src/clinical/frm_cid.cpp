@@ -49,7 +49,7 @@ TFrmCid::TFrmCid(TDmDados &dados, DialogService &dialogs, QWidget *parent)
             m_search->again();
     });
     m_toolbar->setAction(RecordToolbar::Excluir, [this, &codes] {
-        if (codes.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este registro ?")) && codes.remove())
+        if (codes.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este registro ?"), DefaultAnswer::No) && codes.remove())
             m_search->again();
     });
 

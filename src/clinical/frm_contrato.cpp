@@ -209,7 +209,7 @@ RecordToolbar *TFrmContrato::buttonRow(TableObject &contracts)
             contracts.setValue(QStringLiteral("Data"), m_dados.clock().today());
     });
     buttons->setAction(RecordToolbar::Excluir, [this, &contracts] {
-        if (contracts.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este registro ?")))
+        if (contracts.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este registro ?"), DefaultAnswer::No))
             contracts.remove();
     });
     return buttons;
@@ -272,7 +272,7 @@ void TFrmContrato::importar()
     const qlonglong chosen = m_template->code();
     if (chosen == 0 || (!contracts.hasCurrentRow() && !contracts.isEditing()))
         return;
-    if (!m_dialogs.question(QStringLiteral("posso importar este modelo de contrato ?")))
+    if (!m_dialogs.question(QStringLiteral("posso importar este modelo de contrato ?"), DefaultAnswer::No))
         return;
     auto q = m_dados.runner().run(QStringLiteral("SELECT `Modelo` FROM `modelos` WHERE `Codigo` = ? LIMIT 1"), {chosen});
     if (!q || !q->next())

@@ -53,7 +53,7 @@ TFrmModelos::TFrmModelos(TDmDados &dados, DialogService &dialogs, QWidget *paren
             m_search->setChoices(choicesByName(m_dados, QStringLiteral("modelos")));
     });
     m_toolbar->setAction(RecordToolbar::Excluir, [this, &templates] {
-        if (templates.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este registro ?")) &&
+        if (templates.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este registro ?"), DefaultAnswer::No) &&
             templates.remove())
             m_search->setChoices(choicesByName(m_dados, QStringLiteral("modelos")));
     });

@@ -174,7 +174,7 @@ TFrmProntuario::TFrmProntuario(TDmDados &dados, DialogService &dialogs, qlonglon
         }
     });
     m_examBar->setAction(RecordToolbar::Excluir, [this, &exams] {
-        if (exams.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este exame?")))
+        if (exams.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este exame?"), DefaultAnswer::No))
             exams.remove();
     });
     QPushButton *result = m_examBar->addButton(QStringLiteral("Resultado"));
@@ -248,7 +248,7 @@ void TFrmProntuario::done(int result)
 {
     TableObject &records = m_dados.TblProntuario();
     if (records.isEditing()) {
-        if (m_dialogs.question(QStringLiteral("deseja que eu salve as alterações no prontuário do paciente?"))) {
+        if (m_dialogs.question(QStringLiteral("deseja que eu salve as alterações no prontuário do paciente?"), DefaultAnswer::Yes)) {
             if (!records.post()) {
                 if (records.failureConcernsUser())
                     m_dialogs.message(records.lastError());
@@ -325,7 +325,7 @@ void TFrmProntuario::personalizar()
 
 void TFrmProntuario::limparProntuario()
 {
-    if (!m_dialogs.question(QStringLiteral("posso limpar os dados do prontuário?")))
+    if (!m_dialogs.question(QStringLiteral("posso limpar os dados do prontuário?"), DefaultAnswer::No))
         return;
     TableObject &records = m_dados.TblProntuario();
     if (!(records.isEditing() || records.edit()))

@@ -97,7 +97,7 @@ void TFrmReceita::print()
         return;
     case PaperChoice::A4: {
         PrescriptionPrint p = printData();
-        p.controlled = m_dialogs.question(QStringLiteral("esta receita é controlada?")); // decided anew for every print
+        p.controlled = m_dialogs.question(QStringLiteral("esta receita é controlada?"), DefaultAnswer::No); // decided anew for every print
         show(prescriptionA4(p));
         return;
     }

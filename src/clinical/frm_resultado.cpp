@@ -107,7 +107,7 @@ void TFrmResultado::done(int result)
 {
     TableObject &exams = m_dados.TblExames();
     if (exams.isEditing()) {
-        if (m_dialogs.question(QStringLiteral("deseja que eu salve as alterações no resultado do exame do paciente?"))) {
+        if (m_dialogs.question(QStringLiteral("deseja que eu salve as alterações no resultado do exame do paciente?"), DefaultAnswer::Yes)) {
             if (!exams.post()) {
                 if (exams.failureConcernsUser())
                     m_dialogs.message(exams.lastError());

@@ -49,7 +49,7 @@ TFrmResultadosModelos::TFrmResultadosModelos(TDmDados &dados, DialogService &dia
             reloadChoices();
     });
     m_toolbar->setAction(RecordToolbar::Excluir, [this, &templates, reloadChoices] {
-        if (templates.hasCurrentRow() && m_dialogs.question(QStringLiteral("confirma a exclusão do registro selecionado?")) &&
+        if (templates.hasCurrentRow() && m_dialogs.question(QStringLiteral("confirma a exclusão do registro selecionado?"), DefaultAnswer::No) &&
             templates.remove())
             reloadChoices();
     });

@@ -61,7 +61,7 @@ PatientDocumentWindow::PatientDocumentWindow(TDmDados &dados, DialogService &dia
             startNew();
     });
     m_toolbar->setAction(RecordToolbar::Excluir, [this, deleteQuestion] {
-        if (m_table.hasCurrentRow() && m_dialogs.question(deleteQuestion))
+        if (m_table.hasCurrentRow() && m_dialogs.question(deleteQuestion, DefaultAnswer::No))
             m_table.remove(); // a refusal the person must know about is told by the bar
     });
 }

@@ -166,8 +166,12 @@ QString backupScript(const QString &dumpTool, const QString &optionFile, const Q
         QStringLiteral("echo ."),
         QStringLiteral("echo ."),
         QStringLiteral("destino=") + shellQuote(file.absoluteFilePath()),
+        // A folder that is missing or closed to writing is said in the clinic's words.
+        QStringLiteral("pasta=") + shellQuote(file.absolutePath()),
+        QStringLiteral("if [ ! -d \"$pasta\" ]; then echo \"A pasta do backup não existe: $pasta\"; "
+                       "elif [ ! -w \"$pasta\" ]; then echo \"Sem permissão para gravar na pasta do backup: $pasta\"; fi"),
         // The dump goes into a temporary file (owner-only) and takes the chosen name when complete.
-        QStringLiteral("parcial=$(mktemp %1) &&").arg(shellQuote(temporary)),
+        QStringLiteral("parcial=$(mktemp %1 2>/dev/null) &&").arg(shellQuote(temporary)),
         QStringLiteral("  %1%2 --defaults-extra-file=%3 --verbose --single-transaction -c -t -e --databases %4 > \"$parcial\" &&")
             .arg(stopWithScript, shellQuote(dumpTool), shellQuote(optionFile), shellQuote(database)),
         QStringLiteral("  sync \"$parcial\" && mv -f \"$parcial\" \"$destino\""),

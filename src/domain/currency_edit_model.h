@@ -3,6 +3,7 @@
 #include "domain/money.h"
 
 #include <QString>
+#include <optional>
 
 namespace quelvara {
 
@@ -11,15 +12,19 @@ namespace quelvara {
 //
 // The box holds a fixed-point value and shows it with 0 or 2 decimals, "," as decimal separator
 // and no thousands grouping (1234,5 with two decimals shows "1234,50"). It accepts digits, "-",
-// backspace and Enter; a typed "," or "." becomes the decimal separator when the text has none yet
-// and is refused (with a beep) otherwise; other keys are ignored. On leaving the box a non-empty
-// text is read back into the value and shown again, so a four-decimal value set by the program
-// becomes the two-decimal value shown; an empty box holds 0.
+// backspace and Enter, and amounts typed the Brazilian way: "." groups thousands and "," starts
+// the decimals ("1.234,56"); a text with no "," and a single "." reads the dot as the decimal
+// separator ("12.5" is 12,50). A second "," (or a "." after it) is refused, and so is any
+// separator in a box of whole numbers (a count of instalments is never "2,5"); other keys are
+// ignored. On leaving the box a non-empty text is read back into the value and shown again, so a
+// four-decimal value set by the program becomes the two-decimal value shown; an empty box holds
+// 0. A text that is no amount (or a fraction in a box of whole numbers) is left as typed, the
+// value stays what it was, and problem() says what is wrong so the box can tell the person.
 class CurrencyEditModel {
 public:
     enum class KeyResult {
         Accepted, // the text changed
-        Refused,  // a second decimal separator: the widget beeps
+        Refused,  // a second decimal separator, or any in a box of whole numbers: the widget says so
         Ignored,  // not a key of this box
         Enter,    // Enter: the widget passes it on (for instance to end a barcode reading)
     };
@@ -45,8 +50,16 @@ public:
     KeyResult backspace();
 
     // Focus leaves the box: the text is read back into the value and shown again. A text that
-    // cannot be read as a number keeps the previous value.
+    // cannot be read as an amount of this box stays as typed and keeps the previous value.
     void leave();
+
+    // Why the last key was refused or the text left could not be read; empty when nothing is wrong.
+    QString problem() const { return m_problem; }
+
+    // The amount a typed text stands for in a box of these decimals ("1.234,56", "12.5", "7");
+    // nothing for an empty text, a text that is no amount, or a fraction where only whole numbers
+    // go.
+    static std::optional<Money> read(const QString &text, int decimals);
 
 private:
     void showValue();
@@ -58,6 +71,7 @@ private:
     qsizetype m_cursor = 0;
     qsizetype m_selectionStart = 0;
     qsizetype m_selectionLength = 0;
+    QString m_problem;
 };
 
 } // namespace quelvara

@@ -1,6 +1,5 @@
 #include "finance/amounts.h"
 
-#include "domain/formata.h"
 
 #include <QRegularExpression>
 
@@ -18,7 +17,7 @@ QString plainAmountText(Money amount)
 
 QString dailyAmountText(Money amount)
 {
-    return QStringLiteral("R$ ") + Formata(plainAmountText(amount));
+    return currencyText(amount);
 }
 
 QString currencyText(Money amount)
@@ -30,7 +29,7 @@ QString currencyText(Money amount)
 
 QString printedAmountText(Money amount)
 {
-    return QStringLiteral("r$ ") + Formata(plainAmountText(amount));
+    return currencyText(amount);
 }
 
 bool isAcceptableAmount(Money amount)

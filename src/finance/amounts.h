@@ -11,11 +11,11 @@ namespace quelvara::finance {
 
 // The plain text of an amount as a column gives it: "1234,5", "12", "33,3333", "-70".
 QString plainAmountText(Money amount);
-// "R$ " + the plain text completed to two decimals by Formata: "R$ 1234,50" (the daily summary).
+// The daily summary's amounts: as currencyText, "R$ 1.234,50".
 QString dailyAmountText(Money amount);
 // The clinic's currency format: "R$ 1.234,56", "-R$ 70,00" (the month summary, printed totals).
 QString currencyText(Money amount);
-// "r$ " + the completed plain text: the amount columns of the printed budget.
+// The amount columns of printed budgets and treatments: as currencyText, "R$ 1.234,50".
 QString printedAmountText(Money amount);
 
 // The largest amount any money box or prompt accepts; beyond it a typed amount is absurd.

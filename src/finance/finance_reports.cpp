@@ -188,8 +188,8 @@ ReportLayout receiptReport(const ClinicData &clinic, const ReceiptPrint &receipt
     y += 3 * Line;
     pair(detail, 2.1, y, QStringLiteral("referente a(o)"), 34.0, receipt.reference, Plain, Bold, 150.0);
     y += 3 * Line;
-    detail.addText(QRectF(90.0, y, 60.0, 0), clinic.cidade, Bold.aligned(Qt::AlignRight | Qt::AlignTop));
-    detail.addText(QPointF(150.5, y), QStringLiteral(","), Plain);
+    // The comma follows the city's last letter, as it is written: "Campinas, 17/12/2026".
+    detail.addText(QRectF(90.0, y, 61.5, 0), clinic.cidade + u',', Bold.aligned(Qt::AlignRight | Qt::AlignTop));
     detail.addText(QPointF(153.0, y), dateText(receipt.date), Bold);
     y += 5 * Line;
     const QString signature = QStringLiteral("________________________________________________");

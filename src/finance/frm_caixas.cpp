@@ -138,7 +138,7 @@ void TFrmCaixas::excluir()
         return;
     m_dialogs.warning(QString::fromUtf8(ApplicationTitle),
                       QStringLiteral("cuidado!  excluindo o caixa, todos os lançamentos do mesmo serão apagados!"));
-    if (!m_dialogs.question(QStringLiteral("confirma a exclusão?")))
+    if (!m_dialogs.question(QStringLiteral("confirma a exclusão?"), DefaultAnswer::No))
         return;
     QString error;
     if (!CashBook(m_dados).deleteRegister(&error)) {

@@ -282,7 +282,7 @@ void TFrmCarnes::calculaParcela()
 
 void TFrmCarnes::gerar()
 {
-    if (!m_dialogs.question(QStringLiteral("posso gerar as parcelas?")))
+    if (!m_dialogs.question(QStringLiteral("posso gerar as parcelas?"), DefaultAnswer::Yes))
         return;
     if (m_treatment <= 0) {
         m_dialogs.message(instalmentSeriesErrorMessage());
@@ -324,7 +324,7 @@ void TFrmCarnes::excluir()
     TableObject &instalments = m_dados.TblParcelas();
     if (!instalments.hasCurrentRow())
         return;
-    if (m_dialogs.question(QStringLiteral("posso excluir esta parcela?")))
+    if (m_dialogs.question(QStringLiteral("posso excluir esta parcela?"), DefaultAnswer::No))
         if (!instalments.remove())
             tellFailure(instalments, m_dialogs);
     showInstalments();
@@ -342,7 +342,7 @@ void TFrmCarnes::pago()
 // register dialog without a choice leaves the instalment unpaid.
 void TFrmCarnes::pay(qlonglong instalment, bool seenPaid)
 {
-    if (!m_dialogs.question(QStringLiteral("posso confirmar o pagamento?"))) {
+    if (!m_dialogs.question(QStringLiteral("posso confirmar o pagamento?"), DefaultAnswer::No)) {
         showInstalments();
         return;
     }

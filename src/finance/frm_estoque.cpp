@@ -103,7 +103,7 @@ TFrmMateriais::TFrmMateriais(TDmDados &dados, DialogService &dialogs, QWidget *p
             fillLists();
     });
     toolbar->setAction(RecordToolbar::Cancelar, [this, &dialogs] {
-        if (dialogs.question(QStringLiteral("posso cancelar este registro?")))
+        if (dialogs.question(QStringLiteral("posso cancelar este registro?"), DefaultAnswer::No))
             m_dados.TblMateriais().cancel();
     });
     toolbar->setAction(RecordToolbar::Excluir, [this, toolbar] {
@@ -192,7 +192,7 @@ void TFrmEstoque::showEvent(QShowEvent *event)
 
 void TFrmEstoque::retirar()
 {
-    if (m_dialogs.question(QStringLiteral("confirma a retirada do estoque?"))) {
+    if (m_dialogs.question(QStringLiteral("confirma a retirada do estoque?"), DefaultAnswer::Yes)) {
         Withdrawal w;
         w.material = m_material->currentIndex() >= 0 ? m_material->currentData().toLongLong() : 0;
         w.quantity = m_quantity->commit();

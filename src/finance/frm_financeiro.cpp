@@ -429,7 +429,7 @@ void TFrmFinanceiro::excluir()
     TableObject &entries = m_dados.TblFinanceiro();
     if (!entries.hasCurrentRow() && !entries.isEditing())
         return;
-    if (m_dialogs.question(QStringLiteral("posso excluir este registro?")))
+    if (m_dialogs.question(QStringLiteral("posso excluir este registro?"), DefaultAnswer::No))
         if (!entries.remove())
             tellFailure(entries, m_dialogs);
     calculaValores();
@@ -503,7 +503,7 @@ void TFrmFinanceiro::dividir()
         m_dialogs.message(QStringLiteral("salve o registro antes de realizar a divisão"));
         return;
     }
-    if (!m_dialogs.question(QStringLiteral("confirma a divisão desta comissão?")))
+    if (!m_dialogs.question(QStringLiteral("confirma a divisão desta comissão?"), DefaultAnswer::No))
         return;
     const auto typed = m_dialogs.input(QStringLiteral("quelvarix"),
                                        QStringLiteral("informe a divisão da comissão a ser realizada"), QStringLiteral("2"));
@@ -576,7 +576,7 @@ void TFrmFinanceiro::emitirRecibo40Colunas()
     if (!entry)
         return;
     const ClinicData clinic = clinicData(m_dados);
-    if (!m_dialogs.question(QStringLiteral("imprimir direto na porta?"))) {
+    if (!m_dialogs.question(QStringLiteral("imprimir direto na porta?"), DefaultAnswer::No)) {
         m_outputs.printWithPrinterChoice(fortyColumnReport(clinic, *entry), this);
         return;
     }

@@ -7,6 +7,7 @@
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
+#include "widgets/input_rules.h"
 #include "widgets/record_toolbar.h"
 
 #include <QComboBox>
@@ -71,7 +72,7 @@ TFrmFornecedores::TFrmFornecedores(TDmDados &dados, DialogService &dialogs, QWid
         auto *edit = new QLineEdit(data);
         edit->setObjectName(boxes[i].name);
         if (!boxes[i].mask.isEmpty())
-            edit->setInputMask(boxes[i].mask);
+            setEntryMask(edit, boxes[i].mask);
         else
             edit->setMaxLength(boxes[i].length);
         m_binding->bind(edit, boxes[i].field);

@@ -291,7 +291,7 @@ void TFrmOrcamento::excluir()
     TableObject &budgets = m_dados.TblOrcamento();
     if (!budgets.hasCurrentRow())
         return;
-    if (m_dialogs.question(QStringLiteral("posso excluir este registro?")))
+    if (m_dialogs.question(QStringLiteral("posso excluir este registro?"), DefaultAnswer::No))
         if (!budgets.remove())
             tellFailure(budgets, m_dialogs);
     calcula();
@@ -352,7 +352,7 @@ void TFrmOrcamento::adicionarServico()
 void TFrmOrcamento::remover()
 {
     const qlonglong line = currentLine();
-    if (line > 0 && m_dialogs.question(QStringLiteral("posso excluir este serviço do orçamento?")))
+    if (line > 0 && m_dialogs.question(QStringLiteral("posso excluir este serviço do orçamento?"), DefaultAnswer::No))
         m_budget.removeLine(line);
     calcula();
 }
@@ -360,7 +360,7 @@ void TFrmOrcamento::remover()
 void TFrmOrcamento::alterarValor()
 {
     const qlonglong line = currentLine();
-    if (line > 0 && m_dialogs.question(QStringLiteral("confirma a alteração do valor?"))) {
+    if (line > 0 && m_dialogs.question(QStringLiteral("confirma a alteração do valor?"), DefaultAnswer::No)) {
         if (const auto texts = m_budget.lineTexts(line)) {
             const auto typed =
                 m_dialogs.input(QStringLiteral("quelvara pro"), QStringLiteral("informe o valor desejado"), texts->first);
@@ -377,7 +377,7 @@ void TFrmOrcamento::alterarValor()
 void TFrmOrcamento::alterarQuantidade()
 {
     const qlonglong line = currentLine();
-    if (line > 0 && m_dialogs.question(QStringLiteral("confirma a alteração da quantidade?"))) {
+    if (line > 0 && m_dialogs.question(QStringLiteral("confirma a alteração da quantidade?"), DefaultAnswer::No)) {
         if (const auto texts = m_budget.lineTexts(line)) {
             const auto typed =
                 m_dialogs.input(QStringLiteral("quelvara pro"), QStringLiteral("informe a quantidade desejada"), texts->second);
@@ -408,7 +408,7 @@ void TFrmOrcamento::aprovar()
         m_dialogs.message(QStringLiteral("inclua ao menos um serviço antes de aprovar o orçamento"));
         return;
     }
-    if (!m_dialogs.question(QStringLiteral("posso aprovar este orçamento?")))
+    if (!m_dialogs.question(QStringLiteral("posso aprovar este orçamento?"), DefaultAnswer::Yes))
         return;
     switch (m_budget.approve()) {
     case Budget::Approval::AlreadyApproved:
@@ -421,7 +421,7 @@ void TFrmOrcamento::aprovar()
         break;
     }
     m_binding->refresh();
-    if (m_dialogs.question(QStringLiteral("posso lançar estes serviços no controle de tratamentos?"))) {
+    if (m_dialogs.question(QStringLiteral("posso lançar estes serviços no controle de tratamentos?"), DefaultAnswer::Yes)) {
         calcula();
         QString error;
         if (const auto treatment = m_budget.createTreatment(&error)) {
@@ -434,7 +434,7 @@ void TFrmOrcamento::aprovar()
             m_dialogs.message(QStringLiteral("não consegui gerar o tratamento.  tente de novo."));
         }
     }
-    if (m_dialogs.question(QStringLiteral("posso gerar o contrato automaticamente ?"))) {
+    if (m_dialogs.question(QStringLiteral("posso gerar o contrato automaticamente ?"), DefaultAnswer::Yes)) {
         if (const auto contract = m_budget.createContract()) {
             if (m_openers.contract)
                 m_openers.contract(*contract);

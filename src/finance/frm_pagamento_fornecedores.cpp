@@ -192,7 +192,7 @@ void TFrmPagamentoFornecedores::gerar()
         m_dialogs.message(QStringLiteral("informe o fornecedor"));
         return;
     }
-    if (!m_dialogs.question(QStringLiteral("posso gerar as parcelas?")))
+    if (!m_dialogs.question(QStringLiteral("posso gerar as parcelas?"), DefaultAnswer::Yes))
         return;
     QString notice;
     if (!SupplierBills(m_dados).generate(supplier, m_series->input(), m_description->text(), m_reminder->isChecked(), &notice))
@@ -203,7 +203,7 @@ void TFrmPagamentoFornecedores::gerar()
 void TFrmPagamentoFornecedores::excluir()
 {
     const qlonglong bill = currentBill();
-    if (bill == 0 || !m_dialogs.question(QStringLiteral("posso excluir este registro?")))
+    if (bill == 0 || !m_dialogs.question(QStringLiteral("posso excluir este registro?"), DefaultAnswer::No))
         return;
     TableObject &bills = m_dados.TblFornecedor_Pagamentos();
     if (bills.isEditing())
@@ -219,13 +219,13 @@ void TFrmPagamentoFornecedores::paga()
     const qlonglong bill = currentBill();
     if (bill == 0)
         return;
-    if (!m_dialogs.question(QStringLiteral("posso confirmar o pagamento?"))) {
+    if (!m_dialogs.question(QStringLiteral("posso confirmar o pagamento?"), DefaultAnswer::No)) {
         reread();
         return;
     }
     // Both questions come first: the bill and its cash-book entry are then written together.
     std::optional<qlonglong> cashRegister;
-    if (m_dialogs.question(QStringLiteral("posso realizar o lançamento deste pagamento no caixa?"))) {
+    if (m_dialogs.question(QStringLiteral("posso realizar o lançamento deste pagamento no caixa?"), DefaultAnswer::No)) {
         cashRegister = chooseRegister ? chooseRegister() : std::nullopt;
         if (!cashRegister) {
             m_dialogs.message(QStringLiteral("nenhum caixa escolhido: o pagamento não foi registrado"));
@@ -253,7 +253,7 @@ void TFrmPagamentoFornecedores::paga()
 void TFrmPagamentoFornecedores::aviso()
 {
     const qlonglong bill = currentBill();
-    if (bill == 0 || !m_dialogs.question(QStringLiteral("posso alterar o aviso deste registro?")))
+    if (bill == 0 || !m_dialogs.question(QStringLiteral("posso alterar o aviso deste registro?"), DefaultAnswer::Yes))
         return;
     SupplierBills(m_dados).toggleReminder(bill);
     reread();

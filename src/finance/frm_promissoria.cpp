@@ -335,7 +335,7 @@ void TFrmPromissoria::cancelar()
 void TFrmPromissoria::excluir()
 {
     TableObject &notes = m_dados.TblPromissoria();
-    if (notes.hasCurrentRow() && m_dialogs.question(QStringLiteral("deseja excluir este registro?")))
+    if (notes.hasCurrentRow() && m_dialogs.question(QStringLiteral("deseja excluir este registro?"), DefaultAnswer::No))
         notes.remove(); // failures are ignored
 }
 
@@ -387,10 +387,10 @@ void TFrmPromissoria::excluirTodas()
         m_dialogs.message(*message);
         return;
     }
-    if (!m_dialogs.question(QStringLiteral("deseja realmente excluir todas as promissórias do filtro?")))
+    if (!m_dialogs.question(QStringLiteral("deseja realmente excluir todas as promissórias do filtro?"), DefaultAnswer::No))
         return;
     // The warning box of the last question.
-    if (!m_dialogs.question(QStringLiteral("processo sem volta!  continua?"), QStringLiteral("Atenção")))
+    if (!m_dialogs.question(QStringLiteral("processo sem volta!  continua?"), DefaultAnswer::No, QStringLiteral("Atenção")))
         return;
     TableObject &notes = m_dados.TblPromissoria();
     if (notes.isEditing())
@@ -411,7 +411,7 @@ void TFrmPromissoria::gerarSerie()
     }
     if (!notes.hasCurrentRow())
         return;
-    if (!m_dialogs.question(QStringLiteral("deseja realmente gerar série desta promissória?")))
+    if (!m_dialogs.question(QStringLiteral("deseja realmente gerar série desta promissória?"), DefaultAnswer::Yes))
         return;
     const auto countText =
         m_dialogs.input(Caption, QStringLiteral("informe o número de promissórias desejadas (com a atual)"), QString());
@@ -423,7 +423,7 @@ void TFrmPromissoria::gerarSerie()
     NoteSeriesStep step = NoteSeriesStep::FixedDay;
     std::optional<qint64> amount;
     if (m_dialogs.question(QStringLiteral("[sim] - gerar as promissórias com o dia do vencimento fixo") + u'\n' +
-                           QStringLiteral("[não] - gerar as promissórias utilizando um intervalo de dias"))) {
+                           QStringLiteral("[não] - gerar as promissórias utilizando um intervalo de dias"), DefaultAnswer::Yes)) {
         const auto day =
             m_dialogs.input(Caption, QStringLiteral("informe o dia de vencimento das promissórias"), QStringLiteral("1"));
         amount = day ? wholeNumberFromPrompt(*day, 1, 30) : std::nullopt;
@@ -458,7 +458,7 @@ void TFrmPromissoria::imprimir()
         return;
     QString error;
     std::optional<QList<NotePrint>> printed;
-    if (m_dialogs.question(QStringLiteral("imprimir série?"))) {
+    if (m_dialogs.question(QStringLiteral("imprimir série?"), DefaultAnswer::Yes)) {
         const auto fromText = m_dialogs.input(Caption, QStringLiteral("do código interno"), QString());
         const auto from = fromText ? wholeNumberFromPrompt(*fromText, 0, std::numeric_limits<qint64>::max()) : std::nullopt;
         const auto toText = from ? m_dialogs.input(Caption, QStringLiteral("até o código interno"), QString()) : std::nullopt;

@@ -122,7 +122,7 @@ TFrmReceber::TFrmReceber(TDmDados &dados, DialogService &dialogs, QWidget *paren
     });
     toolbar->setAction(RecordToolbar::Excluir, [this, toolbar] {
         TableObject &r = m_dados.TblReceber();
-        if (r.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este lançamento?")) && !r.remove())
+        if (r.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este lançamento?"), DefaultAnswer::No) && !r.remove())
             toolbar->tellFailure();
         showPaid();
     });
@@ -140,7 +140,7 @@ TFrmReceber::TFrmReceber(TDmDados &dados, DialogService &dialogs, QWidget *paren
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     const auto amount = [](const QVariant &v) {
-        return v.isNull() ? QString() : plainAmountText(Money::fromDouble(v.toDouble()));
+        return quelvara::currencyText(v); // the grid's form: "1.234,50"
     };
     m_model = new EditingRowGridModel(rows,
                                       {{QStringLiteral("Nome"), QStringLiteral("Nome"), {}, true},
@@ -316,7 +316,7 @@ void TFrmReceber::complete(QLineEdit *box)
 
 void TFrmReceber::gerar()
 {
-    if (!m_dialogs.question(QStringLiteral("posso gerar as parcelas?")))
+    if (!m_dialogs.question(QStringLiteral("posso gerar as parcelas?"), DefaultAnswer::Yes))
         return;
     Receivables::SeriesData data{m_name->text(), m_description->text(), m_kind->currentText(),
                                  m_specialist->currentData().toLongLong()};
@@ -331,7 +331,7 @@ void TFrmReceber::gerar()
 void TFrmReceber::pagoReceber()
 {
     TableObject &rows = m_dados.TblReceber();
-    if (!rows.hasCurrentRow() || !m_dialogs.question(QStringLiteral("Confirma o recebimento desta parcela?")))
+    if (!rows.hasCurrentRow() || !m_dialogs.question(QStringLiteral("Confirma o recebimento desta parcela?"), DefaultAnswer::No))
         return;
     if (!rows.edit() || !rows.setValue(QStringLiteral("Pago"), 1) || !rows.post()) {
         tellFailure(rows, m_dialogs);

@@ -195,7 +195,7 @@ void TFrmRecibo::cancelar()
 void TFrmRecibo::excluir()
 {
     TableObject &receipts = m_dados.TblRecibo();
-    if (receipts.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este registro ?")))
+    if (receipts.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este registro ?"), DefaultAnswer::No))
         if (!receipts.remove())
             tellFailure(receipts, m_dialogs);
 }

@@ -138,7 +138,7 @@ void TFrmServicosGerais::excluir()
     TableObject &services = m_dados.TblServicosGerais();
     if (!services.hasCurrentRow())
         return;
-    if (m_dialogs.question(QStringLiteral("posso excluir este registro?")))
+    if (m_dialogs.question(QStringLiteral("posso excluir este registro?"), DefaultAnswer::No))
         if (!services.remove())
             tellFailure(services, m_dialogs); // other failures are dropped without a message
 }

@@ -356,7 +356,7 @@ void TFrmTratamentos::excluir()
         return;
     }
     m_dialogs.message(QStringLiteral("excluindo um tratamento todas as parcelas do mesmo também serão apagadas!"));
-    if (m_dialogs.question(QStringLiteral("posso excluir este registro?"))) {
+    if (m_dialogs.question(QStringLiteral("posso excluir este registro?"), DefaultAnswer::No)) {
         if (!m_treatments.deleteTreatment()) {
             tellFailure(treatments, m_dialogs);
             m_dialogs.message(QStringLiteral("erro ao excluir o tratamento"));
@@ -388,7 +388,7 @@ void TFrmTratamentos::adicionarServico()
     const qlonglong service = m_serviceList->code();
     if (!treatments.hasCurrentRow() || service <= 0 || !serviceByCode(m_dados, service))
         return; // no treatment or no service chosen: nothing is added
-    if (!m_dialogs.question(QStringLiteral("posso incluir este serviço?")))
+    if (!m_dialogs.question(QStringLiteral("posso incluir este serviço?"), DefaultAnswer::Yes))
         return;
     const auto typed = m_dialogs.input(QStringLiteral("informe a quantidade"), QStringLiteral("informe a quantidade"), QString());
     const auto quantity = typed ? wholeNumberFromPrompt(*typed, 1, MaximumTreatmentQuantity) : std::nullopt;
@@ -402,7 +402,7 @@ void TFrmTratamentos::removerServico()
     if (!saveIfEditing())
         return;
     const qlonglong line = currentLine();
-    if (m_dialogs.question(QStringLiteral("posso excluir este serviço?"))) {
+    if (m_dialogs.question(QStringLiteral("posso excluir este serviço?"), DefaultAnswer::No)) {
         if (m_treatments.removeLine(line) == Treatments::LineResult::NotFound)
             m_dialogs.message(NotFound);
     }
@@ -412,19 +412,19 @@ void TFrmTratamentos::removerServico()
 void TFrmTratamentos::finalizarServico()
 {
     const qlonglong line = currentLine();
-    if (!m_dialogs.question(QStringLiteral("posso concluir este serviço?"))) {
+    if (!m_dialogs.question(QStringLiteral("posso concluir este serviço?"), DefaultAnswer::Yes)) {
         refreshLineLabel();
         return;
     }
     const Treatments::LineResult result = m_treatments.markDone(line);
     if (result == Treatments::LineResult::NotFound) {
         m_dialogs.message(NotFound);
-    } else if (result == Treatments::LineResult::Done && m_dialogs.question(QStringLiteral("posso imprimir o comprovante?"))) {
+    } else if (result == Treatments::LineResult::Done && m_dialogs.question(QStringLiteral("posso imprimir o comprovante?"), DefaultAnswer::Yes)) {
         const QStringList voucher =
             procedureVoucher(clinicData(m_dados).nome, patientName(m_dados, m_treatments.patientCode()), m_dados.clock().now());
         const ReportLayout layout = lineprinting::linesReport(voucher, {QStringLiteral("Comprovante de procedimento")});
         m_outputs.printOnDefault(layout, this);
-        if (m_dialogs.question(QStringLiteral("posso imprimir a segunda via?")))
+        if (m_dialogs.question(QStringLiteral("posso imprimir a segunda via?"), DefaultAnswer::Yes))
             m_outputs.printOnDefault(layout, this);
     }
     carrega();

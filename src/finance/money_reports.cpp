@@ -1,7 +1,6 @@
 #include "finance/money_reports.h"
 
 #include "data/dm_dados.h"
-#include "domain/formata.h"
 #include "domain/formats.h"
 #include "finance/amounts.h"
 #include "finance/cash_book.h"
@@ -383,7 +382,7 @@ ReportLayout syntheticReport(const ClinicData &clinic, const QList<SyntheticLine
     QList<QStringList> rows;
     for (const SyntheticLine &l : lines) {
         (l.income ? totals.in : totals.out) += l.value;
-        rows << QStringList{l.description, plainAmountText(l.value),
+        rows << QStringList{l.description, l.value.toGroupedString(2),
                             l.income ? QStringLiteral("Entrada") : QStringLiteral("Saída")};
     }
     return listReport(QStringLiteral("Financeiro Sintético"), PageSetup::a4Portrait(10.0), compactClinicHeaderBand(clinic, false),
@@ -399,17 +398,14 @@ ReportLayout syntheticReport(const ClinicData &clinic, const QList<SyntheticLine
 Report commissionsReport(const ClinicData &clinic, RowSource *rows, const CommissionTotals &totals)
 {
     const auto text = [](const char *column) { return field(QString::fromLatin1(column)); };
-    const auto amount = [](const char *column) -> Content {
-        const QString name = QString::fromLatin1(column);
-        return [name](const BandContext &c) { return QVariant(plainAmountText(moneyOf(c.row->value(name)))); };
-    };
     const QList<Content> cells{
         text("Descricao"),
-        amount("Valor"),
-        amount("Porcentagem"),
+        [](const BandContext &c) { return QVariant(moneyOf(c.row->value(QStringLiteral("Valor"))).toGroupedString(2)); },
+        [](const BandContext &c) { return QVariant(plainAmountText(moneyOf(c.row->value(QStringLiteral("Porcentagem"))))); },
         [](const BandContext &c) {
-            return QVariant(plainAmountText(
-                commissionOf(moneyOf(c.row->value(QStringLiteral("Valor"))), moneyOf(c.row->value(QStringLiteral("Porcentagem"))))));
+            return QVariant(
+                commissionOf(moneyOf(c.row->value(QStringLiteral("Valor"))), moneyOf(c.row->value(QStringLiteral("Porcentagem"))))
+                    .toGroupedString(2));
         },
         [](const BandContext &c) { return QVariant(dateText(c.row->value(QStringLiteral("Data")).toDate())); },
         text("Especialista"),
@@ -420,7 +416,7 @@ Report commissionsReport(const ClinicData &clinic, RowSource *rows, const Commis
     };
     const Money plus = totals.plus;
     const Money minus = totals.minus;
-    const auto total = [](Money m) { return Formata(plainAmountText(arredondar(m))); };
+    const auto total = [](Money m) { return arredondar(m).toGroupedString(2); };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
     return listReport(QStringLiteral("Comissões"), PageSetup::a4Landscape(10.0), compactClinicHeaderBand(clinic, true),
                       {{QStringLiteral("Descrição/Conta"), 2.0, 70.0},

@@ -122,7 +122,7 @@ QString lines(QSqlDatabase &db, const QString &sql, const QDate &limit, const QS
     QString text;
     while (q.next())
         text += QStringLiteral("\n") + dateText(q.value(0).toDate()) + QStringLiteral(": ") + q.value(1).toString() +
-                QStringLiteral(" - r$ ") + plainText(q.value(2));
+                QStringLiteral(" - R$ ") + Money::fromDouble(q.value(2).toDouble()).toGroupedString(2);
     return text.isEmpty() ? QString() : heading + text;
 }
 

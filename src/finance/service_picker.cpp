@@ -5,6 +5,7 @@
 #include "finance/amounts.h"
 #include "finance/lookup_edit.h"
 #include "finance/lookups.h"
+#include "widgets/currency_edit.h"
 #include "widgets/data_grid_model.h"
 
 #include <QGridLayout>
@@ -49,7 +50,7 @@ ServicePicker makeServicePicker(TDmDados &dados, QueryObject &lines, const QStri
     p.lines->verticalHeader()->hide();
     const auto amount = [](const QVariant &v) { return v.isNull() ? QString() : currencyText(Money::fromDouble(v.toDouble())); };
     const auto quantity = [](const QVariant &v) {
-        return v.isNull() ? QString() : plainAmountText(Money::fromDouble(v.toDouble()));
+        return quelvara::currencyText(v); // the grid's form: "1.234,50"
     };
     auto *model = new DataGridModel(lines,
                                     {{QStringLiteral("Servico"), QStringLiteral("Serviço")},

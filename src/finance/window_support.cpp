@@ -223,7 +223,7 @@ RecordNavigator::RecordNavigator(TableObject &table, DialogService &dialogs, QWi
                 m_table.insert();
                 break;
             case Excluir:
-                if (m_table.hasCurrentRow() && dialogs.question(QStringLiteral("posso excluir este registro?")) &&
+                if (m_table.hasCurrentRow() && dialogs.question(QStringLiteral("posso excluir este registro?"), DefaultAnswer::No) &&
                     !m_table.remove())
                     tellFailure(m_table, dialogs);
                 break;

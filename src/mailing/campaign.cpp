@@ -92,7 +92,7 @@ bool writeCampaign(const WorkContext &context, const CampaignPlan &plan, QString
 void createCampaign(TDmDados &dados, DialogService &dialogs, const std::optional<PatientCriteria> &criteria, SelectionBase base,
                     QWidget *parent)
 {
-    if (!dialogs.question(QStringLiteral("posso criar a campanha utilizando como critério a campanha acima?")))
+    if (!dialogs.question(QStringLiteral("posso criar a campanha utilizando como critério a campanha acima?"), DefaultAnswer::Yes))
         return;
     if (!criteria) {
         dialogs.message(QString::fromUtf8(FiltroFalhou));

@@ -234,7 +234,7 @@ void TFrmGraficos::aplicar()
         return;
     }
     m_dialogs.message(QStringLiteral("o filtro foi aplicado!"));
-    if (m_dialogs.question(QStringLiteral("deseja adicionar o gráfico atual?")))
+    if (m_dialogs.question(QStringLiteral("deseja adicionar o gráfico atual?"), DefaultAnswer::Yes))
         adicionarGrafico();
 }
 
@@ -375,10 +375,14 @@ void TFrmGraficos::applyLook()
 void TFrmGraficos::limparGraficos()
 {
     m_chart->removeAllSeries();
+    // The axes go with the series: the next chart (a pie has none) starts on a clean sheet.
     if (m_axisX) {
-        m_axisX->clear();
-        m_axisY->setRange(0, 1);
-        m_axisY->setTickInterval(1);
+        m_chart->removeAxis(m_axisX);
+        m_chart->removeAxis(m_axisY);
+        delete m_axisX;
+        delete m_axisY;
+        m_axisX = nullptr;
+        m_axisY = nullptr;
     }
 }
 

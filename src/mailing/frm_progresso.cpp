@@ -77,7 +77,7 @@ void TFrmProgresso::addLine(const QString &text, const QString &detail)
 
 void TFrmProgresso::cancelar()
 {
-    if (m_dialogs.question(QStringLiteral("confirma o cancelamento do envio?")))
+    if (m_dialogs.question(QStringLiteral("confirma o cancelamento do envio?"), DefaultAnswer::Yes))
         Q_EMIT cancelRequested();
 }
 

@@ -12,6 +12,37 @@ namespace quelvara {
 
 namespace {
 
+// What went wrong, in the clinic's words; the library's own text follows it as the cause.
+QString failureText(CURLcode result, long reply)
+{
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("não encontrei o servidor de e-mail");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("não consegui conectar ao servidor de e-mail");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("o servidor de e-mail não respondeu a tempo");
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("o servidor de e-mail não oferece conexão segura");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("não foi possível estabelecer a conexão segura com o servidor de e-mail");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("o servidor de e-mail recusou o usuário ou a senha");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("a conexão com o servidor de e-mail caiu");
+    default:
+        return reply >= 400 ? QStringLiteral("o servidor de e-mail recusou a mensagem")
+                            : QStringLiteral("não foi possível enviar o e-mail");
+    }
+}
+
+} // namespace
+
+namespace {
+
 void initialiseCurl()
 {
     static std::once_flag once;
@@ -116,7 +147,7 @@ SendResult sendMail(const SmtpSettings &settings, const MailMessage &message, co
     QString why = QString::fromUtf8(*error ? error : curl_easy_strerror(result));
     if (reply >= 400 && !why.contains(QString::number(reply)))
         why += QStringLiteral(" (%1)").arg(reply);
-    return SendResult::failed(why);
+    return SendResult::failed(failureText(result, reply) + QStringLiteral(" (causa: ") + why + u')');
 }
 
 } // namespace quelvara

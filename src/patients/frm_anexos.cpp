@@ -242,7 +242,7 @@ void TFrmAnexos::visualizarImagem()
 void TFrmAnexos::excluirImagem()
 {
     TableObject &pictures = m_dados.TblAnexos();
-    if (!pictures.hasCurrentRow() || !m_dialogs.question(QString::fromUtf8(AskDelete)))
+    if (!pictures.hasCurrentRow() || !m_dialogs.question(QString::fromUtf8(AskDelete), DefaultAnswer::No))
         return;
     if (!pictures.remove())
         m_dialogs.message(pictures.lastError());
@@ -299,7 +299,7 @@ void TFrmAnexos::visualizarArquivo()
 void TFrmAnexos::excluirArquivo()
 {
     TableObject &files = m_dados.TblAnexoArquivo();
-    if (!files.hasCurrentRow() || !m_dialogs.question(QString::fromUtf8(AskDelete)))
+    if (!files.hasCurrentRow() || !m_dialogs.question(QString::fromUtf8(AskDelete), DefaultAnswer::No))
         return;
     if (!files.remove())
         m_dialogs.message(files.lastError());

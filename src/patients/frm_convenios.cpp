@@ -317,7 +317,7 @@ void TFrmConvenios::reject()
     TableObject &plans = m_dados.TblConvenios();
     TableObject &procedures = m_dados.TblIndices();
     if (plans.isEditing() || procedures.isEditing()) {
-        if (m_dialogs.question(QStringLiteral("para prosseguir é necessário salvar o registro atual.  posso salvar?"))) {
+        if (m_dialogs.question(QStringLiteral("para prosseguir é necessário salvar o registro atual.  posso salvar?"), DefaultAnswer::Yes)) {
             if (plans.isEditing() && !planSaved())
                 return;
             if (!saveProcedure())

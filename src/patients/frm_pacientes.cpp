@@ -570,7 +570,7 @@ void TFrmPacientes::reject()
 {
     // Closing with a patient being edited: saved first when the user wants, never dropped unasked.
     if (m_registry.patients().isEditing()) {
-        if (m_dialogs.question(QStringLiteral("para prosseguir é necessário salvar o registro atual.  posso salvar?"))) {
+        if (m_dialogs.question(QStringLiteral("para prosseguir é necessário salvar o registro atual.  posso salvar?"), DefaultAnswer::Yes)) {
             if (!saveEditing())
                 return;
         } else {
@@ -686,7 +686,7 @@ bool TFrmPacientes::saveEditing()
     if (patients.state() == TableObject::State::Insert || patients.isModified(QStringLiteral("Nome"))) {
         const QString name = patients.text(QStringLiteral("Nome"));
         if (m_registry.namesake(name, m_registry.currentCode()) &&
-            !m_dialogs.question(QStringLiteral("já existe um paciente com o nome %1.  posso salvar assim mesmo?").arg(name)))
+            !m_dialogs.question(QStringLiteral("já existe um paciente com o nome %1.  posso salvar assim mesmo?").arg(name), DefaultAnswer::No))
             return false;
     }
     if (m_registry.save())
@@ -712,7 +712,7 @@ void TFrmPacientes::cancelar()
 
 void TFrmPacientes::excluir()
 {
-    if (!m_dialogs.question(QStringLiteral("posso excluir este registro?")))
+    if (!m_dialogs.question(QStringLiteral("posso excluir este registro?"), DefaultAnswer::No))
         return;
     if (!m_registry.patients().remove())
         m_toolbar->tellFailure();
@@ -731,7 +731,7 @@ void TFrmPacientes::imprimir()
         return;
     const bool everyPatient = m_dialogs.question(QStringLiteral("deseja imprimir todos os pacientes?\n"
                                                                 "sim = todos os pacientes\n"
-                                                                "não = somente o paciente selecionado"));
+                                                                "não = somente o paciente selecionado"), DefaultAnswer::Yes);
     TableObject &patients = m_registry.patients();
     const qlonglong current = m_registry.currentCode();
     PatientSheetInput input;
@@ -756,7 +756,7 @@ void TFrmPacientes::imprimir()
 
 void TFrmPacientes::transferir()
 {
-    if (!m_dialogs.question(QStringLiteral("posso tranferir este paciente?")))
+    if (!m_dialogs.question(QStringLiteral("posso tranferir este paciente?"), DefaultAnswer::Yes))
         return;
     if (m_registry.transfer(m_transferDirection == Transfer::ToActive)) {
         m_dialogs.message(QStringLiteral("transferi o paciente com sucesso!"));
@@ -769,7 +769,7 @@ void TFrmPacientes::transferir()
 
 void TFrmPacientes::pendencia()
 {
-    if (!m_dialogs.question(QStringLiteral("posso modificar este paciente?")))
+    if (!m_dialogs.question(QStringLiteral("posso modificar este paciente?"), DefaultAnswer::Yes))
         return;
     if (m_registry.setPending(m_pendingDirection == Pending::Include)) {
         m_dialogs.message(QStringLiteral("modifiquei o paciente com sucesso!"));
@@ -786,7 +786,7 @@ bool TFrmPacientes::savedBeforeGoingOn(bool ask)
 {
     if (!m_registry.patients().isEditing())
         return true;
-    if (ask && !m_dialogs.question(QStringLiteral("para prosseguir é necessário salvar o registro atual.  posso salvar?")))
+    if (ask && !m_dialogs.question(QStringLiteral("para prosseguir é necessário salvar o registro atual.  posso salvar?"), DefaultAnswer::Yes))
         return false;
     return saveEditing();
 }
@@ -795,7 +795,7 @@ void TFrmPacientes::incluirConvenio()
 {
     if (!savedBeforeGoingOn(false))
         return;
-    if (m_dialogs.question(QStringLiteral("posso incluir este convênio?")) && m_planChooser->currentIndex() >= 0)
+    if (m_dialogs.question(QStringLiteral("posso incluir este convênio?"), DefaultAnswer::Yes) && m_planChooser->currentIndex() >= 0)
         m_registry.addPlan(m_registry.currentCode(), m_planChooser->currentData().toLongLong());
     seleciona();
 }
@@ -805,7 +805,7 @@ void TFrmPacientes::excluirConvenio()
     if (!savedBeforeGoingOn(false))
         return;
     const qlonglong link = m_dados.SqlPacConv().value(QStringLiteral("codpacconv")).toLongLong();
-    if (m_dialogs.question(QStringLiteral("posso excluir este convênio?")))
+    if (m_dialogs.question(QStringLiteral("posso excluir este convênio?"), DefaultAnswer::No))
         m_registry.removePlan(m_registry.currentCode(), link);
     seleciona();
 }
@@ -827,7 +827,7 @@ void TFrmPacientes::incluirEspecialista()
 {
     if (!savedBeforeGoingOn(false))
         return;
-    if (m_dialogs.question(QStringLiteral("posso incluir este especialista?")) && m_specialistChooser->currentIndex() >= 0)
+    if (m_dialogs.question(QStringLiteral("posso incluir este especialista?"), DefaultAnswer::Yes) && m_specialistChooser->currentIndex() >= 0)
         m_registry.addSpecialist(m_registry.currentCode(), m_specialistChooser->currentData().toLongLong());
     seleciona();
 }
@@ -837,7 +837,7 @@ void TFrmPacientes::excluirEspecialista()
     if (!savedBeforeGoingOn(false))
         return;
     const qlonglong link = m_dados.SqlPacEsp().value(QStringLiteral("Codigo")).toLongLong();
-    if (m_dialogs.question(QStringLiteral("posso excluir este especialista?")))
+    if (m_dialogs.question(QStringLiteral("posso excluir este especialista?"), DefaultAnswer::No))
         m_registry.removeSpecialist(m_registry.currentCode(), link);
     seleciona();
 }
@@ -906,7 +906,7 @@ void TFrmPacientes::foto()
 {
     if (!savedBeforeGoingOn(false))
         return;
-    if (m_dialogs.question(QStringLiteral("posso ativar a webcam?"))) {
+    if (m_dialogs.question(QStringLiteral("posso ativar a webcam?"), DefaultAnswer::Yes)) {
         const QString cache = QDir::current().absoluteFilePath(QStringLiteral("capture.avi"));
         if (QFile::exists(cache) && !QFile::remove(cache))
             m_dialogs.message(QStringLiteral("erro ao limpar o cache da câmera"));

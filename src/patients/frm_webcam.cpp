@@ -94,7 +94,7 @@ TFrmWebcam::TFrmWebcam(TDmDados &dados, DialogService &dialogs, qlonglong patien
     lists->addWidget(m_formats, 1, 1);
     lists->addWidget(new QLabel(QStringLiteral("Audio"), this), 0, 2);
     lists->addWidget(m_audio, 0, 3);
-    lists->addWidget(new QLabel(QStringLiteral("Select Formats"), this), 1, 2);
+    lists->addWidget(new QLabel(QStringLiteral("Formatos de áudio"), this), 1, 2);
     lists->addWidget(m_audioFormats, 1, 3);
     auto *pictures = new QHBoxLayout;
     pictures->addWidget(m_preview);
@@ -299,13 +299,13 @@ void TFrmWebcam::capturar()
     if (!picture.isNull())
         step("foto capturada com sucesso");
     else if (!hadCamera)
-        step("null pointer argument.");
+        step("nenhuma imagem recebida da câmera.");
     else if (unsupported)
-        step("method is not supported.");
+        step("a câmera não permite esta operação.");
     else if (!frame.isValid())
-        step("no position change. (both flags specify no seeking.)");
+        step("a posição da gravação não mudou.");
     else
-        step("invalid argument.");
+        step("valor inválido para a câmera.");
     if (!picture.isNull())
         m_picture->setPixmap(QPixmap::fromImage(picture));
     if (!savePhoto(picture))

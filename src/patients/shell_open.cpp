@@ -23,18 +23,18 @@ int openWithDefaultProgram(const QString &path)
 QString openFailureMessage(int code)
 {
     static const QHash<int, QString> messages{
-        {2, QStringLiteral("the specified file was not found.")},
-        {3, QStringLiteral("the specified path was not found.")},
-        {5, QStringLiteral("windows 95 only: the operating system denied access to the specified file.")},
-        {8, QStringLiteral("windows 95 only: there was not enough memory to complete the operation.")},
-        {11, QStringLiteral("the .exe file is invalid (non-win32 .exe or error in .exe image).")},
-        {26, QStringLiteral("a sharing violation occurred.")},
-        {27, QStringLiteral("the filename association is incomplete or invalid.")},
-        {28, QStringLiteral("the dde transaction could not be completed because the request timed out.")},
-        {29, QStringLiteral("the dde transaction failed.")},
-        {30, QStringLiteral("the dde transaction could not be completed because other dde transactions were being processed.")},
-        {31, QStringLiteral("there is no application associated with the given filename extension.")},
-        {32, QStringLiteral("windows 95 only: the specified dynamic-link library was not found.")},
+        {2, QStringLiteral("o arquivo indicado não foi encontrado.")},
+        {3, QStringLiteral("a pasta indicada não foi encontrada.")},
+        {5, QStringLiteral("o sistema não permitiu abrir o arquivo indicado.")},
+        {8, QStringLiteral("não há memória suficiente para abrir o arquivo.")},
+        {11, QStringLiteral("o programa indicado é inválido.")},
+        {26, QStringLiteral("o arquivo está em uso por outro programa.")},
+        {27, QStringLiteral("o tipo deste arquivo não está associado corretamente a um programa.")},
+        {28, QStringLiteral("o programa do arquivo não respondeu a tempo.")},
+        {29, QStringLiteral("o programa do arquivo não conseguiu abri-lo.")},
+        {30, QStringLiteral("o programa do arquivo está ocupado; tente de novo.")},
+        {31, QStringLiteral("não há programa instalado para abrir este tipo de arquivo.")},
+        {32, QStringLiteral("falta uma biblioteca do programa que abre este arquivo.")},
     };
     return messages.value(code);
 }

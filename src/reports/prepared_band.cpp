@@ -9,12 +9,15 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quelvara::bands {
 
 namespace {
 
 constexpr double kEpsilon = 1e-6;
+// How much smaller a text that is too long for its box may be set before it wraps instead.
+constexpr double kSmallestShrink = 0.8;
 
 // A growing text before it is placed: its design box and the height its content needs.
 struct Growing {
@@ -98,11 +101,32 @@ struct ElementVisitor {
             return;
         }
         QRectF rect = element.box;
+        TextStyle style = element.style;
+        const double needed = metrics::textSize(text, style).width();
         if (rect.width() <= 0)
-            rect.setWidth(metrics::textSize(text, element.style).width());
+            rect.setWidth(needed);
+        if (needed > rect.width() + kEpsilon && !text.contains(u'\n')) {
+            // A text never loses its end at the box's side: a little too long, it is set a little
+            // smaller; much too long, it wraps onto more lines and the band grows with it.
+            const double smaller = style.pointSize * rect.width() / needed;
+            if (smaller >= style.pointSize * kSmallestShrink) {
+                // Widths do not scale quite in proportion (glyph sizes round): step down until it fits.
+                const double smallest = style.pointSize * kSmallestShrink;
+                style.pointSize = std::floor(smaller * 10.0) / 10.0;
+                while (style.pointSize - 0.1 >= smallest && metrics::textSize(text, style).width() > rect.width() + kEpsilon)
+                    style.pointSize -= 0.1;
+            }
+            if (metrics::textSize(text, style).width() > rect.width() + kEpsilon) {
+                style = element.style;
+                QRectF box = rect;
+                box.setHeight(metrics::lineHeight(style));
+                addDocument(out, box, plainDocument(text, style, rect.width()), true);
+                return;
+            }
+        }
         if (rect.height() <= 0)
             rect.setHeight(metrics::lineHeight(element.style));
-        out.items.emplace_back(TextItem{rect, text, element.style});
+        out.items.emplace_back(TextItem{rect, text, style});
     }
 
     void operator()(const RichTextElement &element) const

@@ -162,7 +162,7 @@ std::optional<RestoreService::Result> RestauraBackup::restaurarBackup()
                                   // clang-format on
                                   QStringLiteral("Esse processo é irreversivel!")}
                           .join(QLatin1Char('\n')));
-    if (!m_dialogs.question(QStringLiteral("Confirma a restauração do backup?")))
+    if (!m_dialogs.question(QStringLiteral("Confirma a restauração do backup?"), DefaultAnswer::No))
         return std::nullopt;
     const QString file = m_dialogs.openFileName(QStringLiteral("Restaurar Backup"), QString(),
                                                 fileDialogFilter(QStringLiteral("Arquivos SQL|*.sql")));

@@ -31,13 +31,13 @@ std::optional<QString> openManual(const QString &path, const std::function<bool(
 {
     const QFileInfo file(path);
     if (!file.dir().exists())
-        return QStringLiteral("the specified path was not found.");
+        return QStringLiteral("a pasta indicada não foi encontrada.");
     if (!file.exists())
-        return QStringLiteral("the specified file was not found.");
+        return QStringLiteral("o arquivo indicado não foi encontrado.");
     if (!file.isReadable())
-        return QStringLiteral("windows 95 only: the operating system denied access to the specified file.");
+        return QStringLiteral("o sistema não permitiu abrir o arquivo indicado.");
     if (!open(file.absoluteFilePath()))
-        return QStringLiteral("there is no application associated with the given filename extension.");
+        return QStringLiteral("não há programa instalado para abrir este tipo de arquivo.");
     return std::nullopt;
 }
 
@@ -383,7 +383,7 @@ void TFrmPrincipal::sobre()
 
 void TFrmPrincipal::logoff()
 {
-    if (!m_dialogs.question(QStringLiteral("posso realizar o logoff?")))
+    if (!m_dialogs.question(QStringLiteral("posso realizar o logoff?"), DefaultAnswer::Yes))
         return;
     Q_EMIT logoffRequested();
     close();
@@ -391,7 +391,7 @@ void TFrmPrincipal::logoff()
 
 void TFrmPrincipal::sair()
 {
-    if (m_dialogs.question(QStringLiteral("Deseja realmente sair do sistema?")))
+    if (m_dialogs.question(QStringLiteral("Deseja realmente sair do sistema?"), DefaultAnswer::Yes))
         close();
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
+#include <QToolTip>
 
 namespace quelvara {
 
@@ -14,9 +15,8 @@ CurrencyEdit::CurrencyEdit(QWidget *parent, int decimals)
     , m_model(decimals)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Typing goes through the model; this keeps pasted text to what could have been typed.
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*(,[0-9-]*)?")), this));
     setText(m_model.text());
+    keepPastingToTyping();
     // Edits the box makes itself (Delete, cut, paste, undo) count as typing too.
     connect(this, &QLineEdit::textEdited, this, [this] {
         m_typed = m_changed = true;
@@ -29,6 +29,15 @@ void CurrencyEdit::setDecimals(int decimals)
     m_model.setDecimals(decimals);
     setText(m_model.text());
     m_typed = false;
+    keepPastingToTyping();
+}
+
+void CurrencyEdit::keepPastingToTyping()
+{
+    // Typing goes through the model; this keeps pasted text to what could have been typed.
+    delete validator();
+    const QString pattern = decimals() == 0 ? QStringLiteral("[0-9-]*") : QStringLiteral("[0-9.-]*(,[0-9-]*)?");
+    setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
 }
 
 Money CurrencyEdit::value() const
@@ -45,6 +54,7 @@ void CurrencyEdit::setValue(Money value)
 {
     m_model.setValue(value);
     m_typed = m_changed = false;
+    tell(QString());
     if (text() != m_model.text())
         setText(m_model.text());
 }
@@ -55,13 +65,37 @@ Money CurrencyEdit::commit()
     m_model.leave();
     m_typed = false;
     setText(m_model.text());
+    tell(m_model.problem());
     return m_model.value();
+}
+
+QString CurrencyEdit::problem() const
+{
+    return m_model.problem();
+}
+
+void CurrencyEdit::tell(const QString &problem)
+{
+    // A mistake is shown where it was made: the box's text turns red and a note under it says why,
+    // until the text is typed again or read back.
+    if (problem.isEmpty() && !m_told)
+        return;
+    m_told = !problem.isEmpty();
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, problem.isEmpty() ? QApplication::palette(this).color(QPalette::Text) : QColor(Qt::red));
+    setPalette(colours);
+    setToolTip(problem);
+    if (problem.isEmpty())
+        QToolTip::hideText();
+    else if (isVisible())
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), problem, this);
 }
 
 void CurrencyEdit::apply(CurrencyEditModel::KeyResult result)
 {
     switch (result) {
     case CurrencyEditModel::KeyResult::Accepted:
+        tell(QString());
         setText(m_model.text());
         setCursorPosition(int(m_model.cursorPosition()));
         m_typed = m_changed = true;
@@ -69,6 +103,7 @@ void CurrencyEdit::apply(CurrencyEditModel::KeyResult result)
         break;
     case CurrencyEditModel::KeyResult::Refused:
         QApplication::beep();
+        tell(m_model.problem());
         break;
     default:
         break;
@@ -113,7 +148,7 @@ void bindCurrency(FieldBinding &binding, CurrencyEdit *edit, const QString &fiel
 
 QString currencyText(const QVariant &value)
 {
-    return value.isNull() ? QString() : moneyText(value.toDouble());
+    return value.isNull() ? QString() : Money::fromDouble(value.toDouble()).toGroupedString(2);
 }
 
 CurrencyDelegate::CurrencyDelegate(QObject *parent, int decimals)

@@ -1,10 +1,11 @@
 #pragma once
 // The entry box for amounts, counts and codes: a fixed-point value shown with 0 or 2 decimals,
-// "," as decimal separator and no thousands grouping ("1234,50"). Digits, "-", backspace and
-// Enter are taken; a "," or "." becomes the decimal separator when the text has none yet and is
-// refused with a beep otherwise; other characters are ignored. Leaving the box reads the text back
-// into the value and shows it again; an empty box holds 0. The rules are CurrencyEditModel's
-// (domain); this is the widget around them, its field binding and its grid editor.
+// "," as decimal separator and no thousands grouping ("1234,50"). Amounts are typed as people
+// write them ("1.234,56", or "12.5"); leaving the box reads the text back into the value and shows
+// it again; an empty box holds 0. A refused key (a second comma, a comma in a count) or a text
+// that is no amount is told at the box: its text turns red and a note under it says why, and the
+// value stays what it was. The rules are CurrencyEditModel's (domain); this is the widget around
+// them, its field binding and its grid editor.
 //
 //   auto *valor = new CurrencyEdit(this);
 //   bindCurrency(*binding, valor, "Valor");                 // a money field of the current row
@@ -37,6 +38,8 @@ public:
     Money commit();
     // The user changed the text since the program last set the value.
     bool changedByUser() const { return m_changed; }
+    // What is wrong with the last key or the text left in the box; empty when nothing is.
+    QString problem() const;
 
 Q_SIGNALS:
     // The user changed the value: while typing, and on leaving a box typed into. (Passing through
@@ -49,17 +52,20 @@ protected:
 
 private:
     void apply(CurrencyEditModel::KeyResult result);
+    void tell(const QString &problem);
+    void keepPastingToTyping();
 
     CurrencyEditModel m_model;
     bool m_typed = false;   // the text was typed since it was last read back
     bool m_changed = false; // the user changed the text since the program set the value
+    bool m_told = false;    // the box shows a problem
 };
 
 // Binds the box to a money (DOUBLE) field of a table object's current row: the field is written
 // as the user types and when the box is left; an empty field shows 0.
 void bindCurrency(FieldBinding &binding, CurrencyEdit *edit, const QString &field);
 
-// Money in a grid: as money is shown ("1234,50"); empty for NULL.
+// Money in a grid: two decimals and the thousands grouped ("1.234,50"); empty for NULL.
 QString currencyText(const QVariant &value);
 
 // Edits a money column of a grid with a CurrencyEdit.

@@ -262,6 +262,35 @@ void DataGridModel::fitColumns()
         m_view->resizeColumnsToContents();
 }
 
+void DataGridModel::widenColumns()
+{
+    m_widenPending = false;
+    if (!m_view)
+        return;
+    if (!m_view->isVisible()) {
+        m_columnsToFit = true;
+        return;
+    }
+    // The view's own measure of what the rows in sight need (protected in QTableView, public in its base).
+    const QAbstractItemView *view = m_view.data();
+    QHeaderView *header = m_view->horizontalHeader();
+    for (int c = 0; c < columnCount(); ++c) {
+        if (m_view->isColumnHidden(c) || header->sectionResizeMode(c) != QHeaderView::Interactive)
+            continue;
+        const int needed = qMax(view->sizeHintForColumn(c), header->isHidden() ? 0 : header->sectionSizeHint(c));
+        if (m_view->columnWidth(c) < needed)
+            m_view->setColumnWidth(c, needed);
+    }
+}
+
+void DataGridModel::widenColumnsSoon()
+{
+    if (m_widenPending || !m_view)
+        return;
+    m_widenPending = true;
+    QMetaObject::invokeMethod(this, &DataGridModel::widenColumns, Qt::QueuedConnection);
+}
+
 void DataGridModel::selectCurrent(int row)
 {
     if (!m_view || m_syncing || row < 0)
@@ -288,9 +317,14 @@ void DataGridModel::attach(QTableView *view)
 {
     m_view = view;
     view->setModel(this);
-    // One line per row; columns as wide as what they show, each time new rows replace the old ones.
+    // One line per row; columns as wide as what they show (headers included), each time new rows
+    // replace the old ones; rows read later or changed widen a column they do not fit; the last
+    // column takes the room that is left.
     view->setWordWrap(false);
+    view->horizontalHeader()->setStretchLastSection(true);
     connect(this, &QAbstractItemModel::modelReset, this, &DataGridModel::fitColumns);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &DataGridModel::widenColumns);
+    connect(this, &QAbstractItemModel::dataChanged, this, &DataGridModel::widenColumnsSoon);
     view->installEventFilter(this);
     if (m_table)
         connect(m_table, &TableObject::currentChanged, this, &DataGridModel::selectCurrent);

@@ -46,7 +46,8 @@ public:
 
     // Keeps view's current row and the object's current row together, both ways, and reads
     // earlier rows when the view is scrolled to the top of what was read. The columns take the
-    // width of their contents whenever the rows are read anew.
+    // width of their contents and headers whenever the rows are read anew, widen for rows read or
+    // changed later, and the last one takes the room that is left.
     void attach(QTableView *view);
 
     // For the grids of a table object whose order the window leaves open (after attach): a
@@ -65,6 +66,8 @@ private:
     void keepTopRow();
     void showSortIndicator();
     void fitColumns();
+    void widenColumns();
+    void widenColumnsSoon();
     void selectCurrent(int row);
 
     TableObject *m_table = nullptr;
@@ -79,6 +82,7 @@ private:
     bool m_autoScroll = true;
     // A hidden grid sizes its columns to what it shows when it is shown, not at each new set of rows.
     bool m_columnsToFit = false;
+    bool m_widenPending = false;
     int m_keepAtTop = -1; // the row to show at the top once rows above it came or went
     bool m_sortByHeader = false;
     int m_sortColumn = -1; // -1: the table's own order

@@ -155,10 +155,11 @@ void QtDialogService::error(const QString &caption, const QString &text)
     show(QMessageBox::Critical, caption, text);
 }
 
-bool QtDialogService::question(const QString &text, const QString &caption)
+bool QtDialogService::question(const QString &text, DefaultAnswer defaultAnswer, const QString &caption)
 {
     return showBox(m_parent, QMessageBox::Question, caption.isEmpty() ? title() : caption, text,
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                   QMessageBox::Yes | QMessageBox::No,
+                   defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogService::input(const QString &caption, const QString &prompt, const QString &initial,

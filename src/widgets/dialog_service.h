@@ -17,14 +17,19 @@ class QWidget;
 
 namespace quelvara {
 
+// The button of a Yes/No question that Enter presses. Every question names it: "Sim" where the
+// answer only adds, opens or shows something, "Não" where it deletes, overwrites, sends, pays or
+// restores, so that a hurried Enter never does what cannot be undone.
+enum class DefaultAnswer { Yes, No };
+
 class DialogService : public UserMessages {
 public:
     // message(text): a plain message box with the program's title as caption (OK button).
     virtual void information(const QString &caption, const QString &text) = 0;
     virtual void warning(const QString &caption, const QString &text) = 0;
     virtual void error(const QString &caption, const QString &text) = 0;
-    // Yes/No question; true for Yes.
-    virtual bool question(const QString &text, const QString &caption = {}) = 0;
+    // Yes/No question, Enter pressing the default answer; true for Yes.
+    virtual bool question(const QString &text, DefaultAnswer defaultAnswer, const QString &caption = {}) = 0;
     // Input box; nothing when cancelled. password: typed characters are masked.
     virtual std::optional<QString> input(const QString &caption, const QString &prompt, const QString &initial = {},
                                          bool password = false) = 0;
@@ -53,7 +58,7 @@ public:
     void information(const QString &caption, const QString &text) override;
     void warning(const QString &caption, const QString &text) override;
     void error(const QString &caption, const QString &text) override;
-    bool question(const QString &text, const QString &caption = {}) override;
+    bool question(const QString &text, DefaultAnswer defaultAnswer, const QString &caption = {}) override;
     std::optional<QString> input(const QString &caption, const QString &prompt, const QString &initial = {},
                                  bool password = false) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;

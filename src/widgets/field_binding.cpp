@@ -155,7 +155,17 @@ void FieldBinding::bind(QComboBox *combo, const QString &field)
         else
             combo->setCurrentIndex(-1);
     });
-    connect(combo, &QComboBox::textActivated, this, [this, field](const QString &text) { write(field, text); });
+    connect(combo, &QComboBox::textActivated, this, [this, field, combo](const QString &text) {
+        // A typed-in box whose text differs from an entry only by case ("aguardando chegada")
+        // keeps it: opening its list makes Qt pick that entry, and nobody chose anything.
+        const QString stored = m_table.value(field).toString();
+        if (combo->isEditable() && text != stored && text.compare(stored, Qt::CaseInsensitive) == 0) {
+            combo->setCurrentIndex(combo->findText(stored));
+            combo->setEditText(stored);
+            return;
+        }
+        write(field, text);
+    });
     if (combo->isEditable())
         connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, field](const QString &text) { write(field, text); });
 }

@@ -101,7 +101,7 @@ bool RecordToolbar::save()
 
 bool RecordToolbar::remove()
 {
-    if (!m_dialogs.question(QStringLiteral("posso excluir este registro?")))
+    if (!m_dialogs.question(QStringLiteral("posso excluir este registro?"), DefaultAnswer::No))
         return false;
     if (m_table.remove())
         return true;

@@ -1,6 +1,7 @@
 #include "widgets/window_parts.h"
 
 #include "widgets/field_binding.h"
+#include "widgets/input_rules.h"
 #include "widgets/window_rules.h"
 
 #include <QLineEdit>
@@ -15,7 +16,7 @@ QLineEdit *fieldEdit(QWidget *parent, FieldBinding &binding, const QString &fiel
     if (maxLength > 0)
         box->setMaxLength(maxLength);
     if (!mask.isEmpty())
-        box->setInputMask(mask);
+        setEntryMask(box, mask);
     binding.bind(box, field);
     return box;
 }

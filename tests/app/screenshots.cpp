@@ -356,7 +356,7 @@ int main(int argc, char *argv[])
         ok &= grab(out.filePath(QStringLiteral("question.png")), box->frameGeometry());
         box->button(QMessageBox::No)->click();
     });
-    dialogs.question(QStringLiteral("Deseja realmente sair do sistema?"));
+    dialogs.question(QStringLiteral("Deseja realmente sair do sistema?"), DefaultAnswer::Yes);
 
     QTimer::singleShot(300, &app, [&] {
         QWidget *dialog = QApplication::activeModalWidget();

@@ -203,36 +203,55 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<Money>("value");
+        QTest::addColumn<bool>("unread"); // left as typed: the box says why
         QTest::newRow("amount") << 2 << Money() << "1234,5"
                                 << "1234,5"
-                                << "1234,50" << units(12345000);
-        QTest::newRow("dot becomes comma") << 2 << Money() << "12.3"
-                                           << "12,3"
-                                           << "12,30" << units(123000);
+                                << "1234,50" << units(12345000) << false;
+        QTest::newRow("a lone dot is the decimal separator") << 2 << Money() << "12.5"
+                                                              << "12.5"
+                                                              << "12,50" << units(125000) << false;
+        QTest::newRow("thousands and decimals") << 2 << Money() << "1.234,56"
+                                                << "1.234,56"
+                                                << "1234,56" << units(12345600) << false;
+        QTest::newRow("millions") << 2 << Money() << "1.234.567,89"
+                                  << "1.234.567,89"
+                                  << "1234567,89" << units(12345678900) << false;
+        QTest::newRow("thousands without decimals") << 2 << Money() << "1.234.567"
+                                                    << "1.234.567"
+                                                    << "1234567,00" << units(12345670000) << false;
         QTest::newRow("second separator refused") << 2 << Money() << "1,2,3.4"
                                                   << "1,234"
-                                                  << "1,23" << units(12300);
+                                                  << "1,23" << units(12300) << false;
         QTest::newRow("letters ignored") << 2 << Money() << "a1b2"
                                          << "12"
-                                         << "12,00" << units(120000);
+                                         << "12,00" << units(120000) << false;
         QTest::newRow("backspace") << 2 << Money() << "123B4"
                                    << "124"
-                                   << "124,00" << units(1240000);
+                                   << "124,00" << units(1240000) << false;
         QTest::newRow("negative") << 2 << Money() << "-5"
                                   << "-5"
-                                  << "-5,00" << units(-50000);
+                                  << "-5,00" << units(-50000) << false;
         QTest::newRow("empty holds zero") << 2 << units(10000) << ""
                                           << ""
-                                          << "0,00" << units(0);
-        QTest::newRow("unreadable keeps the value") << 2 << units(10000) << "1-2"
-                                                    << "1-2"
-                                                    << "1,00" << units(10000);
+                                          << "0,00" << units(0) << false;
+        QTest::newRow("unreadable stays and keeps the value") << 2 << units(10000) << "1-2"
+                                                              << "1-2"
+                                                              << "1-2" << units(10000) << true;
+        QTest::newRow("misplaced thousands dot") << 2 << units(10000) << "12.34,5"
+                                                 << "12.34,5"
+                                                 << "12.34,5" << units(10000) << true;
+        QTest::newRow("more than the box can hold") << 2 << units(10000) << "12345678901234567890"
+                                                    << "12345678901234567890"
+                                                    << "12345678901234567890" << units(10000) << true;
         QTest::newRow("count box") << 0 << Money() << "3"
                                    << "3"
-                                   << "3" << units(30000);
-        QTest::newRow("count box rounds") << 0 << Money() << "3,5"
-                                          << "3,5"
-                                          << "4" << units(40000);
+                                   << "3" << units(30000) << false;
+        QTest::newRow("count box refuses a comma") << 0 << Money() << "2,5"
+                                                   << "25"
+                                                   << "25" << units(250000) << false;
+        QTest::newRow("count box refuses a dot") << 0 << Money() << "2.5"
+                                                 << "25"
+                                                 << "25" << units(250000) << false;
     }
     void currencyBox()
     {
@@ -255,6 +274,8 @@ private slots:
         box.leave();
         QCOMPARE(box.text(), shown);
         QCOMPARE(box.value(), value);
+        QFETCH(bool, unread);
+        QCOMPARE(!box.problem().isEmpty(), unread);
     }
 
     void currencyBoxKeys()
@@ -262,13 +283,14 @@ private slots:
         CurrencyEditModel box;
         box.setEditState(QStringLiteral("12,5"), 4);
         QCOMPARE(box.typeCharacter(u','), CurrencyEditModel::KeyResult::Refused);
+        QVERIFY(!box.problem().isEmpty());
         QCOMPARE(box.typeCharacter(u'.'), CurrencyEditModel::KeyResult::Refused);
         QCOMPARE(box.typeCharacter(u'\r'), CurrencyEditModel::KeyResult::Enter);
         QCOMPARE(box.text(), QStringLiteral("12,5"));
         // Typing over a selection that holds the separator may put a new one.
         box.setEditState(QStringLiteral("12,5"), 4, 2, 2);
         QCOMPARE(box.typeCharacter(u'.'), CurrencyEditModel::KeyResult::Accepted);
-        QCOMPARE(box.text(), QStringLiteral("12,"));
+        QCOMPARE(box.text(), QStringLiteral("12."));
         // Typing in the middle.
         box.setEditState(QStringLiteral("15"), 1);
         box.typeCharacter(u'0');

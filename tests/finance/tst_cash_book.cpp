@@ -82,9 +82,9 @@ private Q_SLOTS:
         QTest::newRow("100 in, 30 out") << QStringList{"2024-03-15 R in 100,00 -", "2024-03-15 R out 30,00 -"} << Today
                                         << QStringList{"R$ 100,00", "R$ 30,00", "R$ 70,00", "R$ 0,00",
                                                        "R$ 100,00", "R$ 30,00", "R$ 70,00", "R$ 0,00"};
-        QTest::newRow("1234,5: plain in the day, grouped in the month")
+        QTest::newRow("1234,5: grouped in the day and in the month")
             << QStringList{"2024-03-15 R in 1234,5 -"} << Today
-            << QStringList{"R$ 1234,50", "R$ 0,00", "R$ 1234,50", "R$ 0,00", "R$ 1.234,50", "R$ 0,00", "R$ 1.234,50", "R$ 0,00"};
+            << QStringList{"R$ 1.234,50", "R$ 0,00", "R$ 1.234,50", "R$ 0,00", "R$ 1.234,50", "R$ 0,00", "R$ 1.234,50", "R$ 0,00"};
         QTest::newRow("the 1st of March: the month is one day, the previous month all of February")
             << QStringList{"2024-03-01 R in 10,00 -", "2024-03-02 R in 50,00 -", "2024-02-29 R in 20,00 -",
                            "2024-02-29 R out 5,00 -", "2024-02-01 R in 7,00 -",  "2024-01-31 R in 1000,00 -",
@@ -93,7 +93,7 @@ private Q_SLOTS:
             << QStringList{"R$ 10,00", "R$ 0,00", "R$ 10,00", "R$ 15,00", "R$ 10,00", "R$ 0,00", "R$ 10,00", "R$ 22,00"};
         QTest::newRow("more out than in") << QStringList{"2024-03-14 R out 80,00 -", "2024-03-15 R out 20,25 -",
                                                          "2024-03-15 R in 0,25 -"}
-                                          << Today << QStringList{"R$ 0,25", "R$ 20,25",  "R$ -20,00",  "-R$ 80,00",
+                                          << Today << QStringList{"R$ 0,25", "R$ 20,25",  "-R$ 20,00",  "-R$ 80,00",
                                                                   "R$ 0,25", "R$ 100,25", "-R$ 100,00", "R$ 0,00"};
         QTest::newRow("tenths that a double cannot hold add up exactly")
             << QStringList{"2024-03-15 R in 0,1 -", "2024-03-15 R in 0,2 -", "2024-03-15 R out 0,3 -"} << Today

@@ -26,37 +26,37 @@ private Q_SLOTS:
     {
         QTest::addColumn<Money>("value");
         QTest::addColumn<QString>("plain");
-        QTest::addColumn<QString>("daily");
+        QTest::addColumn<QString>("daily"); // the daily summary and printed amounts read as money reads everywhere
         QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("printed");
         QTest::newRow("1234,5") << amount("1234,5") << "1234,5"
-                                << "R$ 1234,50"
                                 << "R$ 1.234,50"
-                                << "r$ 1234,50";
+                                << "R$ 1.234,50"
+                                << "R$ 1.234,50";
         QTest::newRow("a quotient") << amount("33,3333") << "33,3333"
-                                    << "R$ 33,33"
-                                    << "R$ 33,33"
-                                    << "r$ 33,33";
+                                << "R$ 33,33"
+                                << "R$ 33,33"
+                                << "R$ 33,33";
         QTest::newRow("whole") << amount("12") << "12"
-                               << "R$ 12,00"
-                               << "R$ 12,00"
-                               << "r$ 12,00";
+                                << "R$ 12,00"
+                                << "R$ 12,00"
+                                << "R$ 12,00";
         QTest::newRow("zero") << Money() << "0"
-                              << "R$ 0,00"
-                              << "R$ 0,00"
-                              << "r$ 0,00";
+                                << "R$ 0,00"
+                                << "R$ 0,00"
+                                << "R$ 0,00";
         QTest::newRow("negative") << amount("-70") << "-70"
-                                  << "R$ -70,00"
-                                  << "-R$ 70,00"
-                                  << "r$ -70,00";
+                                << "-R$ 70,00"
+                                << "-R$ 70,00"
+                                << "-R$ 70,00";
         QTest::newRow("millions") << amount("1234567,891") << "1234567,891"
-                                  << "R$ 1234567,89"
-                                  << "R$ 1.234.567,89"
-                                  << "r$ 1234567,89";
+                                << "R$ 1.234.567,89"
+                                << "R$ 1.234.567,89"
+                                << "R$ 1.234.567,89";
         QTest::newRow("below half a cent, negative") << amount("-0,004") << "-0,004"
-                                                     << "R$ 0,00"
-                                                     << "R$ 0,00"
-                                                     << "r$ 0,00";
+                                << "R$ 0,00"
+                                << "R$ 0,00"
+                                << "R$ 0,00";
     }
     void amountTexts()
     {

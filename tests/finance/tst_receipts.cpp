@@ -198,12 +198,15 @@ private Q_SLOTS:
         const PdfWord *issuer = word(words, QStringLiteral("emitido"));
         const PdfWord *quantia = word(words, QStringLiteral("quantia"));
         const PdfWord *duzentos = word(words, QStringLiteral("duzentos"));
-        const PdfWord *city = word(words, QStringLiteral("Paulo"), 1); // the letterhead's is the first
+        const PdfWord *city = nullptr; // the last "Paulo,": the comma written after the city, before the date
+        for (const PdfWord &w : words)
+            if (w.text == QStringLiteral("Paulo,"))
+                city = &w;
         QVERIFY(number && code && issuer && quantia && duzentos && city);
         QVERIFY(issuer->box.top() < number->box.top());                  // the issuer block comes first
         QVERIFY(qAbs(code->box.top() - number->box.top()) < 0.5);        // the number beside its label
         QVERIFY(duzentos->box.top() > quantia->box.top());               // the words under the amount
-        QVERIFY(city->box.right() < 161.0 && city->box.right() > 155.0); // right-aligned before the date
+        QVERIFY2(city->box.right() < 162.5 && city->box.right() > 155.0, qPrintable(QString::number(city->box.right()))); // right-aligned before the date (163 mm)
         if (const QString shots = qEnvironmentVariable("QUELVARA_SCREENSHOTS"); !shots.isEmpty()) {
             testing::pdfPageImage(pdf, 0, 60).save(shots + QStringLiteral("/recibo.png"));
             window.grab().save(shots + QStringLiteral("/TFrmRecibo.png"));

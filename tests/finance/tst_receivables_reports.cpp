@@ -405,11 +405,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("suppliers");
         QTest::addColumn<QString>("receivables");
         QTest::newRow("every permission")
-            << 10 << "contas a vencer/vencidas:\n10/03/2024: ALUGUEL - r$ 1200,5\n20/03/2024: LUVAS - r$ 90"
-            << "contas a receber:\n10/03/2024: ANA - r$ 80,5\n15/03/2024: BETO - r$ 80,5";
+            << 10 << "contas a vencer/vencidas:\n10/03/2024: ALUGUEL - R$ 1.200,50\n20/03/2024: LUVAS - R$ 90,00"
+            << "contas a receber:\n10/03/2024: ANA - R$ 80,50\n15/03/2024: BETO - R$ 80,50";
         QTest::newRow("no receivables permission") << 6
-                                                   << "contas a vencer/vencidas:\n10/03/2024: ALUGUEL - r$ 1200,5\n20/03/2024: "
-                                                      "LUVAS - r$ 90"
+                                                   << "contas a vencer/vencidas:\n10/03/2024: ALUGUEL - R$ 1.200,50\n20/03/2024: "
+                                                      "LUVAS - R$ 90,00"
                                                    << "";
     }
     void theAlertsDays()
@@ -469,8 +469,8 @@ private Q_SLOTS:
         QVERIFY(!synthetic->at(0).income);
         QCOMPARE(synthetic->at(1).value, Money::fromWhole(300));
         const QStringList printed = texts(syntheticReport(clinicData(dados()), *synthetic));
-        for (const char *t : {"Descrição/Conta", "Valor", "Tipo", "ALUGUEL", "500", "Saída", "CONSULTA", "300", "Entrada",
-                              "Total de Entradas", "r$ 300,00", "Total de Saídas", "r$ 500,00", "Total", "r$ -200,00"})
+        for (const char *t : {"Descrição/Conta", "Valor", "Tipo", "ALUGUEL", "500,00", "Saída", "CONSULTA", "300,00", "Entrada",
+                              "Total de Entradas", "R$ 300,00", "Total de Saídas", "R$ 500,00", "Total", "-R$ 200,00"})
             QVERIFY2(printed.contains(QString::fromUtf8(t)), t);
         // The sums equal the analytic lines, whatever the choices.
         for (int direction : {-1, 0, 1}) {
@@ -570,12 +570,12 @@ private Q_SLOTS:
                               "+/-",
                               "CANAL",
                               "30",
-                              "20",
+                              "20,00",
                               "MARIA DA SILVA",
                               "(+)",
                               "(-)",
                               "FEVEREIRO",
-                              "60",
+                              "60,00",
                               "Total de Comissão (+)",
                               "Total de Comissão (-)",
                               "Total (Saldo)",

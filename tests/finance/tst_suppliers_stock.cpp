@@ -190,7 +190,7 @@ private Q_SLOTS:
         m_clinic.dialogs.answers << true;
         window.aviso();
         const DueAlert after = readDueAlert(m_clinic.db->settings(), 10, QDate(2024, 1, 26));
-        QCOMPARE(after.suppliers, QStringLiteral("contas a vencer/vencidas:\n31/01/2024: AUTOCLAVE - r$ 100"));
+        QCOMPARE(after.suppliers, QStringLiteral("contas a vencer/vencidas:\n31/01/2024: AUTOCLAVE - R$ 100,00"));
         // Bad inputs: the message, nothing saved.
         child<QLineEdit>(window, "EdInicio")->setText(QStringLiteral("13/2024"));
         m_clinic.dialogs.clear();

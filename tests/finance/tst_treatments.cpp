@@ -562,7 +562,7 @@ private Q_SLOTS:
         QCOMPARE(dados().TblParcelas().recordCount(), 4);
     }
 
-    // The printed treatment: the detail and its service lines with "r$ " amounts.
+    // The printed treatment: the detail and its service lines with "R$ " amounts.
     void thePrintedTreatment()
     {
         const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("0"), QStringLiteral("10"));
@@ -584,7 +584,7 @@ private Q_SLOTS:
         for (const QString &expected :
              {QStringLiteral("Paciente MARIA DA SILVA"), QStringLiteral("Valor R$ 200,00"),
               QStringLiteral("R$ 10,00 Total R$ 190,00"), QStringLiteral("Serviço Valor Qtde Total Finalizado"),
-              QStringLiteral("Limpeza r$ 100,00 2 r$ 200,00 Sim")})
+              QStringLiteral("Limpeza R$ 100,00 2 R$ 200,00 Sim")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
         if (const QString shots = qEnvironmentVariable("QUELVARA_SCREENSHOTS"); !shots.isEmpty())
             testing::pdfPageImage(pdf, 0, 60).save(shots + QStringLiteral("/tratamento.png"));

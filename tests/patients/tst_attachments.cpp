@@ -366,7 +366,7 @@ private Q_SLOTS:
         });
         QCOMPARE(boxes().size(), 2);
         QVERIFY(boxes()[0].startsWith(QStringLiteral("não consegui ler a imagem nota.txt")));
-        QCOMPARE(boxes()[1], QStringLiteral("there is no application associated with the given filename extension."));
+        QCOMPARE(boxes()[1], QStringLiteral("não há programa instalado para abrir este tipo de arquivo."));
         QSqlQuery q(m_db->connection());
         QVERIFY(q.exec(QStringLiteral("SELECT Paciente, Arquivo, Nome, Anexo FROM anexos")));
         QVERIFY(q.next());

@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(m_window->chooser()->findText(QStringLiteral("Sul America")) >= 0);
         typeProcedure(QStringLiteral("Restauração"), QStringLiteral("1234,5"));
         click(QStringLiteral("BtSalvarIndice"));
-        QCOMPARE(procedures(), QStringList{"Restauração=1234,50"});
+        QCOMPARE(procedures(), QStringList{"Restauração=1.234,50"});
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT Valor FROM indices WHERE Convenio = %1").arg(saved)).toDouble(), 1234.5);
     }
 

@@ -104,7 +104,7 @@ private Q_SLOTS:
             QCOMPARE(w.deviceList()->count(), 0);
             QVERIFY(w.status()->isHidden());
             w.captureButton()->click();
-            QCOMPARE(w.status()->text(), QStringLiteral("null pointer argument."));
+            QCOMPARE(w.status()->text(), QStringLiteral("nenhuma imagem recebida da câmera."));
             QVERIFY(w.isVisible()); // stays open for another try
         });
         QCOMPARE(m_dialogs.messages(),

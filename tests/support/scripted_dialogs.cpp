@@ -46,9 +46,9 @@ void ScriptedDialogs::error(const QString &caption, const QString &text)
     shown.append({QStringLiteral("error"), caption, text});
 }
 
-bool ScriptedDialogs::question(const QString &text, const QString &caption)
+bool ScriptedDialogs::question(const QString &text, DefaultAnswer defaultAnswer, const QString &caption)
 {
-    shown.append({QStringLiteral("question"), caption, text});
+    shown.append({QStringLiteral("question"), caption, text, defaultAnswer});
     return answers.isEmpty() ? false : answers.dequeue();
 }
 

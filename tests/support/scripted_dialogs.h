@@ -15,6 +15,7 @@ public:
         QString kind; // "message", "information", "warning", "error", "question", "input", "notice", ...
         QString caption;
         QString text;
+        std::optional<DefaultAnswer> defaultAnswer = {}; // of a question: the button Enter presses
     };
 
     QList<Shown> shown;
@@ -34,7 +35,7 @@ public:
     void information(const QString &caption, const QString &text) override;
     void warning(const QString &caption, const QString &text) override;
     void error(const QString &caption, const QString &text) override;
-    bool question(const QString &text, const QString &caption = {}) override;
+    bool question(const QString &text, DefaultAnswer defaultAnswer, const QString &caption = {}) override;
     std::optional<QString> input(const QString &caption, const QString &prompt, const QString &initial = {},
                                  bool password = false) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;

@@ -2,13 +2,19 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
+#include <QTableView>
 
 namespace quelvara::test {
 
@@ -144,6 +150,89 @@ void enterKey(QWidget *window, QStringList &faults)
             faults << nameOf(b) + QStringLiteral(": pressed by Enter in any field (no default button, autoDefault on)");
 }
 
+// Every column of a grid shows its header and what the rows read so far hold, whole.
+void gridColumns(QWidget *window, QStringList &faults)
+{
+    constexpr int RowsLookedAt = 50;
+    for (QTableView *view : window->findChildren<QTableView *>()) {
+        QAbstractItemModel *model = view->model();
+        if (!view->isVisible() || !model)
+            continue;
+        const QAbstractItemView *items = view; // sizeHintForIndex is public here
+        QHeaderView *header = view->horizontalHeader();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (view->isColumnHidden(c) || view->columnWidth(c) <= 0)
+                continue;
+            const int width = view->columnWidth(c);
+            const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (!header->isHidden() && !title.isEmpty()) {
+                QStyleOptionHeader option;
+                option.initFrom(header);
+                const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+                const int needed = header->fontMetrics().horizontalAdvance(title) + 2 * margin;
+                if (width < needed)
+                    faults << QStringLiteral("%1: column \"%2\" is %3 px wide, its header needs %4")
+                                  .arg(nameOf(view), title)
+                                  .arg(width)
+                                  .arg(needed);
+            }
+            for (int r = 0; r < qMin(model->rowCount(), RowsLookedAt); ++r) {
+                const QModelIndex index = model->index(r, c);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (text.isEmpty())
+                    continue;
+                const int needed = items->sizeHintForIndex(index).width();
+                if (width + 1 < needed) {
+                    faults << QStringLiteral("%1: column \"%2\" is %3 px wide, \"%4\" needs %5")
+                                  .arg(nameOf(view), title)
+                                  .arg(width)
+                                  .arg(text)
+                                  .arg(needed);
+                    break; // one line per column
+                }
+            }
+        }
+    }
+}
+
+// Words of English that have no place in a Portuguese text.
+bool looksEnglish(const QString &text)
+{
+    static const QRegularExpression words(QStringLiteral(
+        "\\b(the|and|with|failed|error|cancel|save|open|close|yes|file|folder|not|supported|please|could|cannot|"
+        "unable|none|apply|help|select|browse|search|print|preview|loading|warning|question|"
+        "directory|template|denied|permission|connection|refused|unknown|timeout|invalid)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return words.match(text).hasMatch();
+}
+
+void portugueseOnly(QWidget *window, QStringList &faults)
+{
+    QList<std::pair<const QWidget *, QString>> texts{{window, window->windowTitle()}};
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (const auto *label = qobject_cast<QLabel *>(w))
+            texts.append({w, label->text()});
+        else if (const auto *button = qobject_cast<QAbstractButton *>(w))
+            texts.append({w, plain(button->text())});
+        else if (const auto *group = qobject_cast<QGroupBox *>(w))
+            texts.append({w, plain(group->title())});
+        else if (const auto *edit = qobject_cast<QLineEdit *>(w))
+            texts.append({w, edit->placeholderText()});
+        else if (const auto *tabs = qobject_cast<QTabWidget *>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                texts.append({w, plain(tabs->tabText(i))});
+        else if (const auto *view = qobject_cast<QTableView *>(w); view && view->model())
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                texts.append({w, view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()});
+        texts.append({w, w->toolTip()});
+    }
+    for (const auto &[widget, text] : texts)
+        if (looksEnglish(text))
+            faults << QStringLiteral("%1: \"%2\" is not Portuguese").arg(nameOf(widget), text);
+}
+
 } // namespace
 
 QStringList layoutFaults(QWidget *window)
@@ -158,6 +247,8 @@ QStringList layoutFaults(QWidget *window)
     tabOrder(window, faults);
     enterKey(window, faults);
     clipped(window, faults);
+    gridColumns(window, faults);
+    portugueseOnly(window, faults);
     for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
         const int shown = tabs->currentIndex();
         for (int i = 0; i < tabs->count(); ++i) {
@@ -166,6 +257,8 @@ QStringList layoutFaults(QWidget *window)
             tabs->setCurrentIndex(i);
             clipped(window, faults);
             readOnlyLook(window, faults);
+            gridColumns(window, faults);
+            portugueseOnly(window, faults);
         }
         tabs->setCurrentIndex(shown);
     }

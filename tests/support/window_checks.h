@@ -3,7 +3,9 @@
 // window: it fits a 1366×768 screen; no label, button or check box is narrower or lower than
 // its text (every tab page looked at); read-only text boxes look read-only and take no focus;
 // Tab moves through each group of fields in reading order; Enter presses no button that was
-// not made the default on purpose. Returns one line per fault, empty when there is none.
+// not made the default on purpose; every column of a grid is as wide as its header and the texts
+// of the rows read so far (the first fifty); no caption, header or tip reads in English.
+// Returns one line per fault, empty when there is none.
 #include <QStringList>
 
 class QWidget;

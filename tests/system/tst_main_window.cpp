@@ -284,16 +284,16 @@ private Q_SLOTS:
         const auto never = [](const QString &) { return false; };
         const auto always = [](const QString &) { return true; };
         QCOMPARE(openManual(m_folder.filePath(QStringLiteral("nada/manual quelvara pro.htm")), always).value_or(QString()),
-                 QStringLiteral("the specified path was not found."));
+                 QStringLiteral("a pasta indicada não foi encontrada."));
         const QString manual = m_folder.filePath(QStringLiteral("manual quelvara pro.htm"));
-        QCOMPARE(openManual(manual, always).value_or(QString()), QStringLiteral("the specified file was not found."));
+        QCOMPARE(openManual(manual, always).value_or(QString()), QStringLiteral("o arquivo indicado não foi encontrado."));
         QFile file(manual);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("<html></html>");
         file.close();
         QVERIFY(!openManual(manual, always).has_value());
         QCOMPARE(openManual(manual, never).value_or(QString()),
-                 QStringLiteral("there is no application associated with the given filename extension."));
+                 QStringLiteral("não há programa instalado para abrir este tipo de arquivo."));
     }
 };
 

@@ -41,9 +41,15 @@ private Q_SLOTS:
         QTest::newRow("amount") << 2 << "1234,5"
                                 << "1234,5"
                                 << "1234,50" << qint64(12345000);
-        QTest::newRow("a dot is the decimal separator") << 2 << "12.3"
-                                                        << "12,3"
-                                                        << "12,30" << qint64(123000);
+        QTest::newRow("a lone dot is the decimal separator") << 2 << "12.5"
+                                                             << "12.5"
+                                                             << "12,50" << qint64(125000);
+        QTest::newRow("thousands and decimals") << 2 << "1.234,56"
+                                                << "1.234,56"
+                                                << "1234,56" << qint64(12345600);
+        QTest::newRow("millions") << 2 << "1.234.567,89"
+                                  << "1.234.567,89"
+                                  << "1234567,89" << qint64(12345678900);
         QTest::newRow("a second separator is refused") << 2 << "1,2.3,4"
                                                        << "1,234"
                                                        << "1,23" << qint64(12300);
@@ -59,6 +65,9 @@ private Q_SLOTS:
         QTest::newRow("a count") << 0 << "15"
                                  << "15"
                                  << "15" << qint64(150000);
+        QTest::newRow("a count takes no comma") << 0 << "2,5"
+                                                << "25"
+                                                << "25" << qint64(250000);
     }
     void typingAndLeaving()
     {
@@ -92,6 +101,55 @@ private Q_SLOTS:
         leave();
         QCOMPARE(m_box->text(), QStringLiteral("0,00"));
         QVERIFY(m_box->value().isZero());
+    }
+
+    // A text that is no amount stays in the box, in red, with a note saying why; the value and
+    // the bound field keep what they held.
+    void aTextThatIsNoAmountIsTold_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("twenty digits") << 2 << "12345678901234567890";
+        QTest::newRow("misplaced thousands dot") << 2 << "12.34,5";
+        QTest::newRow("a minus inside") << 2 << "1-2";
+    }
+    void aTextThatIsNoAmountIsTold()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, keys);
+        m_box->setDecimals(decimals);
+        m_box->setValue(Money::fromCents(500));
+        m_box->setFocus();
+        m_box->selectAll();
+        QSignalSpy edited(m_box, &CurrencyEdit::valueEdited);
+        QTest::keyClicks(m_box, keys);
+        leave();
+        QCOMPARE(m_box->text(), keys);
+        QCOMPARE(m_box->value(), Money::fromCents(500));
+        QVERIFY(!m_box->problem().isEmpty());
+        QCOMPARE(m_box->toolTip(), m_box->problem());
+        QCOMPARE(m_box->palette().color(QPalette::Text), QColor(Qt::red));
+        // Typed again, it reads and the note goes.
+        m_box->setFocus();
+        m_box->selectAll();
+        QTest::keyClicks(m_box, QStringLiteral("7"));
+        leave();
+        QCOMPARE(m_box->value(), Money::fromCents(700));
+        QVERIFY(m_box->problem().isEmpty());
+        QVERIFY(m_box->toolTip().isEmpty());
+    }
+
+    // A comma typed into a count is refused where it is typed, and the box says why.
+    void aCountRefusesACommaAndSaysWhy()
+    {
+        m_box->setDecimals(0);
+        m_box->setValue(Money());
+        m_box->setFocus();
+        m_box->selectAll();
+        QTest::keyClicks(m_box, QStringLiteral("2,"));
+        QCOMPARE(m_box->text(), QStringLiteral("2"));
+        QVERIFY(!m_box->toolTip().isEmpty());
+        leave();
     }
 
     void aValueSetByTheProgram()

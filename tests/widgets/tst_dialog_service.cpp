@@ -49,7 +49,7 @@ private Q_SLOTS:
                 defaultButton = box->defaultButton()->text();
                 box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
             });
-            QCOMPARE(dialogs.question(QStringLiteral("posso excluir este registro?")), yes);
+            QCOMPARE(dialogs.question(QStringLiteral("posso excluir este registro?"), DefaultAnswer::No), yes);
             buttons.sort();
             QCOMPARE(buttons, (QStringList{"Não", "Sim"}));
             QCOMPARE(defaultButton, QStringLiteral("Não"));
@@ -63,6 +63,23 @@ private Q_SLOTS:
         });
         QCOMPARE(dialogs.openFileName(QStringLiteral("Abrir imagem"), QDir::tempPath(), QStringLiteral("JPEG (*.jpg)")),
                  QString());
+    }
+
+    // Enter answers a question with the default it names.
+    void enterGivesTheQuestionsDefault_data()
+    {
+        QTest::addColumn<bool>("yesByDefault");
+        QTest::newRow("a question that adds") << true;
+        QTest::newRow("a question that deletes") << false;
+    }
+    void enterGivesTheQuestionsDefault()
+    {
+        QFETCH(bool, yesByDefault);
+        QtDialogService dialogs;
+        whenShown<QMessageBox>([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); });
+        QCOMPARE(dialogs.question(QStringLiteral("posso incluir este especialista?"),
+                                  yesByDefault ? DefaultAnswer::Yes : DefaultAnswer::No),
+                 yesByDefault);
     }
 
     // With the translations installed, every standard button of Qt reads in Portuguese.

@@ -7,8 +7,11 @@
 #include "scripted_dialogs.h"
 #include "test_database.h"
 #include "widgets/data_grid_model.h"
+#include "widgets/field_binding.h"
 #include "widgets/record_toolbar.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -127,6 +130,31 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY2(view.columnWidth(0) >= view.fontMetrics().horizontalAdvance(longName),
                  qPrintable(QString::number(view.columnWidth(0))));
+    }
+
+    // A typed-in list whose text differs from an entry only by case ("aguardando chegada", as
+    // rows written by the program hold it): opening the list and closing it with Escape leaves
+    // the text and the row as they were.
+    void escapeInAnOpenListChangesNothing()
+    {
+        QVERIFY(m_db->exec(QStringLiteral("UPDATE agenda SET Status = 'aguardando chegada'")));
+        TableObject &agenda = m_dados->TblAgenda();
+        agenda.cancel();
+        QVERIFY(agenda.reload());
+        QComboBox status;
+        status.setEditable(true);
+        status.addItems({QStringLiteral("Aguardando chegada"), QStringLiteral("Atendendo")});
+        FieldBinding binding(agenda);
+        binding.bind(&status, QStringLiteral("Status"));
+        binding.refresh();
+        status.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&status));
+        QCOMPARE(status.currentText(), QStringLiteral("aguardando chegada"));
+        status.showPopup();
+        QTest::keyClick(status.view(), Qt::Key_Escape);
+        QCOMPARE(status.currentText(), QStringLiteral("aguardando chegada"));
+        QVERIFY(!agenda.isEditing());
+        QCOMPARE(agenda.value(QStringLiteral("Status")).toString(), QStringLiteral("aguardando chegada"));
     }
 
     // The grid opens an editor wherever its current cell goes, as the editing grids do. A row

@@ -52,7 +52,7 @@ public:
     void information(const QString &, const QString &) override {}
     void warning(const QString &, const QString &) override {}
     void error(const QString &, const QString &) override {}
-    bool question(const QString &, const QString &) override { return false; }
+    bool question(const QString &, DefaultAnswer, const QString &) override { return false; }
     std::optional<QString> input(const QString &, const QString &, const QString &, bool) override { return std::nullopt; }
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }

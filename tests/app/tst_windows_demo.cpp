@@ -1,0 +1,140 @@
+// Every window of the main menu on the demonstration clinic, as a new receptionist first meets
+// them: each one opened from its entry with the clinic's rows in its grids keeps the layout rules
+// (window_checks.h): nothing clipped, every grid column showing its rows whole, Tab in reading
+// order, Portuguese only.
+#include "app/windows.h"
+#include "data/dm_dados.h"
+#include "domain/clock.h"
+#include "scripted_dialogs.h"
+#include "seed/seeder.h"
+#include "system/frm_principal.h"
+#include "test_database.h"
+#include "widgets/dm_dialogos.h"
+#include "window_checks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace quelvara;
+using quelvara::test::layoutFaults;
+using quelvara::test::ScriptedDialogs;
+using quelvara::test::TestDatabase;
+
+Q_DECLARE_METATYPE(quelvara::MenuEntry)
+
+class TstWindowsDemo : public QObject {
+    Q_OBJECT
+
+    static QDate today() { return QDate(2026, 12, 17); }
+
+    std::unique_ptr<TestDatabase> m_db;
+    QTemporaryDir m_folder;
+    ScriptedDialogs m_dialogs;
+    FixedClock m_clock{QDateTime(today(), QTime(9, 5))};
+    std::unique_ptr<TDmDados> m_dados;
+    std::unique_ptr<TDmDialogos> m_dialogos;
+    std::unique_ptr<TFrmPrincipal> m_principal;
+    std::unique_ptr<Windows> m_windows;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>(QStringLiteral("windows_demo"));
+        QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+        seed::SeedOptions options;
+        options.scale = seed::Scale::demo();
+        options.today = today();
+        options.loginPassword = QStringLiteral("senha-das-fotos");
+        const seed::SeedResult seeded = seed::seedClinic(m_db->settings(), options);
+        QVERIFY2(seeded.ok, qPrintable(seeded.error));
+        InstallationSettings settings = InstallationSettings::load();
+        settings.installationFolder = m_folder.path();
+        settings.updateAddress.clear();
+        m_dados = std::make_unique<TDmDados>(settings, m_dialogs, m_clock);
+        m_dados->openWith(m_db->settings());
+        m_dialogos = std::make_unique<TDmDialogos>(*m_dados, m_dialogs);
+        m_dados->session().CurrentUserName = QStringLiteral("Administrador");
+        m_dados->session().CurrentUserCode = 1;
+        m_dados->session().CurrentUserLevel = 10;
+        m_principal = std::make_unique<TFrmPrincipal>(*m_dados, *m_dialogos, m_dialogs);
+        m_windows = std::make_unique<Windows>(*m_dados, *m_dialogos, m_dialogs, *m_principal);
+    }
+    void cleanupTestCase()
+    {
+        m_principal.reset(); // owns the windows
+        m_windows.reset();
+        m_dialogos.reset();
+        m_dados.reset();
+        m_db.reset();
+    }
+
+    void everyWindowKeepsTheRules_data()
+    {
+        QTest::addColumn<MenuEntry>("entry");
+        for (const MenuItem &item : mainMenu())
+            if (m_windows->window(item.entry))
+                QTest::newRow(qPrintable(menuPath(item.entry))) << item.entry;
+    }
+    void everyWindowKeepsTheRules()
+    {
+        QFETCH(MenuEntry, entry);
+        QWidget *opened = nullptr;
+        QStringList faults;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (opened || !QApplication::activeModalWidget())
+                return;
+            opened = QApplication::activeModalWidget();
+            QTest::qWait(50); // rows read on showing have widened their columns
+            faults = layoutFaults(opened);
+            if (auto *dialog = qobject_cast<QDialog *>(opened))
+                dialog->reject();
+        });
+        watch.start();
+        m_principal->item(entry)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(opened, 5000);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The rules see the demo rows: the cash book's grid holds some, and a column made too narrow
+    // for them is found.
+    void aColumnTooNarrowForItsRowsIsFound()
+    {
+        int rows = 0;
+        QStringList faults;
+        bool opened = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (opened || !window)
+                return;
+            opened = true;
+            QTest::qWait(50);
+            for (QTableView *view : window->findChildren<QTableView *>())
+                if (view->isVisible() && view->model() && view->model()->rowCount() > 0 && !rows) {
+                    rows = view->model()->rowCount();
+                    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+                    view->horizontalHeader()->setStretchLastSection(false);
+                    view->setColumnWidth(0, 8);
+                }
+            faults = layoutFaults(window);
+            window->reject();
+        });
+        watch.start();
+        m_principal->item(MenuEntry::Financeiro)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(opened, 5000);
+        QVERIFY(rows > 0);
+        QVERIFY2(faults.filter(QStringLiteral("px wide")).size() >= 1, qPrintable(faults.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TstWindowsDemo)
+#include "tst_windows_demo.moc"
