@@ -193,7 +193,7 @@ void TFrmImportacao::importar()
         m_dialogs.question(QStringLiteral("O arquivo traz logins de acesso ao sistema:\n%1\n\nImportar também esses logins, com "
                                           "as suas senhas e níveis de acesso? Um login que já existe aqui nunca é trocado.\n"
                                           "(Não: as pessoas são importadas sem login.)")
-                               .arg(incoming.join(QLatin1Char('\n')))))
+                               .arg(incoming.join(QLatin1Char('\n'))), DefaultAnswer::No))
         logins = RecordExchange::Logins::Bring;
     const QString work = QDir(m_dados.settings().installationFolder).absoluteFilePath(QStringLiteral("temp"));
     // On a connection and a thread of its own, with its progress and "Cancelar" (nothing kept).

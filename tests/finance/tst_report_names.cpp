@@ -3,6 +3,8 @@
 #include "finance/finance_reports.h"
 #include "finance/money_reports.h"
 #include "reports/clinic_data.h"
+#include "reports/memory_rows.h"
+#include "reports/report.h"
 #include "reports/report_layout.h"
 #include "reports/text_metrics.h"
 #include "seed/vocabulary.h"
@@ -73,16 +75,14 @@ private Q_SLOTS:
         checkWhole(daily, patient);
         checkWhole(daily, specialist);
 
-        CommissionLine commission;
-        commission.description = movement.description;
-        commission.value = movement.value;
-        commission.income = true;
-        commission.specialist = specialist;
-        commission.patient = patient;
-        commission.percentage = Money::fromWhole(30);
-        commission.commission = Money::fromCents(37037);
-        commission.date = movement.date;
-        const ReportLayout commissions = commissionsReport(clinic, {commission});
+        // The commissions' rows as the server gives them: amounts in ten-thousandths.
+        MemoryRows commissionRows({QStringLiteral("Descricao"), QStringLiteral("Valor"), QStringLiteral("Porcentagem"),
+                                   QStringLiteral("Data"), QStringLiteral("Especialista"), QStringLiteral("Paciente"),
+                                   QStringLiteral("Entrada")},
+                                  {{movement.description, movement.value.units(), Money::fromWhole(30).units(), movement.date,
+                                    specialist, patient, 1}});
+        const ReportLayout commissions =
+            commissionsReport(clinic, &commissionRows, CommissionTotals{Money::fromCents(37037), Money()}).layout();
         checkWhole(commissions, patient);
         checkWhole(commissions, specialist);
         QVERIFY(!commissions.findTexts(QStringLiteral("1.234,56")).empty());
