@@ -377,9 +377,31 @@ RecordExchange::ImportResult RecordExchange::importFile(const QString &path, Dup
         result.error = m_db.lastError().text();
         return result;
     }
+    // Logins come in one import at a time: two stations bringing logins at once take turns here,
+    // the second seeing the first's logins once they are committed. The lock goes with the
+    // connection's session and is given back when the import ends, whichever way it ends.
+    struct LoginTurn {
+        QSqlDatabase db;
+        bool held = false;
+        ~LoginTurn()
+        {
+            if (held)
+                QSqlQuery(db).exec(QStringLiteral("DO RELEASE_LOCK('quelvara.importacao.logins')"));
+        }
+    } turn{m_db};
+    if (logins == Logins::Bring) {
+        QSqlQuery lock(m_db);
+        turn.held = lock.exec(QStringLiteral("SELECT GET_LOCK('quelvara.importacao.logins', 300)")) && lock.next() &&
+                    lock.value(0).toInt() == 1;
+        if (!turn.held) {
+            m_db.rollback();
+            result.error = QStringLiteral("outra estação está importando logins; nada foi importado. Tente novamente.");
+            return result;
+        }
+    }
     // A login already taken here never comes in: the login would pick one of the two rows. The
-    // look and the insert share the import's transaction, whose locking read holds the login's place in the
-    // index, so two stations importing the same login cannot both bring it.
+    // look and the insert share the import's transaction, whose locking read holds the login's
+    // place in the index.
     const auto loginTaken = [this](const QString &login) {
         QSqlQuery q(m_db);
         q.prepare(QStringLiteral("SELECT COUNT(*) FROM `especialistas` WHERE `Usuario` = ? FOR UPDATE"));
@@ -411,6 +433,15 @@ RecordExchange::ImportResult RecordExchange::importFile(const QString &path, Dup
         } else if (cancelled()) { // the statement was interrupted
             m_db.rollback();
             return cancelledImport();
+        } else if (error.contains(QLatin1String("Deadlock found"), Qt::CaseInsensitive)) {
+            // The server gave up the whole transaction for another station's: nothing of this
+            // import stays, and going on would write the rest outside it.
+            m_db.rollback();
+            result.error = QStringLiteral("linha %1: outra estação gravava os mesmos registros; nada foi importado. Tente "
+                                          "novamente. (%2)")
+                               .arg(in.number())
+                               .arg(error);
+            return result;
         } else if (mode == Duplicates::Skip) {
             ++result.failed;
         } else {
