@@ -109,10 +109,4 @@ void TFrmImprimirPacientes::ok()
     outputs.preview(ReportDocument::paged(patientListReport(ClinicData::load(m_dados.runner()), rows.get()), rows));
 }
 
-void TFrmImprimirPacientes::hideEvent(QHideEvent *event)
-{
-    m_dados.TblPacientes().clearFilter();
-    QDialog::hideEvent(event);
-}
-
 } // namespace quelvara

@@ -32,9 +32,6 @@ public:
 public Q_SLOTS:
     void ok();
 
-protected:
-    void hideEvent(QHideEvent *event) override;
-
 private:
     TDmDados &m_dados;
     DialogService &m_dialogs;

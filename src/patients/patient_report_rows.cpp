@@ -44,6 +44,10 @@ QString PatientReportRows::statement(const PatientReportSelection &selection)
 
 void PatientReportRows::first()
 {
+    // Still on the first row of a statement just run (the window reads it to learn of a failure
+    // before the preview walks the rows): nothing to run again.
+    if (m_query && m_onFirstRow)
+        return;
     m_query.reset();
     m_eof = true;
     m_error.clear();
@@ -70,10 +74,12 @@ void PatientReportRows::first()
     for (int i = 0; i < record.count(); ++i)
         m_columns.insert(record.fieldName(i), i);
     next();
+    m_onFirstRow = true;
 }
 
 void PatientReportRows::next()
 {
+    m_onFirstRow = false;
     m_eof = !m_query || !m_query->next();
     if (m_eof && m_query && m_query->lastError().isValid())
         m_error = m_query->lastError().text();

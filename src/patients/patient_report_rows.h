@@ -44,6 +44,7 @@ private:
     std::optional<QSqlQuery> m_query;
     QHash<QString, int> m_columns;
     bool m_eof = true;
+    bool m_onFirstRow = false; // first() ran the statement and no row was passed since
     QString m_error;
 };
 
