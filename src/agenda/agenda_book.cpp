@@ -211,16 +211,21 @@ bool AgendaBook::loadDay(qlonglong especialista, const QDate &data, QueryObject 
 {
     const bool blocked = databloqueada(especialista, data);
     gerahorarios(especialista, data);
-    TableObject &agenda = m_dados.TblAgenda();
-    const Filter day = Filter::equals(QStringLiteral("Data"), data);
-    if (!agenda.setFilter(day && agendaOwner(especialista))) {
-        agenda.cancel(); // a pending change that could not be saved is dropped, and the day read
-        agenda.setFilter(day && agendaOwner(especialista));
-    }
-    listagem.setCondition(day && listingOwner(especialista));
+    editDay(especialista, data);
+    listagem.setCondition(Filter::equals(QStringLiteral("Data"), data) && listingOwner(especialista));
     listagem.setOrder({QStringLiteral("Data"), QStringLiteral("Hora")});
     listagem.open();
     return blocked;
+}
+
+void AgendaBook::editDay(qlonglong especialista, const QDate &data)
+{
+    TableObject &agenda = m_dados.TblAgenda();
+    const Filter day = Filter::equals(QStringLiteral("Data"), data) && agendaOwner(especialista);
+    if (!agenda.setFilter(day)) {
+        agenda.cancel(); // a pending change that could not be saved is dropped, and the day read
+        agenda.setFilter(day);
+    }
 }
 
 void AgendaBook::carregadiasemana(QueryObject &listagem, const QDate &data, qlonglong especialista, const QString &nome) const
@@ -251,11 +256,8 @@ WeekLoad AgendaBook::loadWeek(qlonglong especialista, const QString &nomeEspecia
         load.blocked << blocked.contains(load.days.last());
     }
     gerahorarios(especialista, data);
-    TableObject &agenda = m_dados.TblAgenda();
-    if (!agenda.setFilter(agendaOwner(especialista))) {
-        agenda.cancel();
-        agenda.setFilter(agendaOwner(especialista));
-    }
+    // The data panel edits the calendar's day: never a row of another date that no grid shows.
+    editDay(especialista, data);
     for (int i = 0; i < listagens.size() && i < 7; ++i)
         carregadiasemana(*listagens[i], load.days[i], especialista, nomeEspecialista);
     return load;
@@ -399,6 +401,14 @@ void AgendaBook::save(AgendaView &view)
         writePatient(paciente, QStringLiteral("Retorno"), saved("Data"));
 
     const QDate retornoData = saved("RetornoData").toDate();
+    // A return visit cannot be booked on a day blocked for the specialist: said before anything
+    // of it is written, and the view stays on the day saved.
+    if (retornoData.isValid() && databloqueada(saved("Especialista").toLongLong(), retornoData)) {
+        m_dialogs.message(QStringLiteral("a consulta de retorno não foi agendada: %1 é uma data bloqueada para o especialista.")
+                              .arg(dateText(retornoData)));
+        view.reloadShown();
+        return;
+    }
     if (retornoData.isValid() && m_dialogs.question(QStringLiteral("posso agendar a consulta de retorno?"), DefaultAnswer::Yes)) {
         const QVariant rowSpecialist = saved("Especialista");
         const QVariant plan = saved("Convenio");
@@ -505,9 +515,17 @@ void AgendaBook::replicate(AgendaView &view)
     const QDate fim = dateFromText(*ate);
     bool isNumber = false;
     const int passo = intervalo->trimmed().toInt(&isNumber);
-    // A text that is not a date or a whole number stops here; so does an interval below one day,
-    // which would never reach the end date.
-    if (!fim.isValid() || !isNumber || passo < 1 || !data.isValid())
+    // A text that is not a date or a whole number stops here with its message; so does an
+    // interval below one day, which would never reach the end date. Nothing is written.
+    if (!fim.isValid()) {
+        m_dialogs.message(QStringLiteral("'%1' não é uma data válida").arg(ate->trimmed()));
+        return;
+    }
+    if (!isNumber || passo < 1) {
+        m_dialogs.message(QStringLiteral("o intervalo deve ser um número inteiro de dias, de 1 em diante"));
+        return;
+    }
+    if (!data.isValid())
         return;
     for (QDate d = data.addDays(passo); d <= fim; d = d.addDays(passo)) {
         if (!agenda.insert())

@@ -111,10 +111,14 @@ public:
     // restricted to the day and the listing opened on it. True when the day is blocked.
     bool loadDay(qlonglong especialista, const QDate &data, QueryObject &listagem);
     // The week loader's: the block tests, the free slots of the calendar's day only, the agenda
-    // table restricted to the specialist (every date), and the seven day listings, which select
+    // table restricted to the calendar's day (editDay), and the seven day listings, which select
     // the specialist by name.
     WeekLoad loadWeek(qlonglong especialista, const QString &nomeEspecialista, const QDate &data,
                       const QList<QueryObject *> &listagens);
+    // The agenda table restricted to the rows of one day of the view's owner (agendaOwner),
+    // standing on the day's first row, or on none when the day has no row. A pending change that
+    // cannot be saved is dropped.
+    void editDay(qlonglong especialista, const QDate &data);
     void carregadiasemana(QueryObject &listagem, const QDate &data, qlonglong especialista, const QString &nome) const;
     // The days of a month (given by any of its dates) with at least one row of the specialist,
     // free slots included, in one grouped query.

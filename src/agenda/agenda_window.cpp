@@ -3,6 +3,7 @@
 #include "agenda/agenda_grid.h"
 #include "agenda/agenda_reports.h"
 #include "agenda/agenda_rules.h"
+#include "agenda/frm_imprimir_agenda.h"
 #include "data/dm_dados.h"
 #include "domain/clinic_locale.h"
 #include "domain/clock.h"
@@ -97,10 +98,11 @@ AgendaWindow::AgendaWindow(AgendaBook &book, TDmDialogos &dialogos, QWidget *par
     QPushButton *periodo = m_toolbar->addButton(QStringLiteral("Imprimir Período"));
     periodo->setObjectName(QStringLiteral("BtImprimirPeriodo"));
     connect(periodo, &QPushButton::clicked, this, [this] {
-        if (!m_openPeriodPrint)
+        if (!m_periodPrint)
             return notAvailable();
-        m_openPeriodPrint();
-        reloadShown();
+        m_periodPrint->afterPrint = [this] { afterPeriodPrint(); };
+        m_periodPrint->openFor(selectedSpecialist());
+        m_periodPrint->afterPrint = nullptr;
     });
     QPushButton *semanal = m_toolbar->addButton(QStringLiteral("Imprimir Agenda Semanal"));
     semanal->setObjectName(QStringLiteral("BtImprimirSemanal"));

@@ -26,6 +26,7 @@ class FieldBinding;
 class QueryObject;
 class RecordToolbar;
 class TDmDialogos;
+class TFrmImprimirAgenda;
 
 class AgendaWindow : public QDialog, public AgendaView {
     Q_OBJECT
@@ -40,7 +41,10 @@ public:
     // window and the agenda settings window. Without an opener, the button or double click says
     // the feature is not available yet.
     void setPatientWindowOpener(std::function<void(const QString &name)> open) { m_openPatient = std::move(open); }
-    void setPeriodPrintOpener(std::function<void()> open) { m_openPeriodPrint = std::move(open); }
+    // "Imprimir Período" opens it on the agenda's specialist. A printing run borrows the listing
+    // the agenda shows: after each run, and when the printing window closes, the agenda loads
+    // its own rows again (the daily window today's).
+    void setPeriodPrintWindow(TFrmImprimirAgenda *window) { m_periodPrint = window; }
     void setSettingsOpener(std::function<void()> open) { m_openSettings = std::move(open); }
     // Shows a printout; by default the print preview (tests keep the layout instead).
     using ReportPresenter = std::function<void(const ReportLayout &)>;
@@ -107,13 +111,15 @@ protected:
     void selectSpecialistOfTable();
     void startOrStopTimer();
     // Positions the agenda table on the grid row's appointment.
-    void positionOn(QueryObject &listing, int row);
+    virtual void positionOn(QueryObject &listing, int row);
     // The patient window on the patient named, found by the beginning of the name; when not found
     // and alsoUnfiltered, the patients table's filter is lifted and the search made again. False
     // when nobody was found.
     bool showPatient(const QString &name, bool alsoUnfiltered);
     void present(const ReportLayout &layout);
     void notAvailable();
+    // What a printing run of "Imprimir Período" leaves behind: the window's own rows again.
+    virtual void afterPeriodPrint() { reloadShown(); }
 
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -151,7 +157,7 @@ private:
     class PatientNames *m_names;
     QTimer m_refresh;
     std::function<void(const QString &)> m_openPatient;
-    std::function<void()> m_openPeriodPrint;
+    TFrmImprimirAgenda *m_periodPrint = nullptr;
     std::function<void()> m_openSettings;
     ReportPresenter m_present;
 };

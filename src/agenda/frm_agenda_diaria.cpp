@@ -131,6 +131,12 @@ void TFrmAgendaDiaria::reloadShown()
     m_weekday->setText(diadasemana(date));
 }
 
+void TFrmAgendaDiaria::afterPeriodPrint()
+{
+    setCalendarDate(dados().clock().today());
+    reloadShown();
+}
+
 void TFrmAgendaDiaria::marcadias(bool force)
 {
     QCalendarWidget *cal = calendar();

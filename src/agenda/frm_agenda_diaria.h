@@ -31,6 +31,8 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     QList<QPair<QueryObject *, QTableView *>> listings() const override;
+    // Back on today after each printing run of "Imprimir Período".
+    void afterPeriodPrint() override;
 
 private:
     QTableView *m_grid;

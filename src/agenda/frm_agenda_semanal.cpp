@@ -5,6 +5,7 @@
 #include "agenda/agenda_rules.h"
 #include "data/dm_dados.h"
 #include "domain/clock.h"
+#include "domain/formats.h"
 #include "widgets/dialog_service.h"
 #include "widgets/dm_dialogos.h"
 
@@ -30,6 +31,7 @@ const char *GridNames[] = {"DBGrid1", "DBGrid3", "DBGrid4", "DBGrid5", "DBGrid6"
 TFrmAgendaSemanal::TFrmAgendaSemanal(AgendaBook &book, TDmDialogos &dialogos, QWidget *parent)
     : AgendaWindow(book, dialogos, parent)
     , m_area(new QWidget(this))
+    , m_editedDay(new QLabel(this))
 {
     setObjectName(QStringLiteral("TFrmAgendaSemanal"));
     setWindowTitle(QStringLiteral("Agenda Semanal"));
@@ -77,9 +79,17 @@ TFrmAgendaSemanal::TFrmAgendaSemanal(AgendaBook &book, TDmDialogos &dialogos, QW
     left->addWidget(calendar());
     left->addWidget(blockedLabel());
     left->addStretch();
+    m_editedDay->setObjectName(QStringLiteral("LbDiaEditado"));
+    QFont bold = m_editedDay->font();
+    bold.setBold(true);
+    m_editedDay->setFont(bold);
+    auto *panelColumn = new QVBoxLayout;
+    panelColumn->addWidget(m_editedDay);
+    panelColumn->addWidget(dataPanel());
+    panelColumn->addStretch();
     auto *middle = new QHBoxLayout;
     middle->addLayout(left);
-    middle->addWidget(dataPanel(), 1, Qt::AlignTop);
+    middle->addLayout(panelColumn, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(topBar());
     layout->addLayout(middle);
@@ -177,9 +187,39 @@ void TFrmAgendaSemanal::reloadShown()
         queries << &dayListing(i);
     const WeekLoad load =
         book().loadWeek(especialista, especialista > 0 ? specialistBox()->currentText() : QString(), calendarDate(), queries);
-    habilitadados(!load.selectedBlocked);
     for (int i = 0; i < 7; ++i)
         preparadia(i, load.days[i], load.blocked[i]);
+    showEditedDay(load.selectedBlocked);
+}
+
+void TFrmAgendaSemanal::positionOn(QueryObject &listing, int row)
+{
+    const QDate monday = mondayOfWeek(calendarDate());
+    bool dayChanged = false;
+    for (int i = 0; i < 7; ++i) {
+        if (&dayListing(i) != &listing)
+            continue;
+        const QDate day = monday.addDays(i);
+        if (day != calendarDate()) {
+            setCalendarDate(day);
+            book().editDay(selectedSpecialist(), day);
+            dayChanged = true;
+        }
+        break;
+    }
+    AgendaWindow::positionOn(listing, row);
+    if (dayChanged)
+        showEditedDay(book().databloqueada(selectedSpecialist(), calendarDate()));
+}
+
+void TFrmAgendaSemanal::showEditedDay(bool blocked)
+{
+    const QDate day = calendarDate();
+    m_editedDay->setText(QStringLiteral("Dia: %1, %2").arg(diadasemana(day), dateText(day)));
+    habilitadados(!blocked);
+    // A day without rows leaves nothing to edit until "Novo".
+    if (!blocked && !dados().TblAgenda().hasCurrentRow())
+        dataPanel()->setEnabled(false);
 }
 
 void TFrmAgendaSemanal::printWeekAgenda()

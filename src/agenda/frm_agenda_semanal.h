@@ -21,6 +21,8 @@ public:
     QLabel *dayCaption(int day) const { return m_captions[day]; }
     QueryObject &dayListing(int day) const;
     QWidget *weekArea() const { return m_area; }
+    // The day the data panel edits: the calendar's day, or the day of the grid last clicked.
+    QLabel *editedDayLabel() const { return m_editedDay; }
 
     // The opening routine, run each time the window is shown.
     void abrir();
@@ -38,13 +40,18 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     QList<QPair<QueryObject *, QTableView *>> listings() const override;
+    // A row of another day's grid makes that day the one edited.
+    void positionOn(QueryObject &listing, int row) override;
 
 private:
     void popupMenu(QTableView *grid, const QPoint &at);
+    // The panel follows the agenda table: enabled on a row (or a new one), disabled on none.
+    void showEditedDay(bool blocked);
 
     std::array<QTableView *, 7> m_grids{};
     std::array<QLabel *, 7> m_captions{};
     QWidget *m_area;
+    QLabel *m_editedDay;
 };
 
 } // namespace quelvara

@@ -5,6 +5,7 @@
 #include "data/dm_dados.h"
 #include "domain/clock.h"
 #include "domain/formats.h"
+#include "widgets/access_control.h"
 #include "widgets/data_grid_model.h"
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
@@ -177,6 +178,10 @@ void TFrmCompromissos::hideEvent(QHideEvent *event)
 
 void TFrmCompromissos::montaDia()
 {
+    // A user who may not use the planner gets no day written in his name: the window's guard
+    // closes it and says why.
+    if (!permissao(m_dados, QString::fromUtf8(Module)))
+        return;
     TableObject &compromissos = m_dados.TblCompromissos();
     compromissos.clearFailure();
     const QDate day = m_calendar->selectedDate();

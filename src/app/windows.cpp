@@ -36,7 +36,7 @@
 #include "finance/frm_recibo.h"
 #include "finance/frm_servicos_gerais.h"
 #include "finance/frm_tratamentos.h"
-#include "finance/receivables.h"
+#include "finance/due_accounts_window.h"
 #include "mailing/appointment_reminders.h"
 #include "mailing/frm_aniversariantes.h"
 #include "mailing/frm_cartas.h"
@@ -105,8 +105,8 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     auto *comissoes = new finance::TFrmComissoes(dados, dialogs, &principal);
     financeiro->openers().periodReport = [periodo] { periodo->exec(); };
     financeiro->openers().commissionReport = [comissoes] { comissoes->exec(); };
-    // Receivables, suppliers and their bills, and the stock of materials; the due-date alert
-    // (TmContas, once after the main window shows) reads the due receivables and bills.
+    // Receivables, suppliers and their bills, and the stock of materials; the due-date notice
+    // (TmContas, once after the start of the day) lists the due receivables and bills.
     add(E::ContasAReceber, byModule(finance::TFrmReceber::Module), new finance::TFrmReceber(dados, dialogs, &principal));
     add(E::FornecedoresCadastro, byModule(finance::TFrmFornecedores::Module),
         new finance::TFrmFornecedores(dados, dialogs, &principal));
@@ -119,7 +119,8 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::RelatorioEstoqueRetiradas, byModule(finance::TFrmRelEstoque::Module),
         new finance::TFrmRelEstoque(dados, dialogs, &principal));
     add(E::RelatorioMateriaisEmBaixa, byModule(finance::TFrmBaixa::Module), new finance::TFrmBaixa(dados, dialogs, &principal));
-    auto *dueAlert = new finance::DueAccountsAlert(dados, dialogs, &principal);
+    auto *dueNotice = new finance::DueAccountsWindow(&principal);
+    auto *dueAlert = new finance::DueAccountsAlert(dados, *dueNotice, &principal);
     dialogos.dueAccountsAlert = [dueAlert] { dueAlert->start(); };
     add(E::Recibo, byModule(finance::TFrmRecibo::Module), new finance::TFrmRecibo(dados, dialogs, &principal));
     auto *orcamentos =
@@ -238,13 +239,7 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     for (AgendaWindow *agenda : std::initializer_list<AgendaWindow *>{diaria, semanal}) {
         agenda->setSettingsOpener([configuracoes] { configuracoes->exec(); });
         agenda->setPatientWindowOpener([pacientes](const QString &name) { pacientes->execOnPatient(name); });
-        // "Imprimir Período": the printing window on the agenda's specialist; the agenda reloads
-        // its listings when it closes, the daily one on today.
-        agenda->setPeriodPrintOpener([agenda, diaria, imprimirAgenda, &dados] {
-            imprimirAgenda->openFor(agenda->selectedSpecialist());
-            if (agenda == diaria)
-                diaria->setCalendarDate(dados.clock().today());
-        });
+        agenda->setPeriodPrintWindow(imprimirAgenda);
     }
 
     for (MenuEntry entry : notYetAvailable())

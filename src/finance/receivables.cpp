@@ -4,11 +4,8 @@
 #include "domain/clock.h"
 #include "domain/formats.h"
 #include "data/series_writer.h"
-#include "widgets/dialog_service.h"
 
-#include <QMetaObject>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <memory>
 
@@ -97,90 +94,6 @@ std::optional<QString> Receivables::patientStartingWith(const QString &typed) co
     if (!name.toLower().startsWith(typed.toLower()))
         return std::nullopt;
     return name;
-}
-
-namespace {
-
-// The access rule of the windows, on this connection: the first level row, in module order,
-// whose module begins with the name.
-bool allowed(QSqlDatabase &db, const QString &module, int userLevel)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT `Nivel` FROM `niveis` WHERE `Modulo` LIKE ? ORDER BY `Modulo` LIMIT 1"));
-    q.addBindValue(likePattern(module, true));
-    return q.exec() && q.next() && userLevel >= q.value(0).toInt();
-}
-
-QString lines(QSqlDatabase &db, const QString &sql, const QDate &limit, const QString &heading)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    q.addBindValue(limit);
-    if (!q.exec())
-        return {};
-    QString text;
-    while (q.next())
-        text += QStringLiteral("\n") + dateText(q.value(0).toDate()) + QStringLiteral(": ") + q.value(1).toString() +
-                QStringLiteral(" - R$ ") + Money::fromDouble(q.value(2).toDouble()).toGroupedString(2);
-    return text.isEmpty() ? QString() : heading + text;
-}
-
-} // namespace
-
-DueAlert readDueAlert(const ConnectionSettings &settings, int userLevel, const QDate &today)
-{
-    DueAlert alert;
-    ConnectionName name(QStringLiteral("due_alert"));
-    if (!openConnection(name.name(), settings).ok())
-        return alert;
-    QSqlDatabase db = QSqlDatabase::database(name.name(), false);
-    if (allowed(db, QStringLiteral("pagamento de fornecedores"), userLevel))
-        alert.suppliers = lines(db,
-                                QStringLiteral("SELECT `Vencimento`, `Descricao`, `Valor` FROM `fornecedor_pagamentos` "
-                                               "WHERE `Aviso` = 1 AND `Pago` = 0 AND `Vencimento` <= ? "
-                                               "ORDER BY `Vencimento`, `Codigo`"),
-                                today.addDays(5), QStringLiteral("contas a vencer/vencidas:"));
-    if (allowed(db, QStringLiteral("contas a receber"), userLevel))
-        alert.receivables = lines(db,
-                                  QStringLiteral("SELECT `Vencimento`, `Nome`, `Valor` FROM `receber` "
-                                                 "WHERE `Pago` = 0 AND `Vencimento` <= ? ORDER BY `Vencimento`, `Codigo`"),
-                                  today, QStringLiteral("contas a receber:"));
-    return alert;
-}
-
-DueAccountsAlert::DueAccountsAlert(TDmDados &dados, DialogService &dialogs, QObject *parent)
-    : QObject(parent)
-    , m_dados(dados)
-    , m_dialogs(dialogs)
-{
-}
-
-void DueAccountsAlert::start()
-{
-    if (m_running)
-        return;
-    m_running = true;
-    const ConnectionSettings settings = m_dados.connectionSettings();
-    const int level = m_dados.session().CurrentUserLevel;
-    const QDate today = m_dados.clock().today();
-    // The result travels back through the thread's finished signal, delivered on this object's
-    // thread; a window gone in between simply never hears of it.
-    auto result = std::make_shared<DueAlert>();
-    QThread *worker = QThread::create([result, settings, level, today] { *result = readDueAlert(settings, level, today); });
-    connect(worker, &QThread::finished, this, [this, result] { show(*result); });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
-}
-
-void DueAccountsAlert::show(const DueAlert &alert)
-{
-    if (!alert.suppliers.isEmpty())
-        m_dialogs.information(QString::fromUtf8(ApplicationTitle), alert.suppliers);
-    if (!alert.receivables.isEmpty())
-        m_dialogs.information(QString::fromUtf8(ApplicationTitle), alert.receivables);
-    m_running = false;
-    Q_EMIT finished();
 }
 
 } // namespace quelvara::finance

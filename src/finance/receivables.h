@@ -1,19 +1,14 @@
 #pragma once
 // Receivables (`receber`): the monthly series generated in one step, the filter of the list, the
-// completion of a typed name from the patients; and the due-date alert, which reads the open
-// receivables due by today and the supplier bills marked for reminding that fall due within five
-// days on a connection of its own, away from the interface thread.
-#include "data/connection.h"
+// completion of a typed name from the patients. (Their due-date notice: finance/due_accounts.h.)
 #include "data/filter.h"
 #include "domain/instalment_series.h"
 
 #include <QDate>
-#include <QObject>
 #include <QString>
 #include <optional>
 
 namespace quelvara {
-class DialogService;
 class TDmDados;
 } // namespace quelvara
 
@@ -54,33 +49,6 @@ public:
 
 private:
     TDmDados &m_dados;
-};
-
-// The texts of the due-date alert, empty when nothing is due (or the user may not see it).
-struct DueAlert {
-    QString suppliers;   // "contas a vencer/vencidas:" and one line per bill
-    QString receivables; // "contas a receber:" and one line per receivable
-};
-// Reads both on a connection of its own (the caller's thread); failures give empty texts.
-DueAlert readDueAlert(const ConnectionSettings &settings, int userLevel, const QDate &today);
-
-// Runs readDueAlert() on a worker thread and shows its boxes on the interface thread.
-class DueAccountsAlert : public QObject {
-    Q_OBJECT
-public:
-    DueAccountsAlert(TDmDados &dados, DialogService &dialogs, QObject *parent = nullptr);
-    // Starts one reading (a reading still running is not started again).
-    void start();
-    bool running() const { return m_running; }
-
-Q_SIGNALS:
-    void finished();
-
-private:
-    void show(const DueAlert &alert);
-    TDmDados &m_dados;
-    DialogService &m_dialogs;
-    bool m_running = false;
 };
 
 } // namespace quelvara::finance

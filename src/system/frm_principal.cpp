@@ -284,7 +284,6 @@ void TFrmPrincipal::runStartOfDay()
         m_wallpaper.load(picture);
     update();
     m_dialogos.TmControla.start();
-    m_dialogos.TmContas.start();
 
     // The patient steps, on a connection of their own beside the window.
     const PatientUpkeepPlan plan = routine.patientPlan();
@@ -318,6 +317,8 @@ void TFrmPrincipal::finishStartOfDay()
         routine.report(*m_upkeepResult); // the database's message; the rest of the routine does not run
     m_processing->hide();
     setMenuUsable(true);
+    // The due-date notice comes after the routine, never over it.
+    m_dialogos.TmContas.start();
     Q_EMIT startOfDayFinished();
     if (m_endAfterStart)
         QTimer::singleShot(0, this, &QWidget::close);

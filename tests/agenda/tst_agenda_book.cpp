@@ -523,26 +523,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("until");
         QTest::addColumn<QString>("interval");
         QTest::addColumn<QStringList>("dates");
-        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("message");
+        const QString done = QStringLiteral("consultas agendadas com sucesso");
+        const QString badInterval = QStringLiteral("o intervalo deve ser um número inteiro de dias, de 1 em diante");
         QTest::newRow("every 7 days to 31/03") << "31/03/2015"
-                                               << "7" << QStringList{"2015-03-17", "2015-03-24", "2015-03-31"} << true;
+                                               << "7" << QStringList{"2015-03-17", "2015-03-24", "2015-03-31"} << done;
         QTest::newRow("end before the first copy") << "15/03/2015"
-                                                   << "7" << QStringList{} << true;
-        QTest::newRow("interval 0 ends at once") << "31/03/2015"
-                                                 << "0" << QStringList{} << false;
+                                                   << "7" << QStringList{} << done;
+        QTest::newRow("interval 0") << "31/03/2015"
+                                    << "0" << QStringList{} << badInterval;
         QTest::newRow("negative interval") << "31/03/2015"
-                                           << "-7" << QStringList{} << false;
+                                           << "-7" << QStringList{} << badInterval;
         QTest::newRow("interval not a number") << "31/03/2015"
-                                               << "sete" << QStringList{} << false;
+                                               << "sete" << QStringList{} << badInterval;
         QTest::newRow("end not a date") << "31/02/2015"
-                                        << "7" << QStringList{} << false;
+                                        << "7" << QStringList{} << "'31/02/2015' não é uma data válida";
     }
     void replication()
     {
         QFETCH(QString, until);
         QFETCH(QString, interval);
         QFETCH(QStringList, dates);
-        QFETCH(bool, success);
+        QFETCH(QString, message);
         // 10/03: a day attended before, so that a checked save would ask about a return visit.
         QVERIFY(
             m_db->exec(QStringLiteral("INSERT INTO agenda (Especialista, Data, Hora, Convenio, Paciente, Retorno, Status) VALUES "
@@ -558,7 +560,7 @@ private Q_SLOTS:
         m_dialogs.inputs << until << interval;
         m_book->replicate(m_view);
         QCOMPARE(m_dialogs.questions(), QStringList{"confirma a replicação deste horário para o paciente selecionado?"});
-        QCOMPARE(m_dialogs.messages(), success ? QStringList{"consultas agendadas com sucesso"} : QStringList());
+        QCOMPARE(m_dialogs.messages(), QStringList{message});
         QStringList got;
         QSqlQuery q(m_db->connection());
         q.exec(QStringLiteral("SELECT Data, Hora, Paciente, Sala, Convenio, Matricula, Retorno, Status FROM agenda WHERE Data > "

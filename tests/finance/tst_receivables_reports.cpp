@@ -1,11 +1,12 @@
-// Receivables and the due-date alert, the period report and the commissions: the receivable series,
-// written whole or not at all; the grid's editing; the filter and the name completion; the alert's days and permissions, read
-// once off the interface thread; the synthetic sums against the analytic lines; commissions on split entries and their rounding;
+// Receivables and the due-date notice, the period report and the commissions: the receivable series,
+// written whole or not at all; the grid's editing; the filter and the name completion; the notice's days and readers, read
+// once off the interface thread into a window that leaves the keyboard where it was; the synthetic sums against the analytic lines; commissions on split entries and their rounding;
 // the reports on their PDF pages.
 #include "dropping_proxy.h"
 #include "finance_fixture.h"
 
 #include "finance/cash_book.h"
+#include "finance/due_accounts_window.h"
 #include "finance/frm_periodo.h"
 #include "finance/frm_receber.h"
 #include "finance/lookups.h"
@@ -16,7 +17,11 @@
 #include "widgets/currency_edit.h"
 #include "widgets/record_toolbar.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,17 +57,6 @@ T *child(QWidget &window, const char *name)
 {
     return window.findChild<T *>(QString::fromLatin1(name));
 }
-
-// The dialogs of the alert, recording the thread each box is shown on.
-class ThreadRecordingDialogs : public test::ScriptedDialogs {
-public:
-    QList<QThread *> threads;
-    void information(const QString &caption, const QString &text) override
-    {
-        threads << QThread::currentThread();
-        ScriptedDialogs::information(caption, text);
-    }
-};
 
 } // namespace
 
@@ -399,28 +393,37 @@ private Q_SLOTS:
         QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM pacientes WHERE Nome = 'ABCDE'")));
     }
 
-    void theAlertsDays_data()
+    void theNoticesDaysAndReaders_data()
     {
+        QTest::addColumn<QString>("login");
         QTest::addColumn<int>("level");
-        QTest::addColumn<QString>("suppliers");
-        QTest::addColumn<QString>("receivables");
-        QTest::newRow("every permission")
-            << 10 << "contas a vencer/vencidas:\n10/03/2024: ALUGUEL - R$ 1.200,50\n20/03/2024: LUVAS - R$ 90,00"
-            << "contas a receber:\n10/03/2024: ANA - R$ 80,50\n15/03/2024: BETO - R$ 80,50";
-        QTest::newRow("no receivables permission") << 6
-                                                   << "contas a vencer/vencidas:\n10/03/2024: ALUGUEL - R$ 1.200,50\n20/03/2024: "
-                                                      "LUVAS - R$ 90,00"
-                                                   << "";
+        QTest::addColumn<QStringList>("bills");
+        QTest::addColumn<QString>("billsTotal");
+        QTest::addColumn<QStringList>("receivables");
+        QTest::addColumn<QString>("receivablesTotal");
+        const QStringList bills{"10/03/2024|ALUGUEL|R$ 1.200,50", "20/03/2024|LUVAS|R$ 90,00"};
+        const QString billsTotal = QStringLiteral("2 contas — Total R$ 1.290,50");
+        QTest::newRow("every permission") << "reception" << 10 << bills << billsTotal
+                                          << QStringList{"10/03/2024|ANA|R$ 80,50", "15/03/2024|BETO|R$ 80,50"}
+                                          << "2 contas — Total R$ 161,00";
+        QTest::newRow("no receivables permission") << "reception" << 6 << bills << billsTotal << QStringList{} << "";
+        // A specialist who sees only her own content: her receivables, no bill of the clinic.
+        QTest::newRow("restricted specialist") << "ana" << 10 << QStringList{} << "" << QStringList{"15/03/2024|BETO|R$ 80,50"}
+                                               << "1 conta — Total R$ 80,50";
     }
-    void theAlertsDays()
+    void theNoticesDaysAndReaders()
     {
+        QFETCH(QString, login);
         QFETCH(int, level);
-        QFETCH(QString, suppliers);
-        QFETCH(QString, receivables);
+        QFETCH(QStringList, bills);
+        QFETCH(QString, billsTotal);
+        QFETCH(QStringList, receivables);
+        QFETCH(QString, receivablesTotal);
         addReceivable(QStringLiteral("ANA"), QStringLiteral("2024-03-10"), 0);
         addReceivable(QStringLiteral("BETO"), QStringLiteral("2024-03-15"), 0); // due today
         addReceivable(QStringLiteral("CAIO"), QStringLiteral("2024-03-16"), 0); // tomorrow: not yet
         addReceivable(QStringLiteral("DIVA"), QStringLiteral("2024-03-01"), 1); // received
+        QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE receber SET Especialista = %1 WHERE Nome IN ('BETO', 'DIVA')").arg(m_clinic.ana)));
         QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO fornecedores (Codigo, Nome) VALUES (1, 'Dental Sul') "
                                                  "ON DUPLICATE KEY UPDATE Nome = Nome")));
         QVERIFY(m_clinic.db->exec(QStringLiteral(
@@ -431,26 +434,61 @@ private Q_SLOTS:
             "(1, 'PAGA', 10, '1/1', '2024-03-16', 1, 1), "      // paid
             "(1, 'ALUGUEL', 1200.5, '1/1', '2024-03-10', 0, 1)")));
         QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE niveis SET Nivel = 6 WHERE Modulo = 'pagamento de fornecedores'")));
-        const DueAlert alert = readDueAlert(m_clinic.db->settings(), level, Today);
-        QCOMPARE(alert.suppliers, suppliers);
-        QCOMPARE(alert.receivables, receivables);
-
-        // The program's alert: read on another thread, the boxes shown on this one, once.
-        ThreadRecordingDialogs dialogs;
+        if (login == QLatin1String("ana"))
+            m_clinic.loginAsAna();
         dados().session().CurrentUserLevel = level;
-        DueAccountsAlert program(dados(), dialogs);
+
+        // Someone is typing in a window when the notice comes.
+        QDialog typing;
+        auto *box = new QLineEdit(&typing);
+        typing.show();
+        typing.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&typing));
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("abc"));
+
+        DueAccountsWindow notice;
+        DueAccountsAlert program(dados(), notice);
         QSignalSpy finished(&program, &DueAccountsAlert::finished);
         program.start();
         program.start(); // a second start while the first runs adds nothing
         QVERIFY(finished.wait(10000));
         QTest::qWait(50);
         QCOMPARE(finished.size(), 1);
-        QStringList shown{suppliers};
+
+        // The notice lists what the reader may see, each list with its total ...
+        const auto rows = [](QTableWidget *grid) {
+            QStringList out;
+            for (int row = 0; row < grid->rowCount(); ++row)
+                out << grid->item(row, 0)->text() + u'|' + grid->item(row, 1)->text() + u'|' + grid->item(row, 2)->text();
+            return out;
+        };
+        QVERIFY(notice.isVisible());
+        QCOMPARE(rows(notice.billsGrid()), bills);
+        QCOMPARE(rows(notice.receivablesGrid()), receivables);
+        QCOMPARE(notice.billsGrid()->parentWidget()->isVisible(), !bills.isEmpty());
+        QCOMPARE(notice.receivablesGrid()->parentWidget()->isVisible(), !receivables.isEmpty());
+        if (!bills.isEmpty())
+            QCOMPARE(notice.billsTotal()->text(), billsTotal);
         if (!receivables.isEmpty())
-            shown << receivables;
-        QCOMPARE(dialogs.messages(), shown);
-        for (QThread *thread : dialogs.threads)
-            QCOMPARE(thread, QThread::currentThread());
+            QCOMPARE(notice.receivablesTotal()->text(), receivablesTotal);
+        // ... with no box to answer, and the typing goes on where it was.
+        QVERIFY(m_clinic.dialogs.messages().isEmpty());
+        QCOMPARE(QApplication::activeWindow(), &typing);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("def"));
+        QCOMPARE(box->text(), QStringLiteral("abcdef"));
+    }
+
+    void nothingDueShowsNoNotice()
+    {
+        addReceivable(QStringLiteral("CAIO"), QStringLiteral("2024-03-16"), 0);
+        DueAccountsWindow notice;
+        DueAccountsAlert program(dados(), notice);
+        QSignalSpy finished(&program, &DueAccountsAlert::finished);
+        program.start();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!notice.isVisible());
     }
 
     void theSyntheticSumsAreTheAnalyticLines()

@@ -199,6 +199,7 @@ private Q_SLOTS:
         m_db->exec(
             QStringLiteral("INSERT INTO status (Usuario, Data) VALUES ('Dra. Ana', '2015-03-03'), ('Outro', '2015-03-03')"));
 
+        m_dialogos->TmContas.stop();
         TFrmPrincipal window(*m_dados, *m_dialogos, m_dialogs);
         QSignalSpy finished(&window, &TFrmPrincipal::startOfDayFinished);
         window.show();
@@ -206,6 +207,7 @@ private Q_SLOTS:
         QVERIFY(window.processingLabel()->isVisible());
         QVERIFY(!window.menuBar()->isEnabled());
         QVERIFY(!window.item(QStringLiteral("Arquivo/Pacientes/Ativos"))->isEnabled());
+        QVERIFY(!m_dialogos->TmContas.isActive()); // the due-date notice waits for the routine
         QVERIFY(finished.wait(20000));
         QVERIFY(window.usable());
         QVERIFY(window.item(QStringLiteral("Arquivo/Pacientes/Ativos"))->isEnabled());
