@@ -7,6 +7,7 @@
 #include "agenda/agenda_reports.h"
 #include "agenda/frm_agenda_diaria.h"
 #include "agenda/frm_agenda_semanal.h"
+#include "agenda/frm_imprimir_agenda.h"
 #include "agenda_fixture.h"
 #include "data/dm_dados.h"
 #include "domain/clock.h"
@@ -25,10 +26,12 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCharFormat>
+#include <QTimer>
 
 using namespace quelvara;
 using namespace quelvara::test;
@@ -435,6 +438,149 @@ private Q_SLOTS:
         m_semanal->unbook();
         QCOMPARE(tuesday->model()->index(0, 1).data().toString(), QString());
         QCOMPARE(m_dialogs.questions().size(), 2);
+    }
+
+    // The panel edits the day shown: the first row of the calendar's day, or none (the panel off)
+    // when the day has no row; never the specialist's oldest appointment.
+    void weeklyPanelEditsTheDayShown_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("time"); // the panel's time; empty: no row, the panel off
+        QTest::newRow("fixed agenda: today's first slot") << "ana" << "08:00";
+        QTest::newRow("nothing today") << "bruno" << "";
+        QTest::newRow("restricted user: her own first slot") << "carla" << "14:00";
+    }
+    void weeklyPanelEditsTheDayShown()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, time);
+        const QDate old(2015, 1, 5);
+        insertRow(m_clinic.ana, old, QStringLiteral("08:00"), QStringLiteral("ANTIGO ANA"));
+        insertRow(m_clinic.bruno, old, QStringLiteral("09:00"), QStringLiteral("ANTIGO BRUNO"));
+        insertRow(m_clinic.carla, old, QStringLiteral("14:00"), QStringLiteral("ANTIGO CARLA"));
+        Session &session = m_dados->session();
+        const qlonglong code = who == QLatin1String("ana") ? m_clinic.ana : who == QLatin1String("bruno") ? m_clinic.bruno : m_clinic.carla;
+        if (who == QLatin1String("carla")) {
+            session.CurrentUserCode = qint32(m_clinic.carla);
+            session.CurrentUserName = QStringLiteral("Dra. Carla");
+            session.CurrentUserRestricted = true;
+        }
+        const auto restore = qScopeGuard([&session] {
+            session.CurrentUserCode = 99;
+            session.CurrentUserName = QStringLiteral("Recepção");
+            session.CurrentUserRestricted = false;
+        });
+        m_semanal->show();
+        if (!session.CurrentUserRestricted)
+            chooseSpecialist(*m_semanal, code);
+        QCOMPARE(m_semanal->editedDayLabel()->text(), QStringLiteral("Dia: terça-feira, 10/03/2015"));
+        TableObject &agenda = m_dados->TblAgenda();
+        QCOMPARE(m_semanal->timeEdit()->text().remove(u'_').remove(u':').isEmpty(), time.isEmpty());
+        QVERIFY(m_semanal->patientEdit()->text().isEmpty());
+        QCOMPARE(m_semanal->dataPanel()->isEnabled(), !time.isEmpty());
+        if (time.isEmpty()) {
+            QVERIFY(!agenda.hasCurrentRow());
+            return;
+        }
+        QCOMPARE(agenda.value(QStringLiteral("Data")).toDate(), day(10));
+        QCOMPARE(agenda.value(QStringLiteral("Especialista")).toLongLong(), code);
+        QCOMPARE(m_semanal->timeEdit()->text(), time);
+    }
+
+    // A row of another day's grid: the panel moves to that day, and "Salvar" books it there.
+    void weeklyRowOfAnotherDayIsBookedOnItsDay()
+    {
+        insertRow(m_clinic.ana, QDate(2015, 1, 5), QStringLiteral("08:00"), QStringLiteral("ANTIGO ANA"));
+        insertRow(m_clinic.ana, day(12), QStringLiteral("16:00"), QString());
+        m_semanal->show();
+        QTableView *thursday = m_semanal->dayGrid(3);
+        QCOMPARE(thursday->model()->rowCount(), 1);
+        thursday->setCurrentIndex(thursday->model()->index(0, 1));
+        Q_EMIT thursday->clicked(thursday->currentIndex());
+        QCOMPARE(m_semanal->editedDayLabel()->text(), QStringLiteral("Dia: quinta-feira, 12/03/2015"));
+        QCOMPARE(m_semanal->timeEdit()->text(), QStringLiteral("16:00"));
+        QVERIFY(m_semanal->dataPanel()->isEnabled());
+        QLineEdit *patient = m_semanal->patientEdit();
+        patient->setText(QStringLiteral("MARIA DA SILVA SAURO"));
+        Q_EMIT patient->textEdited(patient->text());
+        m_semanal->button(QStringLiteral("Salvar"))->click();
+        QCOMPARE(m_dialogs.notices(), QStringList{"Registro Salvo"});
+        QCOMPARE(bookedAt(*m_db, m_clinic.ana, day(12), QTime(16, 0)), QStringList{"MARIA DA SILVA SAURO"});
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Paciente = 'MARIA DA SILVA SAURO'")).toInt(), 1);
+        QCOMPARE(column(thursday, 1), QStringList{"MARIA DA SILVA SAURO"});
+    }
+
+    // A return visit on a day blocked for the specialist is refused before anything of it is
+    // written; the visit saved stays saved.
+    void returnVisitOnABlockedDay()
+    {
+        QVERIFY(m_db->exec(QStringLiteral("UPDATE pacientes SET Retorno = NULL")));
+        QVERIFY(m_db->exec(
+            QStringLiteral("INSERT INTO bloqueio_agenda (Especialista, Data) VALUES (%1, '2015-03-25')").arg(m_clinic.ana)));
+        m_diaria->show();
+        m_diaria->grid()->setCurrentIndex(m_diaria->grid()->model()->index(2, 0));
+        Q_EMIT m_diaria->grid()->clicked(m_diaria->grid()->currentIndex());
+        QLineEdit *patient = m_diaria->patientEdit();
+        patient->setText(QStringLiteral("MARIA DA SILVA SAURO"));
+        Q_EMIT patient->textEdited(patient->text());
+        QLineEdit *returnDate = m_diaria->returnVisitDateEdit();
+        returnDate->setFocus();
+        returnDate->home(false);
+        QTest::keyClicks(returnDate, QStringLiteral("25032015"));
+        QCOMPARE(returnDate->text(), QStringLiteral("25/03/2015"));
+        m_dialogs.answers << true;
+        m_diaria->button(QStringLiteral("Salvar"))->click();
+        QCOMPARE(m_dialogs.messages(),
+                 QStringList{"a consulta de retorno não foi agendada: 25/03/2015 é uma data bloqueada para o especialista."});
+        QVERIFY(m_dialogs.questions().isEmpty());
+        QCOMPARE(bookedAt(*m_db, m_clinic.ana, day(10), QTime(9, 0)), QStringList{"MARIA DA SILVA SAURO"});
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM agenda WHERE Data = '2015-03-25'")).toInt(), 0);
+        QVERIFY(m_db->scalar(QStringLiteral("SELECT Retorno FROM pacientes WHERE Nome = 'MARIA DA SILVA SAURO'")).isNull());
+        QVERIFY(!m_dados->TblAgenda().isEditing());
+        QCOMPARE(m_diaria->calendarDate(), day(10));
+        QVERIFY(m_diaria->dataPanel()->isEnabled());
+    }
+
+    // "Imprimir Período": after each printing run, with the printing window still open, the
+    // agenda shows its own rows again (the daily window today's).
+    void periodPrintGivesTheAgendaBackAfterEachRun_data()
+    {
+        QTest::addColumn<bool>("daily");
+        QTest::addColumn<QStringList>("shown"); // the times of the window's (first) grid
+        QTest::addColumn<QDate>("calendar");
+        QTest::newRow("daily") << true
+                               << QStringList{"08:00:00", "08:30:00", "09:00:00", "09:30:00", "11:00:00", "11:30:00", "12:00:00"}
+                               << day(10);
+        QTest::newRow("weekly") << false << QStringList{} << day(19);
+    }
+    void periodPrintGivesTheAgendaBackAfterEachRun()
+    {
+        QFETCH(bool, daily);
+        QFETCH(QStringList, shown);
+        QFETCH(QDate, calendar);
+        insertRow(m_clinic.ana, day(19), QStringLiteral("10:00"), QStringLiteral("PEDRO SEM PLANO"));
+        AgendaWindow *window = daily ? static_cast<AgendaWindow *>(m_diaria.get()) : m_semanal.get();
+        QTableView *grid = daily ? m_diaria->grid() : m_semanal->dayGrid(0);
+        TFrmImprimirAgenda printing(*m_dados, m_dialogs);
+        int runs = 0;
+        printing.preview = [&runs](const ReportDocument &) { ++runs; };
+        window->setPeriodPrintWindow(&printing);
+        const auto unplug = qScopeGuard([window] { window->setPeriodPrintWindow(nullptr); });
+        window->show();
+        clickDay(*window, day(19));
+        QStringList afterRun;
+        QDate calendarAfterRun;
+        QTimer::singleShot(0, &printing, [&] {
+            printing.imprimirButton()->click();
+            afterRun = column(grid, daily ? 1 : 0);
+            calendarAfterRun = window->calendarDate();
+            printing.close();
+        });
+        window->button(QStringLiteral("Imprimir Período"))->click();
+        QCOMPARE(runs, 1);
+        QCOMPARE(afterRun, shown);
+        QCOMPARE(calendarAfterRun, calendar);
+        QCOMPARE(column(grid, daily ? 1 : 0), shown);
     }
 
     void weekPrintout()

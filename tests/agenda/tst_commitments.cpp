@@ -17,6 +17,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
@@ -123,6 +124,22 @@ private Q_SLOTS:
         QCOMPARE(table.recordCount(), qlonglong(96));
         for (table.first(); !table.eof(); table.next())
             QCOMPARE(table.value(QStringLiteral("Usuario")).toLongLong(), m_bruno);
+    }
+
+    // A user the planner is closed to gets no day written in his name, shown or clicked.
+    void aRefusedUserGetsNoLineWritten()
+    {
+        const int level = m_db->scalar(QStringLiteral("SELECT Nivel FROM niveis WHERE Modulo = 'agenda de compromissos'")).toInt();
+        QVERIFY(m_db->exec(QStringLiteral("UPDATE niveis SET Nivel = 8 WHERE Modulo = 'agenda de compromissos'")));
+        m_dados->session().CurrentUserLevel = 3;
+        const auto restore = qScopeGuard([&] {
+            m_dados->session().CurrentUserLevel = 10;
+            m_db->exec(QStringLiteral("UPDATE niveis SET Nivel = %1 WHERE Modulo = 'agenda de compromissos'").arg(level));
+        });
+        TFrmCompromissos window(*m_dados, m_dialogs);
+        window.show();
+        window.calendar()->setSelectedDate(QDate(2016, 3, 2));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM compromissos")).toInt(), 0);
     }
 
     // Stations showing the same new day at the same moment write its lines once.
