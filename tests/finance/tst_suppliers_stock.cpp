@@ -4,6 +4,7 @@
 // the below-minimum list; the stock reports on PDF pages.
 #include "finance_fixture.h"
 
+#include "finance/due_accounts.h"
 #include "finance/frm_estoque.h"
 #include "finance/frm_fornecedores.h"
 #include "finance/frm_pagamento_fornecedores.h"
@@ -184,13 +185,17 @@ private Q_SLOTS:
                  QStringLiteral("1/3 2024-01-31 100 0 0|2/3 2024-02-28 100 0 0|3/3 2024-03-31 100 0 0"));
         QCOMPARE(child<QTableView>(window, "GrParcelas")->model()->rowCount(), 3);
         // Not in the alert until "Aviso" switches it on.
-        const DueAlert before = readDueAlert(m_clinic.db->settings(), 10, QDate(2024, 1, 26));
-        QVERIFY(before.suppliers.isEmpty());
+        const DueAccountsReader reception{10, false, 0};
+        const DueAccounts before = readDueAccounts(m_clinic.db->settings(), reception, QDate(2024, 1, 26));
+        QVERIFY(before.bills.lines.isEmpty());
         child<QTableView>(window, "GrParcelas")->selectRow(0);
         m_clinic.dialogs.answers << true;
         window.aviso();
-        const DueAlert after = readDueAlert(m_clinic.db->settings(), 10, QDate(2024, 1, 26));
-        QCOMPARE(after.suppliers, QStringLiteral("contas a vencer/vencidas:\n31/01/2024: AUTOCLAVE - R$ 100,00"));
+        const DueAccounts after = readDueAccounts(m_clinic.db->settings(), reception, QDate(2024, 1, 26));
+        QCOMPARE(after.bills.lines.size(), 1);
+        QCOMPARE(after.bills.lines[0].due, QDate(2024, 1, 31));
+        QCOMPARE(after.bills.lines[0].text, QStringLiteral("AUTOCLAVE"));
+        QCOMPARE(after.bills.lines[0].value, Money::fromWhole(100));
         // Bad inputs: the message, nothing saved.
         child<QLineEdit>(window, "EdInicio")->setText(QStringLiteral("13/2024"));
         m_clinic.dialogs.clear();
