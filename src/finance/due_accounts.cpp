@@ -59,7 +59,8 @@ DueAccounts readDueAccounts(const ConnectionSettings &settings, const DueAccount
                                            "ORDER BY `Vencimento`, `Codigo`"),
                             {today.addDays(5)});
     if (allowed(db, QStringLiteral("contas a receber"), reader.level)) {
-        QString sql = QStringLiteral("SELECT `Vencimento`, `Nome`, `Valor` FROM `receber` WHERE `Pago` = 0 AND `Vencimento` <= ?");
+        QString sql =
+            QStringLiteral("SELECT `Vencimento`, `Nome`, `Valor` FROM `receber` WHERE `Pago` = 0 AND `Vencimento` <= ?");
         QVariantList binds{today};
         if (reader.restricted) {
             sql += QStringLiteral(" AND `Especialista` = ?");

@@ -62,9 +62,10 @@ void fill(QGroupBox *box, QTableWidget *grid, QLabel *total, const DueSection &s
     }
     grid->resizeColumnToContents(0);
     grid->resizeColumnToContents(2);
-    total->setText(QStringLiteral("%1 %2 — Total %3")
-                       .arg(section.lines.size())
-                       .arg(section.lines.size() == 1 ? QStringLiteral("conta") : QStringLiteral("contas"), money(section.total())));
+    total->setText(
+        QStringLiteral("%1 %2 — Total %3")
+            .arg(section.lines.size())
+            .arg(section.lines.size() == 1 ? QStringLiteral("conta") : QStringLiteral("contas"), money(section.total())));
     box->setVisible(!section.lines.isEmpty());
 }
 
@@ -77,7 +78,8 @@ DueAccountsWindow::DueAccountsWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("Contas a vencer e a receber"));
     // A notice: it comes up beside the window in use and leaves it the keyboard.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    m_bills = sectionBox(this, QStringLiteral("contas a vencer/vencidas:"), QStringLiteral("Descrição"), m_billsGrid, m_billsTotal);
+    m_bills =
+        sectionBox(this, QStringLiteral("contas a vencer/vencidas:"), QStringLiteral("Descrição"), m_billsGrid, m_billsTotal);
     m_bills->setObjectName(QStringLiteral("GbContasAVencer"));
     m_receivables =
         sectionBox(this, QStringLiteral("contas a receber:"), QStringLiteral("Nome"), m_receivablesGrid, m_receivablesTotal);

@@ -446,9 +446,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("time"); // the panel's time; empty: no row, the panel off
-        QTest::newRow("fixed agenda: today's first slot") << "ana" << "08:00";
-        QTest::newRow("nothing today") << "bruno" << "";
-        QTest::newRow("restricted user: her own first slot") << "carla" << "14:00";
+        QTest::newRow("fixed agenda: today's first slot") << "ana"
+                                                          << "08:00";
+        QTest::newRow("nothing today") << "bruno"
+                                       << "";
+        QTest::newRow("restricted user: her own first slot") << "carla"
+                                                             << "14:00";
     }
     void weeklyPanelEditsTheDayShown()
     {
@@ -459,7 +462,9 @@ private Q_SLOTS:
         insertRow(m_clinic.bruno, old, QStringLiteral("09:00"), QStringLiteral("ANTIGO BRUNO"));
         insertRow(m_clinic.carla, old, QStringLiteral("14:00"), QStringLiteral("ANTIGO CARLA"));
         Session &session = m_dados->session();
-        const qlonglong code = who == QLatin1String("ana") ? m_clinic.ana : who == QLatin1String("bruno") ? m_clinic.bruno : m_clinic.carla;
+        const qlonglong code = who == QLatin1String("ana")     ? m_clinic.ana
+                               : who == QLatin1String("bruno") ? m_clinic.bruno
+                                                               : m_clinic.carla;
         if (who == QLatin1String("carla")) {
             session.CurrentUserCode = qint32(m_clinic.carla);
             session.CurrentUserName = QStringLiteral("Dra. Carla");

@@ -129,7 +129,8 @@ private Q_SLOTS:
     // A user the planner is closed to gets no day written in his name, shown or clicked.
     void aRefusedUserGetsNoLineWritten()
     {
-        const int level = m_db->scalar(QStringLiteral("SELECT Nivel FROM niveis WHERE Modulo = 'agenda de compromissos'")).toInt();
+        const int level =
+            m_db->scalar(QStringLiteral("SELECT Nivel FROM niveis WHERE Modulo = 'agenda de compromissos'")).toInt();
         QVERIFY(m_db->exec(QStringLiteral("UPDATE niveis SET Nivel = 8 WHERE Modulo = 'agenda de compromissos'")));
         m_dados->session().CurrentUserLevel = 3;
         const auto restore = qScopeGuard([&] {

@@ -1,7 +1,7 @@
 // Receivables and the due-date notice, the period report and the commissions: the receivable series,
 // written whole or not at all; the grid's editing; the filter and the name completion; the notice's days and readers, read
-// once off the interface thread into a window that leaves the keyboard where it was; the synthetic sums against the analytic lines; commissions on split entries and their rounding;
-// the reports on their PDF pages.
+// once off the interface thread into a window that leaves the keyboard where it was; the synthetic sums against the analytic
+// lines; commissions on split entries and their rounding; the reports on their PDF pages.
 #include "dropping_proxy.h"
 #include "finance_fixture.h"
 
@@ -19,10 +19,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
-#include <QTableWidget>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,6 +29,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -408,8 +408,8 @@ private Q_SLOTS:
                                           << "2 contas — Total R$ 161,00";
         QTest::newRow("no receivables permission") << "reception" << 6 << bills << billsTotal << QStringList{} << "";
         // A specialist who sees only her own content: her receivables, no bill of the clinic.
-        QTest::newRow("restricted specialist") << "ana" << 10 << QStringList{} << "" << QStringList{"15/03/2024|BETO|R$ 80,50"}
-                                               << "1 conta — Total R$ 80,50";
+        QTest::newRow("restricted specialist")
+            << "ana" << 10 << QStringList{} << "" << QStringList{"15/03/2024|BETO|R$ 80,50"} << "1 conta — Total R$ 80,50";
     }
     void theNoticesDaysAndReaders()
     {
@@ -423,7 +423,8 @@ private Q_SLOTS:
         addReceivable(QStringLiteral("BETO"), QStringLiteral("2024-03-15"), 0); // due today
         addReceivable(QStringLiteral("CAIO"), QStringLiteral("2024-03-16"), 0); // tomorrow: not yet
         addReceivable(QStringLiteral("DIVA"), QStringLiteral("2024-03-01"), 1); // received
-        QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE receber SET Especialista = %1 WHERE Nome IN ('BETO', 'DIVA')").arg(m_clinic.ana)));
+        QVERIFY(m_clinic.db->exec(
+            QStringLiteral("UPDATE receber SET Especialista = %1 WHERE Nome IN ('BETO', 'DIVA')").arg(m_clinic.ana)));
         QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO fornecedores (Codigo, Nome) VALUES (1, 'Dental Sul') "
                                                  "ON DUPLICATE KEY UPDATE Nome = Nome")));
         QVERIFY(m_clinic.db->exec(QStringLiteral(
