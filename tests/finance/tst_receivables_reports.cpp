@@ -318,6 +318,12 @@ private Q_SLOTS:
                                   << "" << false << false << "" << 2;
         QTest::newRow("a name") << ""
                                 << "ANA" << false << false << "" << 2;
+        QTest::newRow("a name as typed") << ""
+                                         << " ana " << false << false << "" << 2;
+        QTest::newRow("a name without its accent") << ""
+                                                   << "jose" << false << false << "" << 1;
+        QTest::newRow("the start of a name") << ""
+                                             << "AN" << false << false << "" << 0;
         QTest::newRow("paid") << ""
                               << "" << true << false << "" << 1;
         QTest::newRow("not paid") << ""
@@ -337,7 +343,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         addReceivable(QStringLiteral("ANA"), QStringLiteral("2024-03-10"), 1);
         addReceivable(QStringLiteral("ANA"), QStringLiteral("2024-03-15"), 0, QStringLiteral("Dinheiro"));
-        addReceivable(QStringLiteral("BETO"), QStringLiteral("2024-03-16"), 0);
+        addReceivable(QStringLiteral("JOSÉ"), QStringLiteral("2024-03-16"), 0);
         addReceivable(QStringLiteral("CAIO"), QStringLiteral("2024-03-01"), 0);
         TFrmReceber window(dados(), m_clinic.dialogs);
         window.show();

@@ -95,6 +95,7 @@ const QList<Migration> &migrations()
          createReminderTable},
         {7, QStringLiteral("the record of the backups made, shown at login; access levels of the backup and the restore"),
          createBackupRecordTable},
+        {8, QStringLiteral("index of the receivables by name, the filter of the receivables window"), nullptr},
     };
     return all;
 }
