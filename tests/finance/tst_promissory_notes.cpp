@@ -10,6 +10,7 @@
 #include "widgets/currency_edit.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -190,6 +191,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         m_window->novo();
+        const auto giveUp = qScopeGuard([this] { m_window->cancelar(); });
         auto *emitente = m_window->findChild<QLineEdit *>(QStringLiteral("EdEmitente"));
         QVERIFY(emitente);
         emitente->setFocus();
@@ -205,7 +207,6 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM promissoria")).toInt(), 0);
         QVERIFY(dados().TblPromissoria().isEditing());
         QCOMPARE(emitente->text(), QStringLiteral("JOSÉ"));
-        m_window->cancelar();
     }
 
     // "Excluir Todas" with the filter "Pago" = "Sim" deletes only the paid notes, after two Yes.
