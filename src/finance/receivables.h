@@ -40,7 +40,7 @@ public:
     struct FilterInput {
         QString dueFrom; // dd/mm/yyyy or blank
         QString dueTo;
-        QString name;    // the whole name, in any case and with or without accents
+        QString name; // the whole name, in any case and with or without accents
         bool paid = false;
         bool unpaid = false;
         QString kind;

@@ -110,9 +110,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, report);
         QFETCH(QStringList, expected);
-        const ReportLayout layout = report == QLatin1String("envelope") ? envelopes()
+        const ReportLayout layout = report == QLatin1String("envelope")  ? envelopes()
                                     : report == QLatin1String("booklet") ? booklet()
-                                                                          : patientList();
+                                                                         : patientList();
         QVERIFY(layout.pageCount() > 0);
         const QString text = allText(layout);
         for (const QString &line : expected)
