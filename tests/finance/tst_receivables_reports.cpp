@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -362,6 +363,34 @@ private Q_SLOTS:
         QCOMPARE(child<QTableView>(window, "GrLancamentos")->model()->rowCount(), rows);
         window.limpar();
         QCOMPARE(child<QTableView>(window, "GrLancamentos")->model()->rowCount(), 4);
+    }
+
+    // The name the filter compares, ignoring case and accents, is found through the name's index,
+    // not by reading every receivable of the clinic.
+    void theNameFilterUsesTheIndex()
+    {
+        QVERIFY(m_clinic.db->exec(
+            QStringLiteral("INSERT INTO receber (Nome, Data, Vencimento, Valor, Parcela, Pago, Aviso) SELECT "
+                           "CONCAT('PACIENTE ', seq), '2024-03-01', '2024-03-01' + INTERVAL seq DAY, 10, '1/1', 0, 0 "
+                           "FROM seq_1_to_2000")));
+        QVERIFY(m_clinic.db->exec(QStringLiteral("ANALYZE TABLE receber")));
+        Receivables::FilterInput input;
+        input.name = QStringLiteral("paciente 7");
+        const auto filter = Receivables::filter(input);
+        QVERIFY(filter);
+        QVariantList binds;
+        bool ok = false;
+        const QString where =
+            filter->toSql([](const QString &column) { return QStringLiteral("t.`%1`").arg(column); }, binds, &ok);
+        QVERIFY(ok);
+        QSqlQuery plan(m_clinic.db->connection());
+        QVERIFY(plan.prepare(QStringLiteral("EXPLAIN SELECT t.* FROM receber t WHERE %1 ORDER BY t.Vencimento, t.Codigo "
+                                            "LIMIT 100")
+                                 .arg(where)));
+        for (const QVariant &v : binds)
+            plan.addBindValue(v);
+        QVERIFY2(plan.exec() && plan.next(), qPrintable(plan.lastError().text()));
+        QCOMPARE(plan.value(QStringLiteral("key")).toString(), QStringLiteral("ix_receber_nome"));
     }
 
     void receivedAndItsPrintout()
