@@ -247,9 +247,9 @@ private Q_SLOTS:
         QSqlDatabase db = demo.connection();
         const schema::Outcome upgraded = schema::upgrade(db);
         QVERIFY2(upgraded.ok, qPrintable(upgraded.error));
-        QCOMPARE(demo.scalar(QStringLiteral("SELECT GROUP_CONCAT(Tipo ORDER BY Codigo SEPARATOR '|') FROM planocontas"))
-                     .toString(),
-                 QStringLiteral("Entrada|Saída|Saída|Composição de Saldo"));
+        QCOMPARE(
+            demo.scalar(QStringLiteral("SELECT GROUP_CONCAT(Tipo ORDER BY Codigo SEPARATOR '|') FROM planocontas")).toString(),
+            QStringLiteral("Entrada|Saída|Saída|Composição de Saldo"));
     }
 
     void checkListsWhatIsMissing()

@@ -16,13 +16,20 @@ private slots:
     {
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("digits only") << "13121760" << "13121-760";
-        QTest::newRow("with its dash") << "13121-760" << "13121-760";
-        QTest::newRow("dots and blanks") << " 13.121 760 " << "13121-760";
-        QTest::newRow("seven digits") << "1312176" << "1312176";
-        QTest::newRow("not a number") << "a combinar" << "a combinar";
-        QTest::newRow("empty mask") << "     -   " << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("digits only") << "13121760"
+                                     << "13121-760";
+        QTest::newRow("with its dash") << "13121-760"
+                                       << "13121-760";
+        QTest::newRow("dots and blanks") << " 13.121 760 "
+                                         << "13121-760";
+        QTest::newRow("seven digits") << "1312176"
+                                      << "1312176";
+        QTest::newRow("not a number") << "a combinar"
+                                      << "a combinar";
+        QTest::newRow("empty mask") << "     -   "
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void cep()
     {
@@ -36,11 +43,26 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("complement");
         QTest::addColumn<QString>("line");
-        QTest::newRow("all three") << "Avenida Getúlio Vargas" << "1500" << "ap. 12" << "Avenida Getúlio Vargas, 1500 - ap. 12";
-        QTest::newRow("no complement") << "Rua A" << " 7 " << "" << "Rua A, 7";
-        QTest::newRow("no number") << "Rua A" << "" << "fundos" << "Rua A - fundos";
-        QTest::newRow("street only") << "Rua A " << "" << " " << "Rua A";
-        QTest::newRow("nothing") << "" << "" << "" << "";
+        QTest::newRow("all three") << "Avenida Getúlio Vargas"
+                                   << "1500"
+                                   << "ap. 12"
+                                   << "Avenida Getúlio Vargas, 1500 - ap. 12";
+        QTest::newRow("no complement") << "Rua A"
+                                       << " 7 "
+                                       << ""
+                                       << "Rua A, 7";
+        QTest::newRow("no number") << "Rua A"
+                                   << ""
+                                   << "fundos"
+                                   << "Rua A - fundos";
+        QTest::newRow("street only") << "Rua A "
+                                     << ""
+                                     << " "
+                                     << "Rua A";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << "";
     }
     void streetLine()
     {

@@ -110,8 +110,7 @@ private Q_SLOTS:
         QTest::keyClicks(editor, QStringLiteral("Clareamento"));
         window.salvar();
         QCOMPARE(m_clinic.dialogs.notices(), QStringList{QStringLiteral("Registro Salvo")});
-        QCOMPARE(scalar(QStringLiteral("SELECT CONCAT_WS('|', Servico, COALESCE(Valor, 'NULL')) FROM servicos_geral"))
-                     .toString(),
+        QCOMPARE(scalar(QStringLiteral("SELECT CONCAT_WS('|', Servico, COALESCE(Valor, 'NULL')) FROM servicos_geral")).toString(),
                  QStringLiteral("Clareamento|0"));
     }
 
@@ -234,9 +233,10 @@ private Q_SLOTS:
                                                      "VALUES ('Limpeza', %1, 100, 100, 0)")
                                           .arg(m_clinic.maria)));
             const qlonglong treatment = m_clinic.lastId();
-            QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO parcelas (Tratamento, Parcela, Vencimento, Barras, Valor, Pago) "
-                                                     "VALUES (%1, '1/1', '2024-03-10', 'x', 100, 0)")
-                                          .arg(treatment)));
+            QVERIFY(
+                m_clinic.db->exec(QStringLiteral("INSERT INTO parcelas (Tratamento, Parcela, Vencimento, Barras, Valor, Pago) "
+                                                 "VALUES (%1, '1/1', '2024-03-10', 'x', 100, 0)")
+                                      .arg(treatment)));
             TFrmCarnes window(dados(), m_clinic.dialogs);
             window.show();
             window.chooseTreatment(treatment);
@@ -246,8 +246,9 @@ private Q_SLOTS:
         } else {
             QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO fornecedores (Nome) VALUES ('Dental Sul')")));
             QVERIFY(m_clinic.db->exec(
-                QStringLiteral("INSERT INTO fornecedor_pagamentos (Fornecedor, Descricao, Valor, Parcela, Vencimento, Pago, Aviso) "
-                               "VALUES (%1, 'LUVAS', 150, '1/1', '2024-03-20', 0, 0)")
+                QStringLiteral(
+                    "INSERT INTO fornecedor_pagamentos (Fornecedor, Descricao, Valor, Parcela, Vencimento, Pago, Aviso) "
+                    "VALUES (%1, 'LUVAS', 150, '1/1', '2024-03-20', 0, 0)")
                     .arg(m_clinic.lastId())));
             TFrmPagamentoFornecedores window(dados(), m_clinic.dialogs);
             window.show();

@@ -182,9 +182,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nothing typed") << "" << "informe o valor da promissória";
-        QTest::newRow("zero") << "0,00" << "informe o valor da promissória";
-        QTest::newRow("below zero") << "-5" << "-5 valor fora da faixa";
+        QTest::newRow("nothing typed") << ""
+                                       << "informe o valor da promissória";
+        QTest::newRow("zero") << "0,00"
+                              << "informe o valor da promissória";
+        QTest::newRow("below zero") << "-5"
+                                    << "-5 valor fora da faixa";
     }
     void aNoteWithoutAUsableAmountIsNotSaved()
     {
