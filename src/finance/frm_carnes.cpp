@@ -339,7 +339,7 @@ void TFrmCarnes::pago()
 }
 
 // The payment asks first, then the register; only with both does anything change: closing the
-// register dialog without a choice leaves the instalment unpaid.
+// register dialog without a choice leaves the instalment unpaid, and says so.
 void TFrmCarnes::pay(qlonglong instalment, bool seenPaid)
 {
     if (!m_dialogs.question(QStringLiteral("posso confirmar o pagamento?"), DefaultAnswer::No)) {
@@ -363,6 +363,8 @@ void TFrmCarnes::pay(qlonglong instalment, bool seenPaid)
             m_dialogs.message(QStringLiteral("não consegui registrar o pagamento.  tente de novo."));
             break;
         }
+    } else {
+        m_dialogs.message(noCashRegisterChosenMessage());
     }
     showInstalments();
     chooseInstalment(instalment);

@@ -1,6 +1,7 @@
 #include "finance/frm_financeiro.h"
 
 #include "data/dm_dados.h"
+#include "domain/account_kinds.h"
 #include "domain/amount_in_words.h"
 #include "domain/clock.h"
 #include "domain/formats.h"
@@ -467,10 +468,8 @@ void TFrmFinanceiro::completeAccount()
         m_description->setSelection(int(typed.size()), int(rest.size()));
     }
     m_binding->write(QStringLiteral("Descricao"), m_description->text());
-    if (account->kind == u"Entrada")
-        entries.setValue(QStringLiteral("Entrada"), 1);
-    else if (account->kind == u"Saída")
-        entries.setValue(QStringLiteral("Entrada"), 0);
+    if (const auto direction = entryDirectionOf(account->kind))
+        entries.setValue(QStringLiteral("Entrada"), *direction);
 }
 
 void TFrmFinanceiro::porcentagem()

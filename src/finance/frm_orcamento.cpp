@@ -184,12 +184,16 @@ QGroupBox *TFrmOrcamento::searchBox()
     connect(m_searchPatient, &LookupEdit::chosen, this, [this](qlonglong patientCode) {
         if (patientCode > 0)
             m_dados.TblOrcamento().locate(QStringLiteral("Paciente"), patientCode);
+        m_searchCode->clear();
         calcula();
     });
     auto *navigator = new RecordNavigator(
         m_dados.TblOrcamento(), m_dialogs, search,
         {RecordNavigator::Primeiro, RecordNavigator::Anterior, RecordNavigator::Proximo, RecordNavigator::Ultimo});
-    navigator->setAfterAction([this](RecordNavigator::Button) { calcula(); });
+    navigator->setAfterAction([this](RecordNavigator::Button) {
+        m_searchCode->clear();
+        calcula();
+    });
     m_searchCode = new QLineEdit(search);
     m_searchCode->setObjectName(QStringLiteral("EdPesquisaCodigo"));
     m_searchCode->setValidator(new QIntValidator(0, 2147483647, m_searchCode));
@@ -210,6 +214,12 @@ void TFrmOrcamento::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     fillCodes(m_specialist, specialists(m_dados), true);
+    // The window shows the budget it would save: the current one, or the first when the list
+    // stands on none yet (never empty boxes over a budget that "Editar" would change).
+    TableObject &budgets = m_dados.TblOrcamento();
+    if (!budgets.isEditing() && !budgets.hasCurrentRow())
+        budgets.first();
+    m_searchCode->clear(); // a code searched for last time is not the budget shown now
     m_binding->refresh();
     calcula();
 }

@@ -228,7 +228,7 @@ void TFrmPagamentoFornecedores::paga()
     if (m_dialogs.question(QStringLiteral("posso realizar o lançamento deste pagamento no caixa?"), DefaultAnswer::No)) {
         cashRegister = chooseRegister ? chooseRegister() : std::nullopt;
         if (!cashRegister) {
-            m_dialogs.message(QStringLiteral("nenhum caixa escolhido: o pagamento não foi registrado"));
+            m_dialogs.message(noCashRegisterChosenMessage());
             reread();
             return;
         }

@@ -1,9 +1,11 @@
 #include "finance/frm_plano_contas.h"
 
 #include "data/dm_dados.h"
+#include "domain/account_kinds.h"
 #include "domain/formats.h"
 #include "finance/window_support.h"
 #include "widgets/choice_delegate.h"
+#include "widgets/dialog_service.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -25,8 +27,7 @@ TFrmPlanoContas::TFrmPlanoContas(TDmDados &dados, DialogService &dialogs, QWidge
                                           false, this);
     model->attach(m_grid);
     m_grid->setObjectName(QStringLiteral("GrContas"));
-    m_grid->setItemDelegateForColumn(
-        2, new ChoiceDelegate({QStringLiteral("Entrada"), QStringLiteral("Saída"), QStringLiteral("Composição de Saldo")}, this));
+    m_grid->setItemDelegateForColumn(2, new ChoiceDelegate(accountKinds(), this));
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -35,6 +36,19 @@ TFrmPlanoContas::TFrmPlanoContas(TDmDados &dados, DialogService &dialogs, QWidge
     layout->addWidget(m_navigator);
     layout->addWidget(m_grid);
     resize(640, 480);
+    // An account of another kind would leave the direction of every entry completed from it to
+    // chance: whatever saves the row, it is refused and the person is told what to choose.
+    m_kindCheck = dados.TblPlanoContas().addBeforeSave([&dialogs](TableObject &account) {
+        if (isKnownAccountKind(account.value(QStringLiteral("Tipo")).toString()))
+            return true;
+        dialogs.message(QStringLiteral("escolha o tipo da conta: Entrada, Saída ou Composição de Saldo"));
+        return false;
+    });
+}
+
+TFrmPlanoContas::~TFrmPlanoContas()
+{
+    m_dados.TblPlanoContas().setHookEnabled(m_kindCheck, false);
 }
 
 void TFrmPlanoContas::showEvent(QShowEvent *event)

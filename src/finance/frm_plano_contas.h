@@ -1,6 +1,7 @@
 #pragma once
 // TFrmPlanoContas, "Plano de Contas": the chart of accounts the cash book's description is
-// completed from — the account's number, its name (kept in capitals) and its kind.
+// completed from — the account's number, its name (kept in capitals) and its kind, one of the
+// kinds the cash book knows (an account of any other kind is not saved).
 #include <QDialog>
 
 class QTableView;
@@ -18,6 +19,7 @@ class TFrmPlanoContas : public QDialog {
     Q_OBJECT
 public:
     TFrmPlanoContas(TDmDados &dados, DialogService &dialogs, QWidget *parent = nullptr);
+    ~TFrmPlanoContas() override;
     static constexpr auto Module = "plano de contas";
 
     RecordNavigator *navigator() const { return m_navigator; }
@@ -31,6 +33,7 @@ private:
     TDmDados &m_dados;
     QTableView *m_grid;
     RecordNavigator *m_navigator;
+    int m_kindCheck; // the chart's save hook that refuses a kind the program does not know
 };
 
 } // namespace quelvara::finance

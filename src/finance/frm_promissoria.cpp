@@ -289,6 +289,11 @@ bool TFrmPromissoria::checkTyped()
         m_dialogs.message(*message);
         return false;
     }
+    if (const auto problem = m_notes.amountProblem()) {
+        m_dialogs.message(*problem);
+        m_value->setFocus();
+        return false;
+    }
     return true;
 }
 
@@ -310,7 +315,8 @@ void TFrmPromissoria::salvar()
     TableObject &notes = m_dados.TblPromissoria();
     if (!notes.isEditing() || !checkTyped())
         return;
-    // An amount out of the range of the words, or a failed save, saves nothing and says nothing.
+    // An amount missing or out of the range of the words was refused above; a failed save
+    // saves nothing.
     if (m_notes.save())
         m_dialogs.notice(QStringLiteral("Registro Salvo"));
     else

@@ -58,4 +58,9 @@ std::optional<qlonglong> chooseCashRegister(TDmDados &dados, QWidget *parent)
     return dialog->chosenRegister();
 }
 
+QString noCashRegisterChosenMessage()
+{
+    return QStringLiteral("nenhum caixa escolhido: o pagamento não foi registrado");
+}
+
 } // namespace quelvara::finance

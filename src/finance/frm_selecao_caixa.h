@@ -33,5 +33,7 @@ private:
 
 // Creates the dialog on demand, shows it and returns the register chosen.
 std::optional<qlonglong> chooseCashRegister(TDmDados &dados, QWidget *parent);
+// What a payment says when the dialog was closed without a register: nothing was paid.
+QString noCashRegisterChosenMessage();
 
 } // namespace quelvara::finance

@@ -126,6 +126,9 @@ void TFrmServicosGerais::salvar()
         return;
     // What is still being typed in a cell counts.
     finishCellEditing();
+    // A price never typed is the empty box's value, 0: a service always has a price to copy.
+    if (services.isNull(QStringLiteral("Valor")))
+        services.setValue(QStringLiteral("Valor"), 0.0);
     if (!amountsAcceptable(services, {QStringLiteral("Valor")})) {
         m_dialogs.message(invalidAmountMessage());
         return;

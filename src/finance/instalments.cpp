@@ -3,6 +3,7 @@
 #include "data/dm_dados.h"
 #include "data/series_writer.h"
 #include "domain/clock.h"
+#include "domain/postal_address.h"
 #include "finance/amounts.h"
 #include "data/transaction.h"
 #include "reports/clinic_data.h"
@@ -175,15 +176,18 @@ Instalments::Payment Instalments::pay(qlonglong instalment, bool seenPaid, qlong
 
 std::optional<BookletPrint> Instalments::bookletHeader(qlonglong treatment, QString *error)
 {
-    auto q = m_dados.runner().run(QStringLiteral("SELECT pa.`Nome`, pa.`Endereco`, pa.`Cidade`, pa.`Uf` FROM `tratamentos` t "
-                                                 "JOIN `pacientes` pa ON pa.`Codigo` = t.`Paciente` WHERE t.`Codigo` = ?"),
-                                  {treatment}, error);
+    auto q = m_dados.runner().run(
+        QStringLiteral("SELECT pa.`Nome`, pa.`Endereco`, pa.`Numero`, pa.`Complemento`, pa.`Cidade`, pa.`Uf`, pa.`Cep` "
+                       "FROM `tratamentos` t JOIN `pacientes` pa ON pa.`Codigo` = t.`Paciente` WHERE t.`Codigo` = ?"),
+        {treatment}, error);
     if (!q || !q->next())
         return std::nullopt;
     BookletPrint b;
     b.patientName = q->value(0).toString();
-    b.address = q->value(1).toString();
-    b.cityState = q->value(2).toString() + QStringLiteral(", ") + q->value(3).toString();
+    b.address = streetLine(q->value(1).toString(), q->value(2).toString(), q->value(3).toString());
+    b.cityState = q->value(4).toString() + QStringLiteral(", ") + q->value(5).toString();
+    if (const QString cep = cepText(q->value(6).toString()); !cep.isEmpty())
+        b.cityState += QStringLiteral(" - ") + cep;
     return b;
 }
 

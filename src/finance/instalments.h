@@ -41,8 +41,8 @@ struct InstalmentInfo {
 // The booklet's coupons: the treatment's patient once, then one coupon per instalment.
 struct BookletPrint {
     QString patientName;
-    QString address;
-    QString cityState;    // Cidade + ", " + Uf
+    QString address;      // street, number and complement
+    QString cityState;    // Cidade + ", " + Uf, then " - " and the CEP when there is one
     QString instructions; // carne_cfg.Carne, rich text
     QList<InstalmentInfo> coupons;
 };

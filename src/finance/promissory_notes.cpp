@@ -53,6 +53,17 @@ bool PromissoryNotes::save()
            notes.setValue(QStringLiteral("DataExtenso"), date ? *date : QString()) && notes.post();
 }
 
+std::optional<QString> PromissoryNotes::amountProblem()
+{
+    const Money amount = moneyOf(m_dados.TblPromissoria().value(QStringLiteral("Valor")));
+    if (amount.isZero())
+        return QStringLiteral("informe o valor da promissória");
+    const AmountInWords words = ExtensoNota(amount);
+    if (!words.ok())
+        return words.error;
+    return std::nullopt;
+}
+
 bool PromissoryNotes::generateSeries(int count, NoteSeriesStep step, int dayOrInterval, QString *error)
 {
     TableObject &notes = m_dados.TblPromissoria();

@@ -45,6 +45,9 @@ public:
     // "Salvar": the amount (ExtensoNota) and the due date (DataPorExtenso) in words, then the
     // save. False, with nothing saved, for an amount out of ExtensoNota's range or a failed save.
     bool save();
+    // Why the note being edited cannot be saved for its amount: none typed (or 0), or one the
+    // words cannot be written for; nothing when the amount is fine.
+    std::optional<QString> amountProblem();
 
     // The series from the current note: it becomes "1/N" and notes 2..N follow with their due
     // dates, all in one transaction (the series writer's: a commit whose answer was lost is

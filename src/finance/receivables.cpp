@@ -68,8 +68,10 @@ std::optional<Filter> Receivables::filter(const FilterInput &in)
         f = f && Filter::greaterOrEqual(QStringLiteral("Vencimento"), from);
     if (to.isValid())
         f = f && Filter::lessOrEqual(QStringLiteral("Vencimento"), to);
-    if (!in.name.isEmpty())
-        f = f && Filter::equals(QStringLiteral("Nome"), in.name);
+    // "maria da silva" finds "MARIA DA SILVA" and "Jose" finds "José": the clinic's collation
+    // compares without case and accents, and the name's index serves the comparison.
+    if (const QString name = in.name.trimmed(); !name.isEmpty())
+        f = f && Filter::equalsIgnoringCase(QStringLiteral("Nome"), name);
     if (in.paid)
         f = f && Filter::equals(QStringLiteral("Pago"), 1);
     if (in.unpaid)

@@ -35,7 +35,7 @@ public:
     struct FilterInput {
         QString dueFrom; // dd/mm/yyyy or blank
         QString dueTo;
-        QString name;
+        QString name; // the whole name, in any case and with or without accents
         bool paid = false;
         bool unpaid = false;
         QString kind;

@@ -1,7 +1,9 @@
 #include "mailing/mailing_reports.h"
 
 #include "domain/formats.h"
+#include "domain/postal_address.h"
 #include "reports/clinic_header.h"
+#include "reports/row_source.h"
 #include "reports/text_metrics.h"
 #include "reports/units.h"
 
@@ -26,6 +28,30 @@ QRectF pxLine(double left, double top, double right)
 QRectF mmLine(double left, double top, double right)
 {
     return QRectF(left, top, right - left - 1.0, 0);
+}
+
+QString rowText(const BandContext &context, const QString &column)
+{
+    return context.row ? context.row->value(column).toString() : QString();
+}
+// The patient's street and house number, for a layout with the complement on a line of its own.
+Content streetAndNumberOfRow()
+{
+    return [](const BandContext &c) -> QVariant {
+        return streetAndNumber(rowText(c, QStringLiteral("Endereco")), rowText(c, QStringLiteral("Numero")));
+    };
+}
+// The patient's street, house number and complement on one line.
+Content streetLineOfRow()
+{
+    return [](const BandContext &c) -> QVariant {
+        return streetLine(rowText(c, QStringLiteral("Endereco")), rowText(c, QStringLiteral("Numero")),
+                          rowText(c, QStringLiteral("Complemento")));
+    };
+}
+QString cepOf(const QVariant &value)
+{
+    return cepText(value.toString());
 }
 
 } // namespace
@@ -61,12 +87,12 @@ Report envelopeReport(const ClinicData &clinic, RowSource *patients, int widthMm
         band.addImage(pxRect(328, 8, 89, 89), literal(clinic.logo));
     const double addressRight = qMax(right, 160.0);
     band.addField(pxLine(80, 152, addressRight), QStringLiteral("Nome"), NameLine);
-    band.addField(pxLine(80, 168, addressRight), QStringLiteral("Endereco"), Plain);
+    band.addValue(pxLine(80, 168, addressRight), streetAndNumberOfRow(), Plain);
     band.addField(pxLine(80, 184, addressRight), QStringLiteral("Complemento"), Plain);
     band.addField(pxLine(80, 200, addressRight), QStringLiteral("Bairro"), Plain);
     band.addField(pxLine(80, 216, 256), QStringLiteral("Cidade"), Plain);
     band.addField(pxLine(256, 216, addressRight), QStringLiteral("Uf"), Plain);
-    band.addField(pxLine(80, 232, addressRight), QStringLiteral("Cep"), Plain);
+    band.addField(pxLine(80, 232, addressRight), QStringLiteral("Cep"), Plain, cepOf);
     report.setRows(patients);
     return report;
 }
@@ -109,15 +135,16 @@ Report patientListReport(const ClinicData &clinic, RowSource *patients)
     Band &detail = report.setDetail(Band(BandKind::Detail, 24.1, QStringLiteral("paciente")));
     detail.setFrame(FrameAll);
     const auto labelled = [&](double left, double top, const QString &label, double valueLeft, const QString &column,
-                              double right) {
+                              double right, Formatter format = {}) {
         if (!label.isEmpty())
             detail.addText(QPointF(left, top), label, Bold);
-        detail.addField(mmLine(valueLeft, top, right), column, Plain);
+        detail.addField(mmLine(valueLeft, top, right), column, Plain, std::move(format));
     };
     labelled(2.1, 2.1, QStringLiteral("Nome"), 14.8, QStringLiteral("Nome"), 188.0);
-    labelled(2.1, 6.3, QStringLiteral("Endereço"), 21.2, QStringLiteral("Endereco"), 188.0);
+    detail.addText(QPointF(2.1, 6.3), QStringLiteral("Endereço"), Bold);
+    detail.addValue(mmLine(21.2, 6.3, 188.0), streetLineOfRow(), Plain);
     labelled(2.1, 10.6, QStringLiteral("Bairro"), 14.8, QStringLiteral("Bairro"), 61.4);
-    labelled(61.4, 10.6, QStringLiteral("Cep"), 69.8, QStringLiteral("Cep"), 110.1);
+    labelled(61.4, 10.6, QStringLiteral("Cep"), 69.8, QStringLiteral("Cep"), 110.1, cepOf);
     labelled(110.1, 10.6, QStringLiteral("Cidade"), 124.4, QStringLiteral("Cidade"), 188.0);
     labelled(2.1, 14.8, QStringLiteral("Telefones"), 21.2, QStringLiteral("Telefone"), 61.4);
     labelled(61.4, 14.8, QString(), 61.4, QStringLiteral("Celular"), 110.1);

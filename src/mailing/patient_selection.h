@@ -61,8 +61,9 @@ inline QStringList birthdayColumns()
 }
 inline QStringList envelopeColumns()
 {
-    return {QStringLiteral("Codigo"), QStringLiteral("Nome"),   QStringLiteral("Endereco"), QStringLiteral("Complemento"),
-            QStringLiteral("Bairro"), QStringLiteral("Cidade"), QStringLiteral("Uf"),       QStringLiteral("Cep")};
+    return {QStringLiteral("Codigo"), QStringLiteral("Nome"),        QStringLiteral("Endereco"),
+            QStringLiteral("Numero"), QStringLiteral("Complemento"), QStringLiteral("Bairro"),
+            QStringLiteral("Cidade"), QStringLiteral("Uf"),          QStringLiteral("Cep")};
 }
 
 // Runs the selection into SqlCartas. False, with the server's message in SqlCartas.lastError(), when

@@ -37,7 +37,8 @@ QString PatientReportRows::statement(const PatientReportSelection &selection)
         break;
     }
     // The columns the list prints; the order of the patient file (name, then code).
-    return QStringLiteral("SELECT `Codigo`, `Nome`, `Endereco`, `Bairro`, `Cep`, `Cidade`, `Telefone`, `Celular`, `Email` "
+    return QStringLiteral("SELECT `Codigo`, `Nome`, `Endereco`, `Numero`, `Complemento`, `Bairro`, `Cep`, `Cidade`, "
+                          "`Telefone`, `Celular`, `Email` "
                           "FROM `pacientes`%1 ORDER BY `Nome`, `Codigo`")
         .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
 }

@@ -1,6 +1,7 @@
 #include "reports/clinic_data.h"
 
 #include "data/sql_runner.h"
+#include "domain/postal_address.h"
 
 #include <QSqlRecord>
 #include <QVariant>
@@ -18,7 +19,7 @@ ClinicData ClinicData::fromRecord(const QSqlRecord &record)
     clinic.endereco = text("Endereco");
     clinic.bairro = text("Bairro");
     clinic.complemento = text("Complemento");
-    clinic.cep = text("Cep");
+    clinic.cep = cepText(text("Cep"));
     clinic.cidade = text("Cidade");
     clinic.uf = text("Uf");
     clinic.telefone = text("Telefone");

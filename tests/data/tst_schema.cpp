@@ -234,6 +234,24 @@ private Q_SLOTS:
                  QStringLiteral("longblob"));
     }
 
+    // Accounts of an earlier demonstration clinic, of kinds the cash book does not know, take the
+    // kinds they stood for; the others stay as they are.
+    void upgradeNamesAccountKindsTheCashBookKnows()
+    {
+        TestDatabase demo(QStringLiteral("demo_accounts"));
+        QVERIFY2(demo.ok(), qPrintable(demo.error()));
+        QVERIFY(demo.exec(QStringLiteral("INSERT INTO planocontas (Codigo, Conta, Tipo) VALUES (1100, 'CONSULTAS', 'Receita'), "
+                                         "(2100, 'ALUGUEL', 'Despesa'), (2200, 'ENERGIA', 'Saída'), "
+                                         "(3000, 'SALDO', 'Composição de Saldo')")));
+        QVERIFY(demo.exec(QStringLiteral("UPDATE versao_esquema SET Versao = 7")));
+        QSqlDatabase db = demo.connection();
+        const schema::Outcome upgraded = schema::upgrade(db);
+        QVERIFY2(upgraded.ok, qPrintable(upgraded.error));
+        QCOMPARE(
+            demo.scalar(QStringLiteral("SELECT GROUP_CONCAT(Tipo ORDER BY Codigo SEPARATOR '|') FROM planocontas")).toString(),
+            QStringLiteral("Entrada|Saída|Saída|Composição de Saldo"));
+    }
+
     void checkListsWhatIsMissing()
     {
         TestDatabase partial(QStringLiteral("partial"));

@@ -2,6 +2,7 @@
 #include "domain/card_code.h"
 #include "domain/cid_text.h"
 #include "domain/form_encoding.h"
+#include "domain/postal_address.h"
 
 #include <QtTest>
 
@@ -11,6 +12,66 @@ class TestCodes : public QObject {
     Q_OBJECT
 
 private slots:
+    void cep_data()
+    {
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("digits only") << "13121760"
+                                     << "13121-760";
+        QTest::newRow("with its dash") << "13121-760"
+                                       << "13121-760";
+        QTest::newRow("dots and blanks") << " 13.121 760 "
+                                         << "13121-760";
+        QTest::newRow("seven digits") << "1312176"
+                                      << "1312176";
+        QTest::newRow("not a number") << "a combinar"
+                                      << "a combinar";
+        QTest::newRow("empty mask") << "     -   "
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void cep()
+    {
+        QFETCH(QString, kept);
+        QFETCH(QString, printed);
+        QCOMPARE(cepText(kept), printed);
+    }
+    void streetLine_data()
+    {
+        QTest::addColumn<QString>("street");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("complement");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("all three") << "Avenida Getúlio Vargas"
+                                   << "1500"
+                                   << "ap. 12"
+                                   << "Avenida Getúlio Vargas, 1500 - ap. 12";
+        QTest::newRow("no complement") << "Rua A"
+                                       << " 7 "
+                                       << ""
+                                       << "Rua A, 7";
+        QTest::newRow("no number") << "Rua A"
+                                   << ""
+                                   << "fundos"
+                                   << "Rua A - fundos";
+        QTest::newRow("street only") << "Rua A "
+                                     << ""
+                                     << " "
+                                     << "Rua A";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << "";
+    }
+    void streetLine()
+    {
+        QFETCH(QString, street);
+        QFETCH(QString, number);
+        QFETCH(QString, complement);
+        QFETCH(QString, line);
+        QCOMPARE(quelvara::streetLine(street, number, complement), line);
+    }
     void cardCodeParse_data()
     {
         QTest::addColumn<QString>("text");

@@ -192,6 +192,30 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM log WHERE Tabela = 'TblOrcamento'")).toInt(), 1);
     }
 
+    // A station that has not shown a budget yet opens the window on one it would save (the first
+    // in date order), not on empty boxes; the code searched for last time does not stay behind.
+    void theWindowOpensOnABudget()
+    {
+        const qlonglong first = addBudget(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), {{m_cleaning, 1}});
+        const qlonglong second = addBudget(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), {{m_filling, 1}});
+        QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE orcamentos SET Data = '2024-03-12' WHERE Codigo = %1").arg(second)));
+        TDmDados station(InstallationSettings::load(), m_clinic.dialogs, m_clinic.clock);
+        station.openWith(m_clinic.db->settings());
+        station.session() = dados().session();
+        TFrmOrcamento window(station, m_clinic.dialogs);
+        window.show();
+        const auto box = [&window](const char *name) { return window.findChild<QLineEdit *>(QLatin1String(name)); };
+        QCOMPARE(box("EdCodigo")->text(), QString::number(first));
+        QCOMPARE(box("EdTratamento")->text(), QStringLiteral("Limpeza e restaurações"));
+        box("EdPesquisaCodigo")->setFocus();
+        QTest::keyClicks(box("EdPesquisaCodigo"), QString::number(second));
+        QCOMPARE(box("EdCodigo")->text(), QString::number(second));
+        window.hide();
+        window.show();
+        QCOMPARE(box("EdCodigo")->text(), QString::number(second));
+        QCOMPARE(box("EdPesquisaCodigo")->text(), QString());
+    }
+
     void addingAService_data()
     {
         QTest::addColumn<QString>("quantity");

@@ -4,6 +4,8 @@
 // look-up the money windows choose patients and services with.
 #include "finance_fixture.h"
 
+#include "finance/frm_carnes.h"
+#include "finance/frm_pagamento_fornecedores.h"
 #include "finance/frm_plano_contas.h"
 #include "finance/frm_selecao_caixa.h"
 #include "finance/frm_servicos.h"
@@ -13,10 +15,12 @@
 #include "window_checks.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -93,6 +97,23 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM servicos_geral")).toInt(), 1);
     }
 
+    // A price left empty is stored as 0, the value of an empty amount box, never as no price.
+    void aPriceLeftEmptyIsZero()
+    {
+        TFrmServicosGerais window(dados(), m_clinic.dialogs);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.novo();
+        QWidget *editor = window.grid()->indexWidget(window.grid()->currentIndex());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("Clareamento"));
+        window.salvar();
+        QCOMPARE(m_clinic.dialogs.notices(), QStringList{QStringLiteral("Registro Salvo")});
+        QCOMPARE(scalar(QStringLiteral("SELECT CONCAT_WS('|', Servico, COALESCE(Valor, 'NULL')) FROM servicos_geral")).toString(),
+                 QStringLiteral("Clareamento|0"));
+    }
+
     void theDentalChartServiceList()
     {
         QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO servicos (Servico) VALUES ('Cárie')")));
@@ -133,6 +154,43 @@ private Q_SLOTS:
         QCOMPARE(model->index(row, 1).data().toString(), QStringLiteral("CONTA DE ÁGUA"));
     }
 
+    // An account is saved only with a kind the cash book knows; any other is refused with a
+    // message, and the row stays as typed to be put right.
+    void theChartOfAccountsKnowsItsKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Entrada") << "Entrada" << true;
+        QTest::newRow("Saída") << "Saída" << true;
+        QTest::newRow("Composição de Saldo") << "Composição de Saldo" << true;
+        QTest::newRow("Despesa") << "Despesa" << false;
+        QTest::newRow("Receita") << "Receita" << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void theChartOfAccountsKnowsItsKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, saved);
+        TFrmPlanoContas window(dados(), m_clinic.dialogs);
+        window.show();
+        window.navigator()->button(RecordNavigator::Inserir)->click();
+        QAbstractItemModel *model = window.grid()->model();
+        const int row = dados().TblPlanoContas().currentIndex();
+        QVERIFY(model->setData(model->index(row, 0), 2100));
+        QVERIFY(model->setData(model->index(row, 1), QStringLiteral("ALUGUEL")));
+        if (!kind.isEmpty())
+            QVERIFY(model->setData(model->index(row, 2), kind));
+        window.navigator()->button(RecordNavigator::Salvar)->click();
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM planocontas")).toInt(), saved ? 1 : 0);
+        QCOMPARE(m_clinic.dialogs.messages(),
+                 saved ? QStringList()
+                       : QStringList{QStringLiteral("escolha o tipo da conta: Entrada, Saída ou Composição de Saldo")});
+        QCOMPARE(dados().TblPlanoContas().isEditing(), !saved);
+        if (!saved)
+            QCOMPARE(model->index(row, 1).data().toString(), QStringLiteral("ALUGUEL"));
+        window.navigator()->button(RecordNavigator::Cancelar)->click();
+    }
+
     void choosingACashRegister()
     {
         TFrmSelecaoCaixa dialog(dados());
@@ -148,6 +206,63 @@ private Q_SLOTS:
         QTimer::singleShot(0, &dialog, &QDialog::reject); // closed without "OK"
         dialog.exec();
         QCOMPARE(dialog.chosenRegister(), std::nullopt);
+    }
+
+    // Closing "Selecione o Caixa" without a choice stops the payment that asked for it, and says
+    // so: nothing is paid and nothing booked, whichever window pays.
+    void aPaymentWithoutARegisterStops_data()
+    {
+        QTest::addColumn<QString>("payment");
+        QTest::newRow("an instalment") << "instalment";
+        QTest::newRow("a supplier bill") << "supplier bill";
+    }
+    void aPaymentWithoutARegisterStops()
+    {
+        QFETCH(QString, payment);
+        QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM parcelas")) &&
+                m_clinic.db->exec(QStringLiteral("DELETE FROM fornecedor_pagamentos")) && m_clinic.clearMoney());
+        // The dialog is the real one, closed (Esc) as soon as it is up.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [] {
+            if (auto *dialog = qobject_cast<TFrmSelecaoCaixa *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        closer.start(10);
+        if (payment == QLatin1String("instalment")) {
+            QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO tratamentos (Tratamento, Paciente, Valor, Total, Finalizado) "
+                                                     "VALUES ('Limpeza', %1, 100, 100, 0)")
+                                          .arg(m_clinic.maria)));
+            const qlonglong treatment = m_clinic.lastId();
+            QVERIFY(
+                m_clinic.db->exec(QStringLiteral("INSERT INTO parcelas (Tratamento, Parcela, Vencimento, Barras, Valor, Pago) "
+                                                 "VALUES (%1, '1/1', '2024-03-10', 'x', 100, 0)")
+                                      .arg(treatment)));
+            TFrmCarnes window(dados(), m_clinic.dialogs);
+            window.show();
+            window.chooseTreatment(treatment);
+            QVERIFY(window.chooseInstalment(m_clinic.lastId()));
+            m_clinic.dialogs.answers << true;
+            window.pago();
+        } else {
+            QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO fornecedores (Nome) VALUES ('Dental Sul')")));
+            QVERIFY(m_clinic.db->exec(
+                QStringLiteral(
+                    "INSERT INTO fornecedor_pagamentos (Fornecedor, Descricao, Valor, Parcela, Vencimento, Pago, Aviso) "
+                    "VALUES (%1, 'LUVAS', 150, '1/1', '2024-03-20', 0, 0)")
+                    .arg(m_clinic.lastId())));
+            TFrmPagamentoFornecedores window(dados(), m_clinic.dialogs);
+            window.show();
+            window.findChild<QTableView *>(QStringLiteral("GrParcelas"))->selectRow(0);
+            m_clinic.dialogs.answers << true << true;
+            window.paga();
+        }
+        QCOMPARE(m_clinic.dialogs.messages(),
+                 QStringList{QStringLiteral("nenhum caixa escolhido: o pagamento não foi registrado")});
+        QCOMPARE(scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM parcelas WHERE Pago = 1) + "
+                                       "(SELECT COUNT(*) FROM fornecedor_pagamentos WHERE Pago = 1)"))
+                     .toInt(),
+                 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM financeiro")).toInt(), 0);
     }
 
     void choosingANameFromTheList()

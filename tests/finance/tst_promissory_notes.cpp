@@ -10,6 +10,7 @@
 #include "widgets/currency_edit.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,7 +159,7 @@ private Q_SLOTS:
         }
     }
 
-    // "Salvar" writes the words in the note style; an amount of 0 saves nothing, silently.
+    // "Salvar" writes the words in the note style.
     void savingANote()
     {
         m_window->novo();
@@ -173,13 +174,42 @@ private Q_SLOTS:
                  QStringLiteral("um mil duzentos e trinta e quatro reais  e cinquenta e seis centavos "));
         QCOMPARE(scalar(QStringLiteral("SELECT DataExtenso FROM promissoria")).toString(),
                  QStringLiteral("dez dia(s) do mês de maio do ano de dois mil e quinze"));
+    }
+
+    // A note with no amount, or one the words cannot be written for, is not saved, and the person
+    // is told why; what was typed stays on screen to be put right.
+    void aNoteWithoutAUsableAmountIsNotSaved_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing typed") << ""
+                                       << "informe o valor da promissória";
+        QTest::newRow("zero") << "0,00"
+                              << "informe o valor da promissória";
+        QTest::newRow("below zero") << "-5"
+                                    << "-5 valor fora da faixa";
+    }
+    void aNoteWithoutAUsableAmountIsNotSaved()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
         m_window->novo();
-        notes.setValue(QStringLiteral("Valor"), 0.0);
+        const auto giveUp = qScopeGuard([this] { m_window->cancelar(); });
+        auto *emitente = m_window->findChild<QLineEdit *>(QStringLiteral("EdEmitente"));
+        QVERIFY(emitente);
+        emitente->setFocus();
+        QTest::keyClicks(emitente, QStringLiteral("JOSÉ"));
+        auto *value = m_window->findChild<QLineEdit *>(QStringLiteral("EdValor"));
+        QVERIFY(value);
+        value->setFocus();
+        QTest::keyClicks(value, typed);
         m_window->salvar();
-        QCOMPARE(m_clinic.dialogs.notices().size(), 1);
-        QVERIFY(m_clinic.dialogs.messages().isEmpty());
-        m_window->cancelar();
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM promissoria")).toInt(), 1);
+        QVERIFY(m_clinic.dialogs.notices().isEmpty());
+        QCOMPARE(m_clinic.dialogs.messages().size(), 1);
+        QVERIFY2(m_clinic.dialogs.messages().first().startsWith(message), qPrintable(m_clinic.dialogs.messages().first()));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM promissoria")).toInt(), 0);
+        QVERIFY(dados().TblPromissoria().isEditing());
+        QCOMPARE(emitente->text(), QStringLiteral("JOSÉ"));
     }
 
     // "Excluir Todas" with the filter "Pago" = "Sim" deletes only the paid notes, after two Yes.

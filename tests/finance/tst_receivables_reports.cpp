@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
@@ -312,6 +313,12 @@ private Q_SLOTS:
                                   << "" << false << false << "" << 2;
         QTest::newRow("a name") << ""
                                 << "ANA" << false << false << "" << 2;
+        QTest::newRow("a name as typed") << ""
+                                         << " ana " << false << false << "" << 2;
+        QTest::newRow("a name without its accent") << ""
+                                                   << "jose" << false << false << "" << 1;
+        QTest::newRow("the start of a name") << ""
+                                             << "AN" << false << false << "" << 0;
         QTest::newRow("paid") << ""
                               << "" << true << false << "" << 1;
         QTest::newRow("not paid") << ""
@@ -331,7 +338,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         addReceivable(QStringLiteral("ANA"), QStringLiteral("2024-03-10"), 1);
         addReceivable(QStringLiteral("ANA"), QStringLiteral("2024-03-15"), 0, QStringLiteral("Dinheiro"));
-        addReceivable(QStringLiteral("BETO"), QStringLiteral("2024-03-16"), 0);
+        addReceivable(QStringLiteral("JOSÉ"), QStringLiteral("2024-03-16"), 0);
         addReceivable(QStringLiteral("CAIO"), QStringLiteral("2024-03-01"), 0);
         TFrmReceber window(dados(), m_clinic.dialogs);
         window.show();
@@ -350,6 +357,34 @@ private Q_SLOTS:
         QCOMPARE(child<QTableView>(window, "GrLancamentos")->model()->rowCount(), rows);
         window.limpar();
         QCOMPARE(child<QTableView>(window, "GrLancamentos")->model()->rowCount(), 4);
+    }
+
+    // The name the filter compares, ignoring case and accents, is found through the name's index,
+    // not by reading every receivable of the clinic.
+    void theNameFilterUsesTheIndex()
+    {
+        QVERIFY(m_clinic.db->exec(
+            QStringLiteral("INSERT INTO receber (Nome, Data, Vencimento, Valor, Parcela, Pago, Aviso) SELECT "
+                           "CONCAT('PACIENTE ', seq), '2024-03-01', '2024-03-01' + INTERVAL seq DAY, 10, '1/1', 0, 0 "
+                           "FROM seq_1_to_2000")));
+        QVERIFY(m_clinic.db->exec(QStringLiteral("ANALYZE TABLE receber")));
+        Receivables::FilterInput input;
+        input.name = QStringLiteral("paciente 7");
+        const auto filter = Receivables::filter(input);
+        QVERIFY(filter);
+        QVariantList binds;
+        bool ok = false;
+        const QString where =
+            filter->toSql([](const QString &column) { return QStringLiteral("t.`%1`").arg(column); }, binds, &ok);
+        QVERIFY(ok);
+        QSqlQuery plan(m_clinic.db->connection());
+        QVERIFY(plan.prepare(QStringLiteral("EXPLAIN SELECT t.* FROM receber t WHERE %1 ORDER BY t.Vencimento, t.Codigo "
+                                            "LIMIT 100")
+                                 .arg(where)));
+        for (const QVariant &v : binds)
+            plan.addBindValue(v);
+        QVERIFY2(plan.exec() && plan.next(), qPrintable(plan.lastError().text()));
+        QCOMPARE(plan.value(QStringLiteral("key")).toString(), QStringLiteral("ix_receber_nome"));
     }
 
     void receivedAndItsPrintout()

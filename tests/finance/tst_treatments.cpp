@@ -192,7 +192,7 @@ private Q_SLOTS:
     }
 
     // "Pago": one transaction marks the instalment and books the entry; without a register chosen
-    // nothing changes; a failing entry leaves the instalment unpaid.
+    // nothing changes, and the person is told; a failing entry leaves the instalment unpaid.
     void payingAnInstalment()
     {
         const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("100"));
@@ -207,6 +207,9 @@ private Q_SLOTS:
         carnes().pago();
         QCOMPARE(scalar(QStringLiteral("SELECT Pago FROM parcelas")).toInt(), 0);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM financeiro")).toInt(), 0);
+        QCOMPARE(m_clinic.dialogs.messages(),
+                 QStringList{QStringLiteral("nenhum caixa escolhido: o pagamento não foi registrado")});
+        m_clinic.dialogs.clear();
 
         QVERIFY(m_clinic.db->exec(QStringLiteral("CREATE TRIGGER no_entry BEFORE INSERT ON financeiro FOR EACH ROW "
                                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha'")));

@@ -360,7 +360,7 @@ private Q_SLOTS:
         QVERIFY(texts[0].startsWith(QStringLiteral("Clínica Sorriso Rua das Flores, 100 Centro São Paulo")));
         // The state beside the city, the postcode under them.
         const PdfWord *city = findWord(words, QStringLiteral("Santos"), 0);
-        const PdfWord *postcode = findWord(words, QStringLiteral("11000000"), 0);
+        const PdfWord *postcode = findWord(words, QStringLiteral("11000-000"), 0);
         QVERIFY(city && postcode);
         QVERIFY(std::any_of(words.begin(), words.end(), [city](const PdfWord &w) {
             return w.page == 0 && w.text == QLatin1String("SP") && qAbs(w.box.top() - city->box.top()) < 0.5 &&
@@ -446,7 +446,7 @@ private Q_SLOTS:
         const auto words = pdf(m_previews.last(), QStringLiteral("pacientes-pdf"), &pages);
         const QString first = pageTexts(words, int(pages.size())).first();
         for (const char *text : {"Nome Bruno Dias", "Endereço Rua B, 2", "Bairro Jardim Sol", "Telefones (13)3232-2222",
-                                 "Cep 11000000", "Cidade Santos", "(19)99999-1111", "marta@exemplo.com.br", "Inês Tavares"})
+                                 "Cep 11000-000", "Cidade Santos", "(19)99999-1111", "marta@exemplo.com.br", "Inês Tavares"})
             QVERIFY2(first.contains(QString::fromUtf8(text)), text); // every patient, inactive ones too
         // By name, one framed block under the other.
         const PdfWord *bruno = findWord(words, QStringLiteral("Bruno"));

@@ -195,6 +195,8 @@ private Q_SLOTS:
             {"cash-book entry by someone who is not a user",
              "SELECT COUNT(*) FROM financeiro f WHERE NOT EXISTS (SELECT 1 FROM especialistas e WHERE e.Nome = f.Usuario)"},
             {"cash-book entry after today", "SELECT COUNT(*) FROM financeiro WHERE Data > '2026-03-02'"},
+            {"account of a kind the cash book does not know",
+             "SELECT COUNT(*) FROM planocontas WHERE Tipo IS NULL OR Tipo NOT IN ('Entrada', 'Saída', 'Composição de Saldo')"},
             {"patient plan or specialist link to nothing",
              "SELECT (SELECT COUNT(*) FROM pac_conv x WHERE NOT EXISTS (SELECT 1 FROM pacientes p WHERE p.Codigo = x.Paciente) "
              "OR NOT EXISTS (SELECT 1 FROM convenios c WHERE c.Codigo = x.Convenio)) + (SELECT COUNT(*) FROM pac_esp x WHERE "

@@ -928,6 +928,7 @@ const QList<Index> &indexes()
         {"promissoria", "ix_promissoria_vencimento", {"Vencimento"}},
         {"prontuario", "ix_prontuario_paciente", {"Paciente"}},
         {"receber", "ix_receber_vencimento", {"Vencimento", "Pago"}},
+        {"receber", "ix_receber_nome", {"Nome", "Vencimento"}}, // the filter by name, in due-date order
         {"receitas", "ix_receitas_paciente", {"Paciente"}},
         {"recibos", "ix_recibos_paciente", {"Paciente"}},
         {"sessoes", "ix_sessoes_paciente", {"Paciente", "Data"}},

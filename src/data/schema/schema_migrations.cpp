@@ -79,6 +79,18 @@ bool dropIndexIfPresent(QSqlDatabase &db, QString &error)
     return true;
 }
 
+// Accounts an earlier demonstration clinic was given with kinds the cash book does not know: they
+// take the kinds they stood for, so that an entry completed from them goes the right way.
+bool nameAccountKinds(QSqlDatabase &db, QString &error)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("UPDATE `planocontas` SET `Tipo` = CASE `Tipo` WHEN 'Receita' THEN 'Entrada' ELSE 'Saída' END "
+                              "WHERE `Tipo` IN ('Receita', 'Despesa')")))
+        return true;
+    error = q.lastError().text();
+    return false;
+}
+
 } // namespace
 
 const QList<Migration> &migrations()
@@ -95,6 +107,10 @@ const QList<Migration> &migrations()
          createReminderTable},
         {7, QStringLiteral("the record of the backups made, shown at login; access levels of the backup and the restore"),
          createBackupRecordTable},
+        {8,
+         QStringLiteral("index of the receivables by name, the filter of the receivables window; accounts of the kinds "
+                        "\"Receita\" and \"Despesa\" take the kinds \"Entrada\" and \"Saída\""),
+         nameAccountKinds},
     };
     return all;
 }

@@ -254,7 +254,7 @@ bool writeTreatmentsAndFinance(WriteContext &context)
         int a = 0;
         for (const auto &[number, name] : chart)
             accounts << plan.code(QStringLiteral("planocontas"), a++) << number << QString::fromUtf8(name)
-                     << (number < 2000 ? QStringLiteral("Receita") : QStringLiteral("Despesa"));
+                     << (number < 2000 ? QStringLiteral("Entrada") : QStringLiteral("Saída"));
         BulkWriter categories(context.db, QStringLiteral("fornecedor_categorias"), columns({"Codigo", "Categoria"}));
         for (int c = 0; c < int(std::size(supplierCategories)); ++c)
             categories << plan.code(QStringLiteral("fornecedor_categorias"), c) << QString::fromUtf8(supplierCategories[c]);
