@@ -147,7 +147,8 @@ private Q_SLOTS:
         carnes().chooseTreatment(treatment);
         QCOMPARE(carnes().valueBox()->text(), QStringLiteral("300,00"));
         carnes().setSeriesInputs(dueDay, start, count);
-        carnes().instalmentValueBox()->setValue(Money::fromWhole(40)); // as if typed: every instalment's value
+        carnes().instalmentValueBox()->selectAll();
+        QTest::keyClicks(carnes().instalmentValueBox(), QStringLiteral("40")); // typed: every instalment's value
         m_clinic.dialogs.answers << true;
         carnes().gerar();
         QCOMPARE(m_clinic.dialogs.questions(), QStringList{QStringLiteral("posso gerar as parcelas?")});
@@ -168,8 +169,9 @@ private Q_SLOTS:
         }
     }
 
-    // 100,00 in 3: the box holds 33,3333 and shows 33,33; the series adds up to 100,00 exactly.
-    // Passing through the box makes it 33,33, which every instalment then gets.
+    // 100,00 in 3: the box holds 33,3333 and shows 33,33; the series adds up to 100,00 exactly, the
+    // first instalment carrying the cent left over (also after passing through the box). A value
+    // typed per instalment is every instalment's.
     void hundredInThree()
     {
         const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("100"));
@@ -188,6 +190,16 @@ private Q_SLOTS:
         m_clinic.dialogs.answers << true;
         carnes().gerar();
         QCOMPARE(instalmentRows(treatment),
+                 (QStringList{"10/03/2024 1/3 33,3400", "10/04/2024 2/3 33,3300", "10/05/2024 3/3 33,3300"}));
+
+        QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM parcelas")));
+        CurrencyEdit *each = carnes().instalmentValueBox();
+        each->setFocus();
+        each->selectAll();
+        QTest::keyClicks(each, QStringLiteral("33,33"));
+        m_clinic.dialogs.answers << true;
+        carnes().gerar();
+        QCOMPARE(instalmentRows(treatment),
                  (QStringList{"10/03/2024 1/3 33,3300", "10/04/2024 2/3 33,3300", "10/05/2024 3/3 33,3300"}));
     }
 
@@ -198,6 +210,10 @@ private Q_SLOTS:
         const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("100"));
         const qlonglong instalment =
             addInstalment(treatment, QStringLiteral("1/2"), QStringLiteral("2024-03-10"), QStringLiteral("x"));
+        // The line "Gerar" left when it made the instalment.
+        QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO log (Usuario, Data, Hora, Tabela, Operacao, Referencia) "
+                                                 "VALUES ('recepção', '2024-03-01', '09:00:00', 'TblParcelas', 'salvar', '%1')")
+                                      .arg(instalment)));
         carnes().chooseTreatment(treatment);
         QVERIFY(carnes().chooseInstalment(instalment));
         QCOMPARE(carnes().paidText(), QStringLiteral("Não"));
@@ -235,10 +251,39 @@ private Q_SLOTS:
         QVERIFY(!entry.value(7).toString().isEmpty());
         QVERIFY(!entry.next());
 
-        // Paid again on purpose (shown paid): the amount is booked again.
+        // "Pago" again: refused at once, naming when it was paid; nothing booked a second time.
+        m_clinic.dialogs.clear();
         m_clinic.dialogs.answers << true;
         carnes().pago();
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM financeiro")).toInt(), 2);
+        QCOMPARE(m_clinic.dialogs.questions(), QStringList{});
+        QCOMPARE(m_clinic.dialogs.messages(),
+                 QStringList{QStringLiteral("esta parcela já foi paga em 15/03/2024 às 10:20.  o pagamento não foi lançado de novo.")});
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM financeiro")).toInt(), 1);
+    }
+
+    // The payment's entry is credited to the treatment's specialist with that specialist's
+    // commission, so that it counts in the commissions; a treatment with no specialist books none.
+    void aPaymentCountsForTheTreatmentsSpecialist_data()
+    {
+        QTest::addColumn<bool>("withSpecialist");
+        QTest::newRow("the treatment's specialist") << true;
+        QTest::newRow("no specialist") << false;
+    }
+    void aPaymentCountsForTheTreatmentsSpecialist()
+    {
+        QFETCH(bool, withSpecialist);
+        const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("100"));
+        QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE especialistas SET Comissao = 40 WHERE Codigo = %1").arg(m_clinic.ana)));
+        if (!withSpecialist)
+            QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE tratamentos SET Especialista = NULL")));
+        const qlonglong instalment =
+            addInstalment(treatment, QStringLiteral("1/1"), QStringLiteral("2024-03-10"), QStringLiteral("s"), QStringLiteral("33.3333"));
+        QCOMPARE(Instalments(dados()).pay(instalment, m_clinic.reception), Instalments::Payment::Paid);
+        const QString specialist = withSpecialist ? QString::number(m_clinic.ana) : QStringLiteral("-");
+        QCOMPARE(scalar(QStringLiteral("SELECT CONCAT_WS(' ', COALESCE(Especialista, '-'), COALESCE(Comissao, '-'), Valor) "
+                                       "FROM financeiro"))
+                     .toString(),
+                 withSpecialist ? QStringLiteral("%1 40 33.33").arg(specialist) : QStringLiteral("- - 33.33"));
     }
 
     // A payment writes through statements and table objects of its own: the shared instalments
@@ -252,7 +297,7 @@ private Q_SLOTS:
         const Filter ofTreatment = Filter::equals(QStringLiteral("Tratamento"), treatment);
         QVERIFY(instalments.setFilter(ofTreatment));
         QVERIFY(instalments.locate(QStringLiteral("Codigo"), second));
-        QCOMPARE(Instalments(dados()).pay(first, false, m_clinic.reception), Instalments::Payment::Paid);
+        QCOMPARE(Instalments(dados()).pay(first, m_clinic.reception), Instalments::Payment::Paid);
         QCOMPARE(instalments.filter().columns(), ofTreatment.columns());
         QCOMPARE(instalments.filter().value(), ofTreatment.value());
         QCOMPARE(instalments.key(), second);
@@ -261,7 +306,7 @@ private Q_SLOTS:
     }
 
     // Two stations pay the same open instalment at the same moment: one books it, the other is
-    // told it is already paid.
+    // told it is already paid (the row lock of the payment's transaction).
     void twoStationsPayingTheSameInstalment()
     {
         const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("100"));
@@ -275,7 +320,7 @@ private Q_SLOTS:
             own.openWith(m_clinic.db->settings());
             Instalments rules(own);
             ready.arrive_and_wait();
-            results[index] = rules.pay(instalment, false, m_clinic.reception);
+            results[index] = rules.pay(instalment, m_clinic.reception);
         };
         std::thread first(station, 0);
         std::thread second(station, 1);
@@ -292,7 +337,7 @@ private Q_SLOTS:
         payWith(m_clinic.reception);
         m_clinic.dialogs.answers << true;
         carnes().pago();
-        QCOMPARE(m_clinic.dialogs.messages(), QStringList{instalmentAlreadyPaidMessage()});
+        QCOMPARE(m_clinic.dialogs.messages(), QStringList{instalmentAlreadyPaidMessage(std::nullopt)});
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM financeiro")).toInt(), 1);
     }
 
