@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QApplication>
 #include <QTest>
 #include <QTextEdit>
 
@@ -201,6 +203,85 @@ private Q_SLOTS:
         carnes().gerar();
         QCOMPARE(instalmentRows(treatment),
                  (QStringList{"10/03/2024 1/3 33,3300", "10/04/2024 2/3 33,3300", "10/05/2024 3/3 33,3300"}));
+    }
+
+    // Choosing a treatment offers what is left to finance of it (after its discount and the
+    // instalments already entered, paid or not), and "Valor das Parcelas" follows it: nothing of
+    // the treatment shown before stays.
+    void theSeriesBoxesFollowTheTreatmentShown_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QStringList>("entered"); // instalments already there
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("each"); // "Valor das Parcelas" for the 3 instalments typed before
+        QTest::newRow("a new treatment") << "100" << "0" << QStringList{} << "100,00" << "33,33";
+        QTest::newRow("after its discount") << "1200" << "300" << QStringList{} << "900,00" << "300,00";
+        QTest::newRow("less what is entered") << "1200" << "200" << QStringList{"250", "250"} << "500,00" << "166,67";
+        QTest::newRow("all entered") << "300" << "0" << QStringList{"300"} << "0,00" << "0,00";
+    }
+    void theSeriesBoxesFollowTheTreatmentShown()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, discount);
+        QFETCH(QStringList, entered);
+        QFETCH(QString, offered);
+        QFETCH(QString, each);
+        const qlonglong before = addTreatment(m_clinic.jose, QStringLiteral("1200"));
+        carnes().chooseTreatment(before);
+        carnes().setSeriesInputs(10, QStringLiteral("03/2024"), QStringLiteral("3"));
+        QCOMPARE(carnes().instalmentValueBox()->text(), QStringLiteral("400,00"));
+        const qlonglong treatment = addTreatment(m_clinic.maria, value, discount);
+        for (const QString &v : entered)
+            addInstalment(treatment, QStringLiteral("1/1"), QStringLiteral("2024-02-10"), QStringLiteral("e"), v, 1);
+        carnes().chooseTreatment(treatment);
+        QCOMPARE(carnes().valueBox()->text(), offered);
+        QCOMPARE(carnes().instalmentValueBox()->text(), each);
+        QVERIFY(!carnes().instalmentValueBox()->changedByUser());
+    }
+
+    // The patient window's "Tratamentos" and "Carnês": on that patient's treatment, or a message
+    // that there is none — never the treatment of the patient shown before.
+    void thePatientsTreatmentOrNone_data()
+    {
+        QTest::addColumn<bool>("booklets");
+        QTest::addColumn<bool>("hasTreatment");
+        QTest::newRow("Tratamentos, a treatment") << false << true;
+        QTest::newRow("Tratamentos, none") << false << false;
+        QTest::newRow("Carnês, a treatment") << true << true;
+        QTest::newRow("Carnês, none") << true << false;
+    }
+    void thePatientsTreatmentOrNone()
+    {
+        QFETCH(bool, booklets);
+        QFETCH(bool, hasTreatment);
+        const qlonglong others = addTreatment(m_clinic.maria, QStringLiteral("100"));
+        const qlonglong own = hasTreatment ? addTreatment(m_clinic.jose, QStringLiteral("200")) : 0;
+        dados().TblTratamentos().refresh();
+        QVERIFY(m_window->showTreatment(others));
+        QWidget *opened = nullptr;
+        qlonglong shown = 0;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (opened || !QApplication::activeModalWidget())
+                return;
+            opened = QApplication::activeModalWidget();
+            shown = booklets ? carnes().chosenTreatment() : dados().TblTratamentos().key();
+            qobject_cast<QDialog *>(opened)->reject();
+        });
+        watch.start();
+        m_window->execOnPatient(m_clinic.jose, booklets ? TFrmTratamentos::PatientOpening::Booklets
+                                                        : TFrmTratamentos::PatientOpening::Treatment);
+        watch.stop();
+        if (hasTreatment) {
+            QCOMPARE(opened, booklets ? static_cast<QWidget *>(&carnes()) : static_cast<QWidget *>(m_window.get()));
+            QCOMPARE(shown, own);
+            QCOMPARE(m_clinic.dialogs.messages(), QStringList{});
+        } else {
+            QCOMPARE(opened, nullptr);
+            QCOMPARE(m_clinic.dialogs.messages(), QStringList{TFrmTratamentos::noTreatmentMessage()});
+        }
     }
 
     // "Pago": one transaction marks the instalment and books the entry; without a register chosen
