@@ -304,10 +304,14 @@ void TFrmCarnes::gerar()
         m_dialogs.message(instalmentSeriesErrorMessage());
         return;
     }
-    if (const SeriesWritten result = m_instalments.generate(m_treatment, series); !result.written)
+    const SeriesWritten result = m_instalments.generate(m_treatment, series);
+    if (!result.written) {
         m_dialogs.message(result.notice.isEmpty() ? QStringLiteral("não consegui gerar as parcelas.  tente de novo.")
                                                   : result.notice);
-    showInstalments();
+        showInstalments();
+        return;
+    }
+    chooseTreatment(m_treatment); // "Valor" now offers what is still left to finance
 }
 
 void TFrmCarnes::excluir()

@@ -187,7 +187,12 @@ private Q_SLOTS:
                  (QStringList{"10/03/2024 1/3 33,3400", "10/04/2024 2/3 33,3300", "10/05/2024 3/3 33,3300"}));
         QCOMPARE(scalar(QStringLiteral("SELECT SUM(Valor) FROM parcelas")).toDouble(), 100.0);
 
+        // Nothing is left to finance now: the boxes say so.
+        QCOMPARE(carnes().valueBox()->text(), QStringLiteral("0,00"));
+        QCOMPARE(carnes().instalmentValueBox()->text(), QStringLiteral("0,00"));
+
         QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM parcelas")));
+        carnes().chooseTreatment(treatment);
         QCOMPARE(carnes().instalmentValueBox()->commit(), Money::fromCents(3333));
         m_clinic.dialogs.answers << true;
         carnes().gerar();
@@ -195,6 +200,7 @@ private Q_SLOTS:
                  (QStringList{"10/03/2024 1/3 33,3400", "10/04/2024 2/3 33,3300", "10/05/2024 3/3 33,3300"}));
 
         QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM parcelas")));
+        carnes().chooseTreatment(treatment);
         CurrencyEdit *each = carnes().instalmentValueBox();
         each->setFocus();
         each->selectAll();
