@@ -300,8 +300,13 @@ void TFrmCarnes::gerar()
     else
         input.total = m_value->commit();
     const InstalmentSeries series = gerarParcelas(input);
-    if (!series.ok() || !isAcceptableAmount(input.total.value_or(input.value))) {
+    const Money amount = input.total.value_or(input.value);
+    if (!series.ok() || !isAcceptableAmount(amount)) {
         m_dialogs.message(instalmentSeriesErrorMessage());
+        return;
+    }
+    if (wholeCents(amount).isZero()) { // nothing left to finance (a series pressed twice), or no value typed
+        m_dialogs.message(QStringLiteral("não há valor a parcelar.  informe o valor."));
         return;
     }
     const SeriesWritten result = m_instalments.generate(m_treatment, series);

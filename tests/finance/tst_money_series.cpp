@@ -10,6 +10,7 @@
 #include "finance/frm_financeiro.h"
 #include "finance/frm_pagamento_fornecedores.h"
 #include "finance/frm_receber.h"
+#include "finance/promissory_notes.h"
 #include "widgets/currency_edit.h"
 
 #include <QComboBox>
@@ -261,6 +262,31 @@ private Q_SLOTS:
         const Printed printed = printedAmounts(m_previews[0], QStringLiteral("Total de Entradas"));
         QCOMPARE(sumOf(printed.lines), *Money::fromText(total));
         QCOMPARE(printed.total, *Money::fromText(total));
+    }
+
+    // A series of promissory notes repeats the note's value, as typed, in whole cents (a value
+    // kept with four decimals by an older version is brought to them on every note).
+    void promissoryNotesKeepTheValueTyped_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("each");
+        QTest::newRow("typed 150,25") << "150.25" << "150,25";
+        QTest::newRow("kept with four decimals") << "33.3333" << "33,33";
+    }
+    void promissoryNotesKeepTheValueTyped()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, each);
+        QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM promissoria")));
+        QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO promissoria (Numero, Vencimento, Valor, Emitente, Pago) "
+                                                 "VALUES ('', '2024-04-10', %1, 'JOSÉ DE SOUZA', 0)")
+                                      .arg(value)));
+        TableObject &notes = dados().TblPromissoria();
+        QVERIFY(notes.refresh());
+        QVERIFY(notes.first());
+        QString error;
+        QVERIFY2(PromissoryNotes(dados()).generateSeries(3, NoteSeriesStep::FixedDay, 10, &error), qPrintable(error));
+        QCOMPARE(stored(QStringLiteral("promissoria")), (QList<Money>(3, *Money::fromText(each))));
     }
 };
 

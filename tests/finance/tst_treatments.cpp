@@ -187,9 +187,13 @@ private Q_SLOTS:
                  (QStringList{"10/03/2024 1/3 33,3400", "10/04/2024 2/3 33,3300", "10/05/2024 3/3 33,3300"}));
         QCOMPARE(scalar(QStringLiteral("SELECT SUM(Valor) FROM parcelas")).toDouble(), 100.0);
 
-        // Nothing is left to finance now: the boxes say so.
+        // Nothing is left to finance now: the boxes say so, and "Gerar" again makes nothing.
         QCOMPARE(carnes().valueBox()->text(), QStringLiteral("0,00"));
         QCOMPARE(carnes().instalmentValueBox()->text(), QStringLiteral("0,00"));
+        m_clinic.dialogs.answers << true;
+        carnes().gerar();
+        QCOMPARE(m_clinic.dialogs.messages(), QStringList{QStringLiteral("não há valor a parcelar.  informe o valor.")});
+        QCOMPARE(instalmentRows(treatment).size(), 3);
 
         QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM parcelas")));
         carnes().chooseTreatment(treatment);
