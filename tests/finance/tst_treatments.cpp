@@ -12,6 +12,7 @@
 #include "finance/frm_tratamentos.h"
 #include "finance/instalments.h"
 #include "finance/lookup_edit.h"
+#include "finance/money_reports.h"
 #include "reports/report_output.h"
 #include "widgets/currency_edit.h"
 
@@ -375,6 +376,15 @@ private Q_SLOTS:
                                        "FROM financeiro"))
                      .toString(),
                  withSpecialist ? QStringLiteral("%1 40 33.33").arg(specialist) : QStringLiteral("- - 33.33"));
+        // The commissions of the treatment's specialist count it.
+        PeriodChoice choice;
+        choice.to = QDate(2024, 3, 31);
+        choice.specialist = m_clinic.ana;
+        const auto commissions = PeriodReports(dados()).commissions(choice);
+        QVERIFY(commissions);
+        QCOMPARE(commissions->size(), withSpecialist ? 1 : 0);
+        if (withSpecialist)
+            QCOMPARE(commissions->first().commission, *Money::fromText(QStringLiteral("13,332")));
     }
 
     // A payment writes through statements and table objects of its own: the shared instalments
