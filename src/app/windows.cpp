@@ -217,14 +217,10 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     pacientes->openers().receita = [receitas](qlonglong patient) { receitas->execOnPatient(patient); };
     pacientes->openers().atestado = [atestados](qlonglong patient) { atestados->execOnPatient(patient); };
     pacientes->openers().tratamentos = [tratamentos](qlonglong patient) {
-        tratamentos->showPatient(patient);
-        tratamentos->exec();
+        tratamentos->execOnPatient(patient, finance::TFrmTratamentos::PatientOpening::Treatment);
     };
     pacientes->openers().carnes = [tratamentos](qlonglong patient) {
-        if (tratamentos->showPatient(patient))
-            tratamentos->controleDePagamentos();
-        else
-            tratamentos->exec();
+        tratamentos->execOnPatient(patient, finance::TFrmTratamentos::PatientOpening::Booklets);
     };
     pacientes->openers().sessoes = [&dados, &dialogs, pacientes](qlonglong patient) {
         abrirSessoes(dados, dialogs, patient, pacientes);

@@ -1,5 +1,6 @@
 #include "clinical/contract_report.h"
 
+#include "clinical/contract_terms.h"
 #include "clinical/document_lookups.h"
 #include "clinical/report_pieces.h"
 #include "data/dm_dados.h"
@@ -132,7 +133,10 @@ ReportLayout contractReport(const ContractPrint &p)
     labelAt(terms, 50.8, 67.7, 11.6, 124.9, QStringLiteral("Desconto"), amount("Desconto"));
     labelAt(terms, 124.9, 154.5, 11.6, ContentWidth, QStringLiteral("Total parcelado"), amount("Total"));
     labelValue(terms, 6.3, 15.9, 50.8, QStringLiteral("Nº Parcelas"), of(c, "Parcelas"));
-    labelAt(terms, 50.8, 84.7, 15.9, 124.9, QStringLiteral("Valor das Parcelas"), amount("ValorParcela"));
+    const QString instalments = contractInstalmentsText(Money::fromDouble(c.value(QStringLiteral("Total")).toDouble()),
+                                                        c.value(QStringLiteral("Parcelas")).toDouble());
+    labelAt(terms, 50.8, 84.7, 15.9, 124.9, QStringLiteral("Valor das Parcelas"),
+            instalments.isEmpty() ? amount("ValorParcela") : instalments);
     labelAt(terms, 124.9, 162.7, 15.9, ContentWidth, QStringLiteral("Vencimento todo dia"), of(c, "Vencimento"));
     number.addChild(std::move(terms));
 

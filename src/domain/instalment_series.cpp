@@ -1,5 +1,7 @@
 #include "domain/instalment_series.h"
 
+#include "domain/money_split.h"
+
 #include <QRegularExpression>
 
 namespace quelvara {
@@ -41,12 +43,13 @@ InstalmentSeries gerarParcelas(const InstalmentSeriesInput &input)
     }
 
     const QString countText = input.count.trimmed();
+    const QList<Money> values = input.total ? *splitAmount(*input.total, count) : QList<Money>(count, wholeCents(input.value));
     series.instalments.reserve(count);
     for (int k = 1; k <= count; ++k) {
         Instalment instalment;
         instalment.number = k;
         instalment.dueDate = instalmentDueDate(input.dueDay, start, k);
-        instalment.value = input.value;
+        instalment.value = values[k - 1];
         instalment.label = QString::number(k) + u'/' + countText;
         if (input.treatmentCode != 0)
             instalment.barcode = instalmentBarcode(input.treatmentCode, k, instalment.dueDate);

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace quelvara {
 
@@ -34,15 +35,19 @@ struct InstalmentSeriesInput {
     int dueDay = 0;           // "Dia venc."
     QString startMonthYear;   // "Início em (mês/ano)", "mm/yyyy"
     QString count;            // "Nº Parcelas" as typed: a whole number
-    Money value;              // "Valor das Parcelas": every instalment gets this value
+    Money value;              // "Valor das Parcelas" typed: every instalment gets it, in whole cents
     qint64 treatmentCode = 0; // the treatment whose instalments get barcodes; 0: no barcodes
+    // "Valor" when "Valor das Parcelas" was worked out from it rather than typed: the series then
+    // shares it out by splitAmount (whole cents, the first instalment carrying the cents left over).
+    std::optional<Money> total;
 };
 
 // Instalment k (k = 1..N) falls in the k-th month counted from the start month (month 1), on the
 // due day d of that month, except: in February a day above 28 becomes the 28th (leap years too);
 // in another month shorter than d, the month's last day. The start date (d/month/year) must be a
 // date, and N a whole number from 1 to MaximumInstalments; otherwise nothing is made and the
-// error is instalmentSeriesErrorMessage().
+// error is instalmentSeriesErrorMessage(). The values: `total` split by splitAmount, or else
+// `value` in whole cents for each.
 InstalmentSeries gerarParcelas(const InstalmentSeriesInput &input);
 
 // Due date of instalment k (1-based) of a series with due day d starting in the month of `start`.

@@ -56,28 +56,6 @@ std::optional<qint64> wholeNumberFromPrompt(const QString &text, qint64 minimum,
     return number;
 }
 
-std::optional<QList<Money>> splitAmount(Money amount, qint64 parts)
-{
-    if (parts < 1)
-        return std::nullopt;
-    const bool negative = amount.isNegative();
-    const qint64 units = negative ? -amount.units() : amount.units();
-    constexpr qint64 Cent = Money::UnitsPerOne / 100;
-    const qint64 cents = units / Cent;
-    const qint64 belowCent = units % Cent;
-    const qint64 each = cents / parts;
-    const qint64 extra = cents % parts; // the first `extra` parts get one cent more
-    QList<Money> out;
-    out.reserve(parts);
-    for (qint64 k = 0; k < parts; ++k) {
-        qint64 part = (each + (k < extra ? 1 : 0)) * Cent;
-        if (k == 0)
-            part += belowCent;
-        out << Money::fromUnits(negative ? -part : part);
-    }
-    return out;
-}
-
 std::optional<Money> commissionPercentage(Money commission, Money value)
 {
     return (commission * 100).dividedBy(value);

@@ -2,6 +2,7 @@
 // How the money windows and reports show amounts, split them and check what is typed. Pure rules
 // on the fixed-point Money type (QtCore only).
 #include "domain/money.h"
+#include "domain/money_split.h" // splitAmount, wholeCents: how every series shares out money
 
 #include <QList>
 #include <QString>
@@ -28,11 +29,6 @@ bool isAcceptableAmount(Money amount);
 std::optional<Money> amountFromPrompt(const QString &text);
 // A whole number typed into a prompt (" 3 "), from `minimum` to `maximum`; nothing otherwise.
 std::optional<qint64> wholeNumberFromPrompt(const QString &text, qint64 minimum, qint64 maximum);
-
-// `parts` amounts that add up to `amount` exactly: whole cents, the cents that do not divide
-// evenly going one each to the first parts (100,00 in 3: 33,34 + 33,33 + 33,33), and a remainder
-// below a cent staying with the first part. Nothing for a count below 1.
-std::optional<QList<Money>> splitAmount(Money amount, qint64 parts);
 
 // "Comissão" from an amount: `commission` as a percentage of `value`, four decimals (50 of 200
 // gives 25). Nothing when value is 0.

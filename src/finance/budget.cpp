@@ -48,7 +48,8 @@ BudgetTotals budgetTotals(Money itemsTotal, Money discount, Money downPayment, s
     t.value = itemsTotal;
     t.total = itemsTotal - discount - downPayment;
     if (instalments && *instalments != 0)
-        t.instalmentValue = t.total.dividedBy(*instalments);
+        if (const auto lines = splitLines(t.total, *instalments))
+            t.instalmentValue = lines->others;
     return t;
 }
 

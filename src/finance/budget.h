@@ -18,10 +18,11 @@ namespace quelvara::finance {
 struct BudgetTotals {
     Money value;                          // Valor: the items' totals added up
     Money total;                          // Total: Valor − Desconto − Entrada
-    std::optional<Money> instalmentValue; // ValorParcela: Total ÷ Parcelas; nothing for 0 instalments
+    std::optional<Money> instalmentValue; // ValorParcela: see below; nothing for 0 instalments
 };
-// The totals of a budget. The instalment value is the quotient to four decimals, so the
-// instalments add up to the total to the cent (instalmentValuesText says how the cents fall).
+// The totals of a budget. The instalments are Total split by splitAmount: ValorParcela keeps the
+// value of every instalment but the first, in whole cents (the first carries the cents left
+// over; instalmentValuesText prints both).
 BudgetTotals budgetTotals(Money itemsTotal, Money discount, Money downPayment, std::optional<qint64> instalments);
 
 // The most instalments and the largest quantity a budget takes.

@@ -31,18 +31,12 @@ void pair(Band &band, double x, double y, const QString &label, double valueX, c
 
 QString instalmentValuesText(Money amount, qint64 count)
 {
-    const auto parts = splitAmount(amount, count);
-    if (!parts || parts->isEmpty())
+    const auto lines = splitLines(amount, count);
+    if (!lines)
         return {};
-    const Money first = parts->first();
-    const Money last = parts->last();
-    if (first == last)
-        return currencyText(first);
-    qint64 larger = 0;
-    for (Money part : *parts)
-        if (part == first)
-            ++larger;
-    return QStringLiteral("%1 x %2 + %3 x %4").arg(larger).arg(currencyText(first)).arg(count - larger).arg(currencyText(last));
+    if (lines->first == lines->others)
+        return currencyText(lines->first);
+    return QStringLiteral("1 x %1 + %2 x %3").arg(currencyText(lines->first)).arg(count - 1).arg(currencyText(lines->others));
 }
 
 ReportLayout budgetReport(const ClinicData &clinic, const BudgetPrint &budget)

@@ -44,9 +44,9 @@ struct BudgetPrint {
     QList<Item> items;
 };
 
-// What the budget says each instalment is: the instalments of `amount` in `count` parts add up to
-// it to the cent, so when the cents do not divide evenly the first instalments carry one cent more
-// ("R$ 33,34 + 2 x R$ 33,33"); otherwise the one value ("R$ 25,00"). Empty without instalments.
+// What the budget says each instalment is: `amount` in `count` lines by splitAmount, so when the
+// cents do not divide evenly the first line carries what is left over ("1 x R$ 33,34 + 2 x
+// R$ 33,33"); otherwise the one value ("R$ 25,00"). Empty without instalments.
 QString instalmentValuesText(Money amount, qint64 count);
 
 ReportLayout budgetReport(const ClinicData &clinic, const BudgetPrint &budget);

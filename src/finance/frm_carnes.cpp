@@ -212,15 +212,15 @@ void TFrmCarnes::chooseTreatment(qlonglong code)
     m_treatmentCode->setText(code > 0 ? QString::number(code) : QString());
     m_value->setValue(Money());
     m_treatmentPatient->clear();
-    if (code > 0) {
-        auto q = m_dados.runner().run(QStringLiteral("SELECT t.`Valor`, p.`Nome` FROM `tratamentos` t LEFT JOIN `pacientes` p "
-                                                     "ON p.`Codigo` = t.`Paciente` WHERE t.`Codigo` = ?"),
-                                      {code});
-        if (q && q->next()) {
-            m_value->setValue(Money::fromDouble(q->value(0).toDouble()));
-            m_treatmentPatient->setText(q->value(1).toString());
+    // "Valor" offers what is left to finance of this treatment, and "Valor das Parcelas" follows it
+    // (nothing of the treatment shown before stays in either box).
+    if (code > 0)
+        if (const auto left = m_instalments.leftToFinance(code)) {
+            m_value->setValue(left->amount);
+            m_treatmentPatient->setText(left->patientName);
         }
-    }
+    m_instalmentValue->setValue(Money());
+    calculaParcela();
     showInstalments();
 }
 
@@ -289,34 +289,34 @@ void TFrmCarnes::gerar()
         return;
     }
     const Money day = m_dueDay->commit();
-    const Money count = m_count->commit();
-    const Money total = m_value->commit();
-    // The value worked out by the window (not typed over) is "Valor" split in whole cents, the
-    // first instalments one cent more, so that the series adds up to "Valor" exactly; a value the
-    // person typed is every instalment's value.
-    const Money each = m_instalmentValue->value();
-    const std::optional<Money> quotient =
-        count.isNegative() || count.isZero() ? std::nullopt : total.dividedBy(count.wholePart());
-    const bool split = !m_instalmentValue->changedByUser() && quotient && *quotient == each;
     InstalmentSeriesInput input;
     input.dueDay = int(qBound(qint64(0), day.wholePart(), qint64(99)));
     input.startMonthYear = m_start->text();
     input.count = m_count->text();
-    input.value = each;
     input.treatmentCode = m_treatment;
-    InstalmentSeries series = gerarParcelas(input);
-    if (!series.ok() || !isAcceptableAmount(each)) {
+    // A value typed per instalment is every instalment's value; otherwise "Valor" is shared out.
+    if (m_instalmentValue->changedByUser())
+        input.value = m_instalmentValue->commit();
+    else
+        input.total = m_value->commit();
+    const InstalmentSeries series = gerarParcelas(input);
+    const Money amount = input.total.value_or(input.value);
+    if (!series.ok() || !isAcceptableAmount(amount)) {
         m_dialogs.message(instalmentSeriesErrorMessage());
         return;
     }
-    if (split)
-        if (const auto parts = splitAmount(total, series.instalments.size()))
-            for (int k = 0; k < series.instalments.size(); ++k)
-                series.instalments[k].value = parts->at(k);
-    if (const SeriesWritten result = m_instalments.generate(m_treatment, series); !result.written)
+    if (wholeCents(amount).isZero()) { // nothing left to finance (a series pressed twice), or no value typed
+        m_dialogs.message(QStringLiteral("não há valor a parcelar.  informe o valor."));
+        return;
+    }
+    const SeriesWritten result = m_instalments.generate(m_treatment, series);
+    if (!result.written) {
         m_dialogs.message(result.notice.isEmpty() ? QStringLiteral("não consegui gerar as parcelas.  tente de novo.")
                                                   : result.notice);
-    showInstalments();
+        showInstalments();
+        return;
+    }
+    chooseTreatment(m_treatment); // "Valor" now offers what is still left to finance
 }
 
 void TFrmCarnes::excluir()
@@ -335,13 +335,24 @@ void TFrmCarnes::pago()
     TableObject &instalments = m_dados.TblParcelas();
     if (!instalments.hasCurrentRow())
         return;
-    pay(instalments.key(), instalments.value(QStringLiteral("Pago")).toInt() == 1);
+    pay(instalments.key());
 }
 
-// The payment asks first, then the register; only with both does anything change: closing the
-// register dialog without a choice leaves the instalment unpaid, and says so.
-void TFrmCarnes::pay(qlonglong instalment, bool seenPaid)
+// An instalment already paid (as the server has it now) is refused at once, naming when it was
+// paid. Otherwise the payment asks first, then the register; only with both does anything change:
+// closing the register dialog without a choice leaves the instalment unpaid. The payment itself
+// checks again under the row's lock, for a station that paid it in between.
+void TFrmCarnes::pay(qlonglong instalment)
 {
+    const auto alreadyPaid = [&] {
+        m_dialogs.message(instalmentAlreadyPaidMessage(m_instalments.paidAt(instalment)));
+        showInstalments();
+        chooseInstalment(instalment);
+    };
+    if (const auto now = m_instalments.byCode(instalment); now && now->paid) {
+        alreadyPaid();
+        return;
+    }
     if (!m_dialogs.question(QStringLiteral("posso confirmar o pagamento?"), DefaultAnswer::No)) {
         showInstalments();
         return;
@@ -349,13 +360,13 @@ void TFrmCarnes::pay(qlonglong instalment, bool seenPaid)
     const std::optional<qlonglong> cashRegister = m_registerChoice ? m_registerChoice() : std::nullopt;
     if (cashRegister) {
         QString error;
-        switch (m_instalments.pay(instalment, seenPaid, *cashRegister, &error)) {
+        switch (m_instalments.pay(instalment, *cashRegister, &error)) {
         case Instalments::Payment::Paid:
             m_dados.TblFinanceiro().refresh(); // the payment's cash-book entry
             break;
         case Instalments::Payment::AlreadyPaid:
-            m_dialogs.message(instalmentAlreadyPaidMessage());
-            break;
+            alreadyPaid();
+            return;
         case Instalments::Payment::NotFound:
             m_dialogs.message(QStringLiteral("não consegui encontrar o registro.  tente de novo."));
             break;
@@ -454,7 +465,7 @@ void TFrmCarnes::pagarPorCodigoDeBarras()
         }
         chosen = found[int(*index) - 1];
     }
-    pay(chosen.code, chosen.paid);
+    pay(chosen.code);
     cancelarCodigoDeBarras();
     showInstalments();
 }

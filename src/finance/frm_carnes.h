@@ -64,7 +64,7 @@ protected:
 private:
     void showInstalments();
     void refreshPaidLabel();
-    void pay(qlonglong instalment, bool seenPaid);
+    void pay(qlonglong instalment);
 
     TDmDados &m_dados;
     DialogService &m_dialogs;

@@ -293,6 +293,23 @@ bool TFrmTratamentos::showPatient(qlonglong patient)
     return found;
 }
 
+void TFrmTratamentos::execOnPatient(qlonglong patient, PatientOpening what)
+{
+    if (patient <= 0 || !showPatient(patient)) {
+        m_dialogs.message(noTreatmentMessage());
+        return;
+    }
+    if (what == PatientOpening::Booklets)
+        controleDePagamentos();
+    else
+        exec();
+}
+
+QString TFrmTratamentos::noTreatmentMessage()
+{
+    return QStringLiteral("este paciente não possui tratamento cadastrado.");
+}
+
 void TFrmTratamentos::chooseService(qlonglong code)
 {
     m_serviceList->setCode(code);

@@ -38,6 +38,12 @@ public:
     bool showTreatment(qlonglong code);
     // The patient's first treatment in start-date order, as the "Paciente" search list does.
     bool showPatient(qlonglong patient);
+    // The patient window's "Tratamentos" and "Carnês": this window, or the instalment window, on
+    // the patient's first treatment. A patient with no treatment is told so and nothing opens
+    // (never another patient's treatment).
+    enum class PatientOpening { Treatment, Booklets };
+    void execOnPatient(qlonglong patient, PatientOpening what);
+    static QString noTreatmentMessage(); // "este paciente não possui tratamento cadastrado."
     void chooseService(qlonglong code);
     bool chooseLine(qlonglong lineCode);
     qlonglong currentLine() const;

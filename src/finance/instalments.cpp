@@ -36,9 +36,11 @@ void setError(QString *error, const QString &text)
 
 // An instalment with its treatment's patient: the columns InstalmentInfo is read from.
 const QString InfoSelect = QStringLiteral(
-    "SELECT p.`Codigo`, p.`Tratamento`, t.`Paciente`, pa.`Nome`, p.`Parcela`, p.`Vencimento`, p.`Valor`, p.`Barras`, p.`Pago` "
+    "SELECT p.`Codigo`, p.`Tratamento`, t.`Paciente`, pa.`Nome`, p.`Parcela`, p.`Vencimento`, p.`Valor`, p.`Barras`, p.`Pago`, "
+    "t.`Especialista`, es.`Comissao` "
     "FROM `parcelas` p LEFT JOIN `tratamentos` t ON t.`Codigo` = p.`Tratamento` "
-    "LEFT JOIN `pacientes` pa ON pa.`Codigo` = t.`Paciente` ");
+    "LEFT JOIN `pacientes` pa ON pa.`Codigo` = t.`Paciente` "
+    "LEFT JOIN `especialistas` es ON es.`Codigo` = t.`Especialista` ");
 
 InstalmentInfo infoOf(const QSqlQuery &q)
 {
@@ -52,6 +54,9 @@ InstalmentInfo infoOf(const QSqlQuery &q)
     i.value = moneyOf(q.value(6));
     i.barcode = q.value(7).toString();
     i.paid = q.value(8).toInt() == 1;
+    i.specialist = codeOf(q.value(9));
+    if (i.specialist > 0 && !q.value(10).isNull())
+        i.commission = moneyOf(q.value(10));
     return i;
 }
 
@@ -62,9 +67,12 @@ constexpr double Line = 4.6;
 
 } // namespace
 
-QString instalmentAlreadyPaidMessage()
+QString instalmentAlreadyPaidMessage(const std::optional<QDateTime> &paidAt)
 {
-    return QStringLiteral("esta parcela acabou de ser paga em outra estação.  o pagamento não foi lançado de novo.");
+    if (!paidAt)
+        return QStringLiteral("esta parcela já está paga.  o pagamento não foi lançado de novo.");
+    return QStringLiteral("esta parcela já foi paga em %1 às %2.  o pagamento não foi lançado de novo.")
+        .arg(paidAt->date().toString(QStringLiteral("dd/MM/yyyy")), paidAt->time().toString(QStringLiteral("HH:mm")));
 }
 
 QString barcodeFromScan(const QString &scanned)
@@ -128,7 +136,7 @@ std::optional<InstalmentInfo> Instalments::byCode(qlonglong code)
     return std::nullopt;
 }
 
-Instalments::Payment Instalments::pay(qlonglong instalment, bool seenPaid, qlonglong cashRegister, QString *error)
+Instalments::Payment Instalments::pay(qlonglong instalment, qlonglong cashRegister, QString *error)
 {
     Transaction transaction(m_dados.runner(), error);
     if (!transaction.isOpen())
@@ -141,7 +149,7 @@ Instalments::Payment Instalments::pay(qlonglong instalment, bool seenPaid, qlong
         return Payment::Failed;
     if (!locked->next())
         return Payment::NotFound;
-    if (locked->value(0).toInt() == 1 && !seenPaid)
+    if (locked->value(0).toInt() == 1)
         return Payment::AlreadyPaid;
     const auto info = byCode(instalment);
     if (!info)
@@ -161,17 +169,49 @@ Instalments::Payment Instalments::pay(qlonglong instalment, bool seenPaid, qlong
         return fail(*instalments);
     if (!instalments->edit() || !instalments->setValue(QStringLiteral("Pago"), 1) || !instalments->post())
         return fail(*instalments);
+    // The amount booked is the instalment's in whole cents (as every series now stores it).
     const bool set =
-        entries->append() && entries->setValue(QStringLiteral("Valor"), info->value.toDouble()) &&
+        entries->append() && entries->setValue(QStringLiteral("Valor"), wholeCents(info->value).toDouble()) &&
         entries->setValue(QStringLiteral("Entrada"), 1) && entries->setValue(QStringLiteral("Data"), m_dados.clock().today()) &&
         entries->setValue(QStringLiteral("Paciente"), info->patient) &&
         entries->setValue(
             QStringLiteral("Descricao"),
             QStringLiteral("pagamento parcela paciente %1 - %2").arg(QString::number(info->patient), info->patientName)) &&
-        entries->setValue(QStringLiteral("Caixa"), cashRegister);
+        entries->setValue(QStringLiteral("Caixa"), cashRegister) &&
+        (info->specialist <= 0 || entries->setValue(QStringLiteral("Especialista"), info->specialist)) &&
+        (!info->commission || entries->setValue(QStringLiteral("Comissao"), info->commission->toDouble()));
     if (!set || !entries->post())
         return fail(*entries);
     return transaction.commit(error) ? Payment::Paid : Payment::Failed;
+}
+
+std::optional<QDateTime> Instalments::paidAt(qlonglong instalment)
+{
+    auto q = m_dados.runner().run(QStringLiteral("SELECT `Data`, `Hora` FROM `log` WHERE `Tabela` = 'TblParcelas' AND "
+                                                 "`Referencia` = ? AND `Operacao` = 'salvar' ORDER BY `Data` DESC, `Hora` DESC, "
+                                                 "`Codigo` DESC LIMIT 2"),
+                                  {QString::number(instalment)});
+    // The last of at least two lines: a single line is the instalment's making, not its payment.
+    if (!q || !q->next())
+        return std::nullopt;
+    const QDateTime last(q->value(0).toDate(), q->value(1).toTime());
+    if (!q->next() || !last.isValid())
+        return std::nullopt;
+    return last;
+}
+
+std::optional<Instalments::ToFinance> Instalments::leftToFinance(qlonglong treatment, QString *error)
+{
+    // Ten-thousandths added up exactly by the server.
+    auto q = m_dados.runner().run(
+        QStringLiteral("SELECT ROUND(COALESCE(t.`Valor`, 0) * 10000) - ROUND(COALESCE(t.`Desconto`, 0) * 10000), pa.`Nome`, "
+                       "(SELECT COALESCE(SUM(ROUND(p.`Valor` * 10000)), 0) FROM `parcelas` p WHERE p.`Tratamento` = t.`Codigo`) "
+                       "FROM `tratamentos` t LEFT JOIN `pacientes` pa ON pa.`Codigo` = t.`Paciente` WHERE t.`Codigo` = ?"),
+        {treatment}, error);
+    if (!q || !q->next())
+        return std::nullopt;
+    const Money left = Money::fromUnits(q->value(0).toLongLong() - q->value(2).toLongLong());
+    return ToFinance{left.isNegative() ? Money() : left, q->value(1).toString()};
 }
 
 std::optional<BookletPrint> Instalments::bookletHeader(qlonglong treatment, QString *error)

@@ -10,6 +10,7 @@
 #include "reports/report.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -22,8 +23,9 @@ struct ClinicData;
 
 namespace quelvara::finance {
 
-// The message of a payment another station has just made.
-QString instalmentAlreadyPaidMessage();
+// The refusal of "Pago" on an instalment already paid, naming when it was paid when that is known
+// ("esta parcela já foi paga em 15/03/2024 às 10:20.  o pagamento não foi lançado de novo.").
+QString instalmentAlreadyPaidMessage(const std::optional<QDateTime> &paidAt);
 
 // An instalment as a payment, the barcode choice and the booklet see it.
 struct InstalmentInfo {
@@ -36,6 +38,8 @@ struct InstalmentInfo {
     Money value;
     QString barcode;
     bool paid = false;
+    qlonglong specialist = 0; // the treatment's specialist, 0 for none
+    std::optional<Money> commission; // that specialist's Comissao (a percentage), when set
 };
 
 // The booklet's coupons: the treatment's patient once, then one coupon per instalment.
@@ -80,15 +84,26 @@ public:
     std::optional<InstalmentInfo> byCode(qlonglong code);
 
     // Marks the instalment paid and books its entry (Valor, Entrada 1, today, the treatment's
-    // patient, "pagamento parcela paciente <code> - <name>", the register) in one transaction.
-    // `seenPaid` is whether this station showed it paid: when it showed it open and another
-    // station has paid it meanwhile, nothing is written and AlreadyPaid is returned. An
-    // instalment shown paid and paid again books the amount again. The payment writes through
-    // statements and table objects of its own: when it is Paid, the instalment's row and the
-    // cash book (TblParcelas, TblFinanceiro) have changed, and a window showing them reads them
-    // again.
+    // patient, "pagamento parcela paciente <code> - <name>", the register, the treatment's
+    // specialist and that specialist's commission) in one transaction, with the instalment's row
+    // locked: an instalment already paid — also by another station a moment ago — is never paid
+    // again (AlreadyPaid, nothing written). The payment writes through statements and table
+    // objects of its own: when it is Paid, the instalment's row and the cash book (TblParcelas,
+    // TblFinanceiro) have changed, and a window showing them reads them again.
     enum class Payment { Paid, AlreadyPaid, NotFound, Failed };
-    Payment pay(qlonglong instalment, bool seenPaid, qlonglong cashRegister, QString *error = nullptr);
+    Payment pay(qlonglong instalment, qlonglong cashRegister, QString *error = nullptr);
+    // When a paid instalment was paid: the time of its last save in the audit log, after the save
+    // that made it (the payment is the only change made to an instalment once generated). Nothing
+    // when the log does not say.
+    std::optional<QDateTime> paidAt(qlonglong instalment);
+
+    // What is left to finance of a treatment: its Valor less its Desconto less the instalments
+    // already entered for it (paid or not), never below 0; and its patient's name.
+    struct ToFinance {
+        Money amount;
+        QString patientName;
+    };
+    std::optional<ToFinance> leftToFinance(qlonglong treatment, QString *error = nullptr);
 
     // The patient of the treatment and the payment instructions, for the booklet.
     std::optional<BookletPrint> bookletHeader(qlonglong treatment, QString *error = nullptr);

@@ -2,6 +2,7 @@
 
 #include "data/dm_dados.h"
 #include "data/series_writer.h"
+#include "domain/money_split.h"
 #include "domain/amount_in_words.h"
 #include "domain/date_in_words.h"
 #include "finance/amounts.h"
@@ -74,7 +75,8 @@ bool PromissoryNotes::generateSeries(int count, NoteSeriesStep step, int dayOrIn
     if (dates.isEmpty())
         return false;
     const qlonglong source = notes.key();
-    const Money value = moneyOf(notes.value(QStringLiteral("Valor")));
+    // The note's value is every note's (as typed), in whole cents.
+    const Money value = wholeCents(moneyOf(notes.value(QStringLiteral("Valor"))));
     const QStringList copied{QStringLiteral("Descricao"),      QStringLiteral("Cpf"),        QStringLiteral("Rg"),
                              QStringLiteral("Endereco"),       QStringLiteral("Emitente"),   QStringLiteral("Data"),
                              QStringLiteral("QuemFavorecido"), QStringLiteral("Favorecido"), QStringLiteral("Bairro")};
@@ -102,7 +104,8 @@ bool PromissoryNotes::generateSeries(int count, NoteSeriesStep step, int dayOrIn
         SeriesNoun{QStringLiteral("nota promissória"), QStringLiteral("notas promissórias")},
         [&] {
             return notes.edit() &&
-                   notes.setValue(QStringLiteral("Numero"), QString(QStringLiteral("1/") + total)) && notes.post();
+                   notes.setValue(QStringLiteral("Numero"), QString(QStringLiteral("1/") + total)) &&
+                   notes.setValue(QStringLiteral("Valor"), value.toDouble()) && notes.post();
         });
     notes.locate(QStringLiteral("Codigo"), source);
     if (!result.written)

@@ -50,8 +50,11 @@ InstalmentSeriesInput SeriesInputs::input()
     in.dueDay = day.fractionUnits() == 0 && day.wholePart() >= 0 && day.wholePart() <= 99 ? int(day.wholePart()) : 0;
     in.startMonthYear = start->text();
     in.count = count->text();
-    // The quotient as computed (four decimals) unless a value was typed over it.
-    in.value = instalmentValue->changedByUser() ? instalmentValue->commit() : instalmentValue->value();
+    // A value typed per instalment is every instalment's value; otherwise "Valor" is shared out.
+    if (instalmentValue->changedByUser())
+        in.value = instalmentValue->commit();
+    else
+        in.total = value->commit();
     return in;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The boxes of "Gerar Parcelas" shared by receivables and supplier bills: "Valor", "Nº Parcelas",
 // "Valor das Parcelas", "Dia venc." and "Início em (mês/ano)". Leaving "Nº Parcelas" sets "Valor das
-// Parcelas" to "Valor" ÷ "Nº Parcelas" in fixed point (a zero count is ignored).
+// Parcelas" to "Valor" ÷ "Nº Parcelas" in fixed point (a zero count is ignored). The series shares
+// out "Valor" in whole cents unless a value per instalment was typed (InstalmentSeriesInput).
 #include "domain/instalment_series.h"
 
 #include <QObject>

@@ -2,6 +2,7 @@
 
 #include "data/dm_dados.h"
 #include "domain/clock.h"
+#include "domain/money_split.h"
 #include "data/series_writer.h"
 #include "data/transaction.h"
 
@@ -66,7 +67,8 @@ SupplierBills::PaymentResult SupplierBills::pay(qlonglong bill, std::optional<ql
     if (row->value(0).toInt() == 1)
         return PaymentResult::AlreadyPaid;
     const QString description = row->value(1).toString();
-    const double value = row->value(2).toDouble();
+    // Booked in whole cents, as every series stores its amounts.
+    const double value = wholeCents(Money::fromDouble(row->value(2).toDouble())).toDouble();
     if (!m_dados.runner().run(QStringLiteral("UPDATE `fornecedor_pagamentos` SET `Pago` = 1 WHERE `Codigo` = ?"), {bill}, error))
         return PaymentResult::Failed;
     logBill(m_dados, bill);

@@ -466,7 +466,7 @@ private Q_SLOTS:
         QTest::newRow("100 in 3") << "100"
                                   << "0"
                                   << "0"
-                                  << "3" << 100.0 << 33.3333 << "33,33";
+                                  << "3" << 100.0 << 33.33 << "33,33"; // the first instalment is 33,34
         QTest::newRow("no instalments keeps the amount") << "100"
                                                          << "10"
                                                          << "0"
@@ -526,12 +526,12 @@ private Q_SLOTS:
         for (const QString &expected :
              {QStringLiteral("Contrato Número 42"), QStringLiteral("CONTRATADO"), QStringLiteral("Clínica Sorriso"),
               QStringLiteral("PROFISSIONAL RESPONSÁVEL"), QStringLiteral("DRA. ANA LIMA"), QStringLiteral("CONTRATANTE"),
-              QStringLiteral("CARLA DIAS"), QStringLiteral("RESPONSÁVEL"), QStringLiteral("Valor das Parcelas 33,33"),
+              QStringLiteral("CARLA DIAS"), QStringLiteral("RESPONSÁVEL"), QStringLiteral("Valor das Parcelas 1 x 33,34 + 2 x 33,33"),
               QStringLiteral("Cláusula primeira: do objeto."), QStringLiteral("faça cumprir seus efeitos legais."),
               QStringLiteral("Campinas, 09/05/2016")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
         QCOMPARE(pdf.count(QStringLiteral("33,3333")), 0);
-        QVERIFY(near(pdf.word(QStringLiteral("33,33")).left(), Margin + 84.7));
+        QVERIFY(pdf.word(QStringLiteral("33,34")).left() > Margin + 84.7);
         // The guardian block holds nothing between its heading and the next one.
         const QRectF next = pdf.word(QStringLiteral("SOBRE"));
         QRectF guardian; // the last "RESPONSÁVEL" above it (the first is the professional's)

@@ -53,8 +53,15 @@ private slots:
             QCOMPARE(series.instalments[i].number, i + 1);
             QCOMPARE(series.instalments[i].label, labels[i]);
             QCOMPARE(series.instalments[i].barcode, barcodes[i]);
-            QCOMPARE(series.instalments[i].value, Money::fromUnits(333333));
+            QCOMPARE(series.instalments[i].value, Money::fromCents(3333)); // a value per instalment, in whole cents
         }
+        // "Valor" shared out: whole cents adding up to it, the cents left over on the first.
+        InstalmentSeriesInput shared{10, QStringLiteral("03/2024"), QStringLiteral("3"), value, 57};
+        shared.total = Money::fromCents(10000);
+        const InstalmentSeries split = gerarParcelas(shared);
+        QCOMPARE(split.instalments[0].value, Money::fromCents(3334));
+        QCOMPARE(split.instalments[1].value, Money::fromCents(3333));
+        QCOMPARE(split.instalments[2].value, Money::fromCents(3333));
         // Receivables and supplier bills: no treatment, no barcode; the count as typed.
         const InstalmentSeries bills = gerarParcelas({1, QStringLiteral("01/2024"), QStringLiteral("02"), value, 0});
         QCOMPARE(bills.instalments.first().barcode, QString());

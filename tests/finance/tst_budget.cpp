@@ -137,12 +137,12 @@ private Q_SLOTS:
                                                    << "R$ 50,00";
         QTest::newRow("100,00 in 3: the instalments add up to the cent") << "0"
                                                                          << "0"
-                                                                         << "3" << 1 << 0 << "100 100 33,3333"
+                                                                         << "3" << 1 << 0 << "100 100 33,33"
                                                                          << "1 x R$ 33,34 + 2 x R$ 33,33";
         QTest::newRow("a down payment and 6 instalments") << "25,5"
                                                           << "300"
-                                                          << "6" << 3 << 1 << "350 24,5 4,0833"
-                                                          << "2 x R$ 4,09 + 4 x R$ 4,08";
+                                                          << "6" << 3 << 1 << "350 24,5 4,08"
+                                                          << "1 x R$ 4,10 + 5 x R$ 4,08";
         QTest::newRow("no lines") << "5"
                                   << "10"
                                   << "" << 0 << 0 << "0 -15"

@@ -4,6 +4,8 @@
 // and the deletion of a register with its entries in one transaction.
 #include "finance_fixture.h"
 
+#include "domain/money_split.h"
+
 #include "finance/cash_book.h"
 #include "finance/frm_caixas.h"
 #include "finance/frm_financeiro.h"
@@ -289,8 +291,10 @@ private Q_SLOTS:
                               << " 2 " << QList<double>{75.25, 75.25};
         QTest::newRow("a cent in 3") << "0,01"
                                      << "3" << QList<double>{0.01, 0, 0};
-        QTest::newRow("four decimals") << "33,3333"
-                                       << "2" << QList<double>{16.6733, 16.66};
+        QTest::newRow("100,00 in 6: the cents left over on the first") << "100"
+                                                                       << "6" << QList<double>{16.70, 16.66, 16.66, 16.66, 16.66, 16.66};
+        QTest::newRow("four decimals: whole cents") << "33,3333"
+                                                    << "2" << QList<double>{16.67, 16.66};
     }
     void splittingACommission()
     {
@@ -332,7 +336,7 @@ private Q_SLOTS:
             QCOMPARE(q.value(9).toDate(), Today);
         }
         QCOMPARE(stored, values);
-        QCOMPARE(sum, *Money::fromText(value)); // nothing lost, nothing created
+        QCOMPARE(sum, wholeCents(*Money::fromText(value))); // nothing lost, nothing created (in whole cents)
         QCOMPARE(window.amountText(QStringLiteral("LbEntradasDia")), QStringLiteral("R$ ") + Money::fromText(value)->toString(2));
     }
 

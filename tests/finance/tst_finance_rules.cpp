@@ -126,9 +126,12 @@ private Q_SLOTS:
         QTest::addColumn<QList<Money>>("expected");
         QTest::newRow("100,00 in 3") << amount("100") << 3 << QList<Money>{amount("33,34"), amount("33,33"), amount("33,33")};
         QTest::newRow("100,00 in 2") << amount("100") << 2 << QList<Money>{amount("50"), amount("50")};
-        QTest::newRow("0,05 in 3") << amount("0,05") << 3 << QList<Money>{amount("0,02"), amount("0,02"), amount("0,01")};
-        QTest::newRow("below a cent stays with the first")
-            << amount("10,0050") << 2 << QList<Money>{amount("5,005"), amount("5")};
+        QTest::newRow("0,05 in 3") << amount("0,05") << 3 << QList<Money>{amount("0,03"), amount("0,01"), amount("0,01")};
+        QTest::newRow("100,00 in 6: every cent left over on the first")
+            << amount("100") << 6
+            << QList<Money>{amount("16,70"), amount("16,66"), amount("16,66"), amount("16,66"), amount("16,66"), amount("16,66")};
+        QTest::newRow("below a cent: the total in whole cents")
+            << amount("10,0050") << 2 << QList<Money>{amount("5,01"), amount("5")};
         QTest::newRow("negative") << amount("-10") << 3 << QList<Money>{amount("-3,34"), amount("-3,33"), amount("-3,33")};
         QTest::newRow("one part") << amount("7,77") << 1 << QList<Money>{amount("7,77")};
         QTest::newRow("no parts") << amount("7,77") << 0 << QList<Money>{};
@@ -141,7 +144,8 @@ private Q_SLOTS:
         QCOMPARE(splitAmount(value, parts).value_or(QList<Money>{}), expected);
     }
 
-    // Whatever the amount and the count, the parts add up to the amount to the ten-thousandth.
+    // Whatever the amount and the count, the parts are whole cents, all but the first equal, and
+    // they add up exactly to the amount in whole cents.
     void thepartsAlwaysAddUp()
     {
         QRandomGenerator random(20240315);
@@ -150,9 +154,13 @@ private Q_SLOTS:
             const int parts = random.bounded(1, 101);
             Money sum;
             const auto split = splitAmount(value, parts);
-            for (Money part : *split)
-                sum += part;
-            QCOMPARE(sum, value);
+            for (qsizetype k = 0; k < split->size(); ++k) {
+                QCOMPARE(split->at(k).units() % 100, 0);
+                if (k > 0)
+                    QCOMPARE(split->at(k), split->last());
+                sum += split->at(k);
+            }
+            QCOMPARE(sum, wholeCents(value));
         }
     }
 
@@ -182,7 +190,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("100,00 in 3") << amount("100") << 3 << "1 x R$ 33,34 + 2 x R$ 33,33";
         QTest::newRow("100,00 in 4") << amount("100") << 4 << "R$ 25,00";
-        QTest::newRow("1000,00 in 6") << amount("1000") << 6 << "4 x R$ 166,67 + 2 x R$ 166,66";
+        QTest::newRow("1000,00 in 6") << amount("1000") << 6 << "1 x R$ 166,70 + 5 x R$ 166,66";
         QTest::newRow("no instalments") << amount("100") << 0 << "";
     }
     void whatABudgetSaysEachInstalmentIs()

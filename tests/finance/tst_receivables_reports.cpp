@@ -166,9 +166,9 @@ private Q_SLOTS:
                                   "Aviso, Especie, Descricao, Especialista = %1) ORDER BY Vencimento SEPARATOR '|') FROM receber")
                        .arg(m_clinic.bruno))
                 .toString(),
-            QStringLiteral("JOÃO DEVEDOR 2024-03-15 2024-01-30 33.3333 1/3 0 0 Cheque pré-datado ACORDO 1|"
-                           "JOÃO DEVEDOR 2024-03-15 2024-02-28 33.3333 2/3 0 0 Cheque pré-datado ACORDO 1|"
-                           "JOÃO DEVEDOR 2024-03-15 2024-03-30 33.3333 3/3 0 0 Cheque pré-datado ACORDO 1"));
+            QStringLiteral("JOÃO DEVEDOR 2024-03-15 2024-01-30 33.3400 1/3 0 0 Cheque pré-datado ACORDO 1|"
+                           "JOÃO DEVEDOR 2024-03-15 2024-02-28 33.3300 2/3 0 0 Cheque pré-datado ACORDO 1|"
+                           "JOÃO DEVEDOR 2024-03-15 2024-03-30 33.3300 3/3 0 0 Cheque pré-datado ACORDO 1"));
         QCOMPARE(child<QTableView>(window, "GrLancamentos")->model()->rowCount(), 3);
         // A start that is no month: the message, the series saved before stays.
         child<QLineEdit>(window, "EdInicio")->setText(QStringLiteral("00/2024"));

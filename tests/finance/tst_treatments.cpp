@@ -12,6 +12,7 @@
 #include "finance/frm_tratamentos.h"
 #include "finance/instalments.h"
 #include "finance/lookup_edit.h"
+#include "finance/money_reports.h"
 #include "reports/report_output.h"
 #include "widgets/currency_edit.h"
 
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QApplication>
 #include <QTest>
 #include <QTextEdit>
 
@@ -147,7 +150,8 @@ private Q_SLOTS:
         carnes().chooseTreatment(treatment);
         QCOMPARE(carnes().valueBox()->text(), QStringLiteral("300,00"));
         carnes().setSeriesInputs(dueDay, start, count);
-        carnes().instalmentValueBox()->setValue(Money::fromWhole(40)); // as if typed: every instalment's value
+        carnes().instalmentValueBox()->selectAll();
+        QTest::keyClicks(carnes().instalmentValueBox(), QStringLiteral("40")); // typed: every instalment's value
         m_clinic.dialogs.answers << true;
         carnes().gerar();
         QCOMPARE(m_clinic.dialogs.questions(), QStringList{QStringLiteral("posso gerar as parcelas?")});
@@ -168,8 +172,9 @@ private Q_SLOTS:
         }
     }
 
-    // 100,00 in 3: the box holds 33,3333 and shows 33,33; the series adds up to 100,00 exactly.
-    // Passing through the box makes it 33,33, which every instalment then gets.
+    // 100,00 in 3: the box holds 33,3333 and shows 33,33; the series adds up to 100,00 exactly, the
+    // first instalment carrying the cent left over (also after passing through the box). A value
+    // typed per instalment is every instalment's.
     void hundredInThree()
     {
         const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("100"));
@@ -183,12 +188,111 @@ private Q_SLOTS:
                  (QStringList{"10/03/2024 1/3 33,3400", "10/04/2024 2/3 33,3300", "10/05/2024 3/3 33,3300"}));
         QCOMPARE(scalar(QStringLiteral("SELECT SUM(Valor) FROM parcelas")).toDouble(), 100.0);
 
+        // Nothing is left to finance now: the boxes say so, and "Gerar" again makes nothing.
+        QCOMPARE(carnes().valueBox()->text(), QStringLiteral("0,00"));
+        QCOMPARE(carnes().instalmentValueBox()->text(), QStringLiteral("0,00"));
+        m_clinic.dialogs.answers << true;
+        carnes().gerar();
+        QCOMPARE(m_clinic.dialogs.messages(), QStringList{QStringLiteral("não há valor a parcelar.  informe o valor.")});
+        QCOMPARE(instalmentRows(treatment).size(), 3);
+
         QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM parcelas")));
+        carnes().chooseTreatment(treatment);
         QCOMPARE(carnes().instalmentValueBox()->commit(), Money::fromCents(3333));
         m_clinic.dialogs.answers << true;
         carnes().gerar();
         QCOMPARE(instalmentRows(treatment),
+                 (QStringList{"10/03/2024 1/3 33,3400", "10/04/2024 2/3 33,3300", "10/05/2024 3/3 33,3300"}));
+
+        QVERIFY(m_clinic.db->exec(QStringLiteral("DELETE FROM parcelas")));
+        carnes().chooseTreatment(treatment);
+        CurrencyEdit *each = carnes().instalmentValueBox();
+        each->setFocus();
+        each->selectAll();
+        QTest::keyClicks(each, QStringLiteral("33,33"));
+        m_clinic.dialogs.answers << true;
+        carnes().gerar();
+        QCOMPARE(instalmentRows(treatment),
                  (QStringList{"10/03/2024 1/3 33,3300", "10/04/2024 2/3 33,3300", "10/05/2024 3/3 33,3300"}));
+    }
+
+    // Choosing a treatment offers what is left to finance of it (after its discount and the
+    // instalments already entered, paid or not), and "Valor das Parcelas" follows it: nothing of
+    // the treatment shown before stays.
+    void theSeriesBoxesFollowTheTreatmentShown_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QStringList>("entered"); // instalments already there
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("each"); // "Valor das Parcelas" for the 3 instalments typed before
+        QTest::newRow("a new treatment") << "100" << "0" << QStringList{} << "100,00" << "33,33";
+        QTest::newRow("after its discount") << "1200" << "300" << QStringList{} << "900,00" << "300,00";
+        QTest::newRow("less what is entered") << "1200" << "200" << QStringList{"250", "250"} << "500,00" << "166,67";
+        QTest::newRow("all entered") << "300" << "0" << QStringList{"300"} << "0,00" << "0,00";
+    }
+    void theSeriesBoxesFollowTheTreatmentShown()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, discount);
+        QFETCH(QStringList, entered);
+        QFETCH(QString, offered);
+        QFETCH(QString, each);
+        const qlonglong before = addTreatment(m_clinic.jose, QStringLiteral("1200"));
+        carnes().chooseTreatment(before);
+        carnes().setSeriesInputs(10, QStringLiteral("03/2024"), QStringLiteral("3"));
+        QCOMPARE(carnes().instalmentValueBox()->text(), QStringLiteral("400,00"));
+        const qlonglong treatment = addTreatment(m_clinic.maria, value, discount);
+        for (const QString &v : entered)
+            addInstalment(treatment, QStringLiteral("1/1"), QStringLiteral("2024-02-10"), QStringLiteral("e"), v, 1);
+        carnes().chooseTreatment(treatment);
+        QCOMPARE(carnes().valueBox()->text(), offered);
+        QCOMPARE(carnes().instalmentValueBox()->text(), each);
+        QVERIFY(!carnes().instalmentValueBox()->changedByUser());
+    }
+
+    // The patient window's "Tratamentos" and "Carnês": on that patient's treatment, or a message
+    // that there is none — never the treatment of the patient shown before.
+    void thePatientsTreatmentOrNone_data()
+    {
+        QTest::addColumn<bool>("booklets");
+        QTest::addColumn<bool>("hasTreatment");
+        QTest::newRow("Tratamentos, a treatment") << false << true;
+        QTest::newRow("Tratamentos, none") << false << false;
+        QTest::newRow("Carnês, a treatment") << true << true;
+        QTest::newRow("Carnês, none") << true << false;
+    }
+    void thePatientsTreatmentOrNone()
+    {
+        QFETCH(bool, booklets);
+        QFETCH(bool, hasTreatment);
+        const qlonglong others = addTreatment(m_clinic.maria, QStringLiteral("100"));
+        const qlonglong own = hasTreatment ? addTreatment(m_clinic.jose, QStringLiteral("200")) : 0;
+        dados().TblTratamentos().refresh();
+        QVERIFY(m_window->showTreatment(others));
+        QWidget *opened = nullptr;
+        qlonglong shown = 0;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (opened || !QApplication::activeModalWidget())
+                return;
+            opened = QApplication::activeModalWidget();
+            shown = booklets ? carnes().chosenTreatment() : dados().TblTratamentos().key();
+            qobject_cast<QDialog *>(opened)->reject();
+        });
+        watch.start();
+        m_window->execOnPatient(m_clinic.jose, booklets ? TFrmTratamentos::PatientOpening::Booklets
+                                                        : TFrmTratamentos::PatientOpening::Treatment);
+        watch.stop();
+        if (hasTreatment) {
+            QCOMPARE(opened, booklets ? static_cast<QWidget *>(&carnes()) : static_cast<QWidget *>(m_window.get()));
+            QCOMPARE(shown, own);
+            QCOMPARE(m_clinic.dialogs.messages(), QStringList{});
+        } else {
+            QCOMPARE(opened, nullptr);
+            QCOMPARE(m_clinic.dialogs.messages(), QStringList{TFrmTratamentos::noTreatmentMessage()});
+        }
     }
 
     // "Pago": one transaction marks the instalment and books the entry; without a register chosen
@@ -198,6 +302,10 @@ private Q_SLOTS:
         const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("100"));
         const qlonglong instalment =
             addInstalment(treatment, QStringLiteral("1/2"), QStringLiteral("2024-03-10"), QStringLiteral("x"));
+        // The line "Gerar" left when it made the instalment.
+        QVERIFY(m_clinic.db->exec(QStringLiteral("INSERT INTO log (Usuario, Data, Hora, Tabela, Operacao, Referencia) "
+                                                 "VALUES ('recepção', '2024-03-01', '09:00:00', 'TblParcelas', 'salvar', '%1')")
+                                      .arg(instalment)));
         carnes().chooseTreatment(treatment);
         QVERIFY(carnes().chooseInstalment(instalment));
         QCOMPARE(carnes().paidText(), QStringLiteral("Não"));
@@ -238,10 +346,48 @@ private Q_SLOTS:
         QVERIFY(!entry.value(7).toString().isEmpty());
         QVERIFY(!entry.next());
 
-        // Paid again on purpose (shown paid): the amount is booked again.
+        // "Pago" again: refused at once, naming when it was paid; nothing booked a second time.
+        m_clinic.dialogs.clear();
         m_clinic.dialogs.answers << true;
         carnes().pago();
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM financeiro")).toInt(), 2);
+        QCOMPARE(m_clinic.dialogs.questions(), QStringList{});
+        QCOMPARE(m_clinic.dialogs.messages(),
+                 QStringList{QStringLiteral("esta parcela já foi paga em 15/03/2024 às 10:20.  o pagamento não foi lançado de novo.")});
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM financeiro")).toInt(), 1);
+    }
+
+    // The payment's entry is credited to the treatment's specialist with that specialist's
+    // commission, so that it counts in the commissions; a treatment with no specialist books none.
+    void aPaymentCountsForTheTreatmentsSpecialist_data()
+    {
+        QTest::addColumn<bool>("withSpecialist");
+        QTest::newRow("the treatment's specialist") << true;
+        QTest::newRow("no specialist") << false;
+    }
+    void aPaymentCountsForTheTreatmentsSpecialist()
+    {
+        QFETCH(bool, withSpecialist);
+        const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("100"));
+        QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE especialistas SET Comissao = 40 WHERE Codigo = %1").arg(m_clinic.ana)));
+        if (!withSpecialist)
+            QVERIFY(m_clinic.db->exec(QStringLiteral("UPDATE tratamentos SET Especialista = NULL")));
+        const qlonglong instalment =
+            addInstalment(treatment, QStringLiteral("1/1"), QStringLiteral("2024-03-10"), QStringLiteral("s"), QStringLiteral("33.3333"));
+        QCOMPARE(Instalments(dados()).pay(instalment, m_clinic.reception), Instalments::Payment::Paid);
+        const QString specialist = withSpecialist ? QString::number(m_clinic.ana) : QStringLiteral("-");
+        QCOMPARE(scalar(QStringLiteral("SELECT CONCAT_WS(' ', COALESCE(Especialista, '-'), COALESCE(Comissao, '-'), Valor) "
+                                       "FROM financeiro"))
+                     .toString(),
+                 withSpecialist ? QStringLiteral("%1 40 33.33").arg(specialist) : QStringLiteral("- - 33.33"));
+        // The commissions of the treatment's specialist count it.
+        PeriodChoice choice;
+        choice.to = QDate(2024, 3, 31);
+        choice.specialist = m_clinic.ana;
+        const auto commissions = PeriodReports(dados()).commissions(choice);
+        QVERIFY(commissions);
+        QCOMPARE(commissions->size(), withSpecialist ? 1 : 0);
+        if (withSpecialist)
+            QCOMPARE(commissions->first().commission, *Money::fromText(QStringLiteral("13,332")));
     }
 
     // A payment writes through statements and table objects of its own: the shared instalments
@@ -255,7 +401,7 @@ private Q_SLOTS:
         const Filter ofTreatment = Filter::equals(QStringLiteral("Tratamento"), treatment);
         QVERIFY(instalments.setFilter(ofTreatment));
         QVERIFY(instalments.locate(QStringLiteral("Codigo"), second));
-        QCOMPARE(Instalments(dados()).pay(first, false, m_clinic.reception), Instalments::Payment::Paid);
+        QCOMPARE(Instalments(dados()).pay(first, m_clinic.reception), Instalments::Payment::Paid);
         QCOMPARE(instalments.filter().columns(), ofTreatment.columns());
         QCOMPARE(instalments.filter().value(), ofTreatment.value());
         QCOMPARE(instalments.key(), second);
@@ -264,7 +410,7 @@ private Q_SLOTS:
     }
 
     // Two stations pay the same open instalment at the same moment: one books it, the other is
-    // told it is already paid.
+    // told it is already paid (the row lock of the payment's transaction).
     void twoStationsPayingTheSameInstalment()
     {
         const qlonglong treatment = addTreatment(m_clinic.maria, QStringLiteral("100"));
@@ -278,7 +424,7 @@ private Q_SLOTS:
             own.openWith(m_clinic.db->settings());
             Instalments rules(own);
             ready.arrive_and_wait();
-            results[index] = rules.pay(instalment, false, m_clinic.reception);
+            results[index] = rules.pay(instalment, m_clinic.reception);
         };
         std::thread first(station, 0);
         std::thread second(station, 1);
@@ -295,7 +441,7 @@ private Q_SLOTS:
         payWith(m_clinic.reception);
         m_clinic.dialogs.answers << true;
         carnes().pago();
-        QCOMPARE(m_clinic.dialogs.messages(), QStringList{instalmentAlreadyPaidMessage()});
+        QCOMPARE(m_clinic.dialogs.messages(), QStringList{instalmentAlreadyPaidMessage(std::nullopt)});
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM financeiro")).toInt(), 1);
     }
 
