@@ -24,6 +24,8 @@ public:
 public Q_SLOTS:
     // The code chosen in the grid into the certificate (only while it is being edited).
     void adicionarAoAtestado();
+    // Saves the certificate once it names the specialist who signs it.
+    void salvar();
     void print() override;
 
 protected:

@@ -15,6 +15,8 @@
 #include "window_checks.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -391,6 +393,29 @@ private Q_SLOTS:
         QVERIFY(qAbs(pdf.word(QStringLiteral("DRA.")).left() - (10 + 105.8)) < 0.6);
         QVERIFY(pdf.text().contains(QStringLiteral("Paciente relata dor ao mastigar.")));
         QVERIFY(pdf.word(QStringLiteral("mastigar.")).top() > 10 + 62.2);
+    }
+
+    // The printed record words its captions as the window does: campos.properties beside the
+    // program renames them.
+    void theRecordReportTakesTheClinicsWords()
+    {
+        const QString folder = f.dados->settings().installationFolder;
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(QDir(folder).filePath(QStringLiteral("campos.properties")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("cpf=NIF,\"Dt. Nasc.=Nascido em\"");
+        file.close();
+        auto window = openWindow();
+        std::optional<ReportLayout> layout;
+        window->preview = [&layout](const ReportLayout &shown) { layout = shown; };
+        window->imprimirProntuario();
+        closeWindow(window);
+        QVERIFY(file.remove());
+        QVERIFY(layout);
+        const PrintedPages pdf = printed(*layout, "prontuario_campos");
+        QVERIFY2(pdf.text().contains(QStringLiteral("NIF 123.456.789-00")), qPrintable(pdf.text()));
+        QVERIFY2(pdf.text().contains(QStringLiteral("Nascido em")), qPrintable(pdf.text()));
+        QCOMPARE(pdf.count(QStringLiteral("Cpf")), 0);
     }
 
     void theResultReport()

@@ -146,6 +146,25 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT Valor FROM indices WHERE Convenio = %1").arg(saved)).toDouble(), 1234.5);
     }
 
+    // A new plan takes its place in the plans' order (by name) as soon as it is saved: the
+    // navigator walks Amil, the new plan, Unimed without an "Atualizar".
+    void aNewPlanTakesItsPlaceInTheOrderAtOnce()
+    {
+        choose(QStringLiteral("Amil"));
+        click(QStringLiteral("BtNovo"));
+        QTest::keyClicks(m_window->edit(QStringLiteral("Nome")), QStringLiteral("Bradesco Saude"));
+        click(QStringLiteral("BtSalvar"));
+        QCOMPARE(m_window->edit(QStringLiteral("Nome"))->text(), QStringLiteral("Bradesco Saude")); // still the one shown
+        QStringList walked;
+        click(QStringLiteral("BtPrimeiro"));
+        walked << m_window->edit(QStringLiteral("Nome"))->text();
+        for (int i = 0; i < 3; ++i) {
+            click(QStringLiteral("BtProximo"));
+            walked << m_window->edit(QStringLiteral("Nome"))->text();
+        }
+        QCOMPARE(walked, (QStringList{"Amil", "Bradesco Saude", "Unimed", "Unimed"}));
+    }
+
     void aProcedureBelongsToThePlanCurrentWhenSaved()
     {
         choose(QStringLiteral("Amil"));
