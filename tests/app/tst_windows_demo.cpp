@@ -10,8 +10,6 @@
 #include "seed/seeder.h"
 #include "system/frm_principal.h"
 #include "test_database.h"
-#include "data/table_object.h"
-#include "domain/formats.h"
 #include "widgets/dm_dialogos.h"
 #include "widgets/field_binding.h"
 #include "widgets/record_toolbar.h"
@@ -19,12 +17,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QDialog>
 #include <QHeaderView>
 #include <QTableView>
@@ -33,84 +27,13 @@
 #include <QTimer>
 
 using namespace quelvara;
+using quelvara::test::hiddenRecordFaults;
 using quelvara::test::layoutFaults;
 using quelvara::test::ScriptedDialogs;
 using quelvara::test::TestDatabase;
 
 Q_DECLARE_METATYPE(quelvara::MenuEntry)
 
-namespace {
-
-// What a bound control shows, as text; nothing for a control this check cannot read.
-std::optional<QString> shownText(QWidget *widget)
-{
-    if (auto *box = qobject_cast<QCheckBox *>(widget))
-        return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        return edit->text();
-    if (auto *combo = qobject_cast<QComboBox *>(widget))
-        return combo->currentText();
-    if (auto *text = qobject_cast<QTextEdit *>(widget))
-        return text->toPlainText();
-    if (auto *text = qobject_cast<QPlainTextEdit *>(widget))
-        return text->toPlainText();
-    return std::nullopt;
-}
-
-bool holdsSomething(const QVariant &value)
-{
-    if (value.isNull())
-        return false;
-    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
-        return !value.toString().trimmed().isEmpty();
-    return value.toDouble() != 0;
-}
-
-struct Shown {
-    FieldBinding *binding;
-    QWidget *widget;
-    QString field;
-    QString text;
-};
-
-// The bound controls of a window that show nothing of their row, or something else: empty
-// boxes over a row a save would overwrite. A binding whose table is inserting a new row is in
-// insert mode and shows that row.
-QStringList hiddenRecordFaults(QWidget *window)
-{
-    // What the window shows is read before the table objects are asked: asking reads rows.
-    QList<Shown> shown;
-    for (FieldBinding *binding : window->findChildren<FieldBinding *>())
-        for (const auto &[widget, field] : binding->boundFields())
-            if (const std::optional<QString> text = shownText(widget))
-                shown.append({binding, widget, field, *text});
-    QStringList faults;
-    for (const Shown &s : std::as_const(shown)) {
-        TableObject &table = s.binding->table();
-        if (table.state() == TableObject::State::Insert || !table.isOpen())
-            continue;
-        const QVariant value = table.value(s.field);
-        const QString name = s.widget->objectName().isEmpty() ? s.field : s.widget->objectName();
-        if (qobject_cast<QCheckBox *>(s.widget)) {
-            if (s.text != (value.toInt() == 1 ? QStringLiteral("1") : QStringLiteral("0")))
-                faults << QStringLiteral("%1.%2 (%3) shows %4, the row holds %5")
-                              .arg(table.objectName(), s.field, name, s.text, value.toString());
-        } else if (holdsSomething(value) && s.text.trimmed().isEmpty()) {
-            faults << QStringLiteral("%1.%2 (%3) shows nothing, the row holds \"%4\"")
-                          .arg(table.objectName(), s.field, name, plainText(value).left(40));
-        } else if (!holdsSomething(value) || s.widget->metaObject() != &QLineEdit::staticMetaObject ||
-                   !qobject_cast<QLineEdit *>(s.widget)->inputMask().isEmpty()) {
-            continue;
-        } else if (const QString expected = plainText(value, TimeForm::HoursMinutes);
-                   s.text.compare(expected, Qt::CaseInsensitive) != 0) { // boxes typed in capitals show them so
-            faults << QStringLiteral("%1.%2 (%3) shows \"%4\", the row holds \"%5\"")
-                          .arg(table.objectName(), s.field, name, s.text, expected);
-        }
-    }
-    return faults;
-}
-
-} // namespace
 
 class TstWindowsDemo : public QObject {
     Q_OBJECT

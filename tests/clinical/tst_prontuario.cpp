@@ -122,6 +122,20 @@ private Q_SLOTS:
                  f.specialist);
     }
 
+    // The window opens showing the patient's record and exam, never empty boxes over a row that
+    // typing would change.
+    void theWindowShowsTheRecordItWouldSave()
+    {
+        QVERIFY(f.insert(QStringLiteral("INSERT INTO exames (Paciente, Procedimento_Exame, Valor) VALUES (?, 'Raio X Periapical', 35)"),
+                         {m_patient}));
+        setStoredRecord(rtfOf(QStringLiteral("Paciente relata sensibilidade ao frio.")));
+        auto window = openWindow();
+        const QStringList faults = hiddenRecordFaults(window.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        closeWindow(window);
+        QVERIFY(f.exec(QStringLiteral("DELETE FROM exames")));
+    }
+
     // Two stations opening the same new record: the second waits for the first and finds its row.
     void twoStationsMakeOneRecord()
     {
