@@ -136,6 +136,7 @@ private Q_SLOTS:
     {
         f.dialogs.clear();
         f.dialogs.answers.clear();
+        f.dados->session().CurrentUserCode = qint32(f.specialist); // the specialist of the fixture logged in
     }
 
     // The clinic's own stationery ---------------------------------------------------------------------
@@ -403,7 +404,6 @@ private Q_SLOTS:
         }
         QCOMPARE(f.scalar(QStringLiteral("SELECT Especialista FROM atestados")).toLongLong(), f.specialist);
         QCOMPARE(window.printData().specialistLine, QStringLiteral("DRA. ANA LIMA - CRO: 12345 / SP"));
-        f.dados->session().CurrentUserCode = qint32(f.specialist);
         window.reject();
     }
 

@@ -146,23 +146,22 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT Valor FROM indices WHERE Convenio = %1").arg(saved)).toDouble(), 1234.5);
     }
 
-    // A new plan takes its place in the plans' order (by name) as soon as it is saved: the
-    // navigator walks Amil, the new plan, Unimed without an "Atualizar".
+    // A new plan takes its place in the plans' order (by name) as soon as it is saved: from it
+    // the navigator goes on to the plan after it and back to the one before, without an
+    // "Atualizar".
     void aNewPlanTakesItsPlaceInTheOrderAtOnce()
     {
-        choose(QStringLiteral("Amil"));
+        QCOMPARE(m_window->edit(QStringLiteral("Nome"))->text(), QStringLiteral("Amil")); // the window as it opens
         click(QStringLiteral("BtNovo"));
         QTest::keyClicks(m_window->edit(QStringLiteral("Nome")), QStringLiteral("Bradesco Saude"));
         click(QStringLiteral("BtSalvar"));
         QCOMPARE(m_window->edit(QStringLiteral("Nome"))->text(), QStringLiteral("Bradesco Saude")); // still the one shown
         QStringList walked;
-        click(QStringLiteral("BtPrimeiro"));
-        walked << m_window->edit(QStringLiteral("Nome"))->text();
-        for (int i = 0; i < 3; ++i) {
-            click(QStringLiteral("BtProximo"));
+        for (const char *move : {"BtProximo", "BtAnterior", "BtAnterior", "BtAnterior"}) {
+            click(QString::fromLatin1(move));
             walked << m_window->edit(QStringLiteral("Nome"))->text();
         }
-        QCOMPARE(walked, (QStringList{"Amil", "Bradesco Saude", "Unimed", "Unimed"}));
+        QCOMPARE(walked, (QStringList{"Unimed", "Bradesco Saude", "Amil", "Amil"}));
     }
 
     void aProcedureBelongsToThePlanCurrentWhenSaved()
