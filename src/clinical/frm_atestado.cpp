@@ -113,14 +113,27 @@ void TFrmAtestado::startNew()
         m_table.setValue(QStringLiteral("Especialista"), user);
 }
 
+bool TFrmAtestado::signerMissing()
+{
+    if (!m_table.isEditing() || m_table.value(QStringLiteral("Especialista")).toLongLong() != 0)
+        return false;
+    m_dialogs.message(QStringLiteral("escolha o especialista que assina o atestado."));
+    m_specialist->setFocus();
+    return true;
+}
+
 void TFrmAtestado::salvar()
 {
-    if (m_table.isEditing() && m_table.value(QStringLiteral("Especialista")).toLongLong() == 0) {
-        m_dialogs.message(QStringLiteral("escolha o especialista que assina o atestado."));
-        m_specialist->setFocus();
-        return;
-    }
-    m_toolbar->save();
+    if (!signerMissing())
+        m_toolbar->save();
+}
+
+void TFrmAtestado::reject()
+{
+    // Closing saves a certificate being written, so it must name its signer first ("Cancelar"
+    // gives it up).
+    if (!signerMissing())
+        PatientDocumentWindow::reject();
 }
 
 void TFrmAtestado::adicionarAoAtestado()

@@ -27,12 +27,16 @@ public Q_SLOTS:
     // Saves the certificate once it names the specialist who signs it.
     void salvar();
     void print() override;
+    void reject() override;
 
 protected:
     void startNew() override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Tells the person to choose who signs a certificate being written that names nobody.
+    bool signerMissing();
+
     CidSearchPanel *m_cid;
 };
 

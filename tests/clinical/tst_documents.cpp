@@ -394,6 +394,10 @@ private Q_SLOTS:
             QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("escolha o especialista que assina o atestado.")});
             QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM atestados")).toInt(), 0);
             QVERIFY(f.dados->TblAtestado().isEditing());
+            window.reject(); // closing would save it: it stays open, asking again
+            QVERIFY(window.isVisible());
+            QCOMPARE(f.dialogs.messages().size(), 2);
+            QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM atestados")).toInt(), 0);
             CodeChooser *signer = window.specialistBox();
             const int index = signer->findText(QStringLiteral("DRA. ANA LIMA"));
             QVERIFY(index >= 0);
