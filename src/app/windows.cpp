@@ -147,7 +147,8 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::TabelaServicos, byModule(finance::TFrmServicosGerais::Module),
         new finance::TFrmServicosGerais(dados, dialogs, &principal));
     // The dental chart's services: kept from the menu, and from the chart (see the patient window below).
-    add(E::TabelaServicosOdontograma, byModule(finance::TFrmServicos::Module), new finance::TFrmServicos(dados, dialogs, &principal));
+    add(E::TabelaServicosOdontograma, byModule(finance::TFrmServicos::Module),
+        new finance::TFrmServicos(dados, dialogs, &principal));
     add(E::TabelaPlanoDeContas, byModule(finance::TFrmPlanoContas::Module),
         new finance::TFrmPlanoContas(dados, dialogs, &principal));
 
@@ -215,8 +216,8 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     auto *records = new PatientRecordWindows(dados, dialogs, &principal);
     // The chart's "Lista de Serviços": made for each use over the chart, relabelled, guarded.
     records->chart()->openServiceList = [this, &dados, &dialogs, records] {
-        const auto list =
-            createOnDemand<finance::TFrmServicos>(Relabelling::forInstallation(dados.settings()), dados, dialogs, records->chart());
+        const auto list = createOnDemand<finance::TFrmServicos>(Relabelling::forInstallation(dados.settings()), dados, dialogs,
+                                                                records->chart());
         applyGuard(list.get(), byModule(finance::TFrmServicos::Module));
         list->exec();
     };

@@ -42,7 +42,8 @@ bool isSpecialist(TDmDados &dados, qlonglong user)
 {
     if (user == 0)
         return false;
-    auto q = dados.runner().run(QStringLiteral("SELECT 1 FROM `especialistas` WHERE `Codigo` = ? AND `Saude` = 1 LIMIT 1"), {user});
+    auto q =
+        dados.runner().run(QStringLiteral("SELECT 1 FROM `especialistas` WHERE `Codigo` = ? AND `Saude` = 1 LIMIT 1"), {user});
     return q && q->next();
 }
 

@@ -341,8 +341,8 @@ void TFrmProntuario::imprimirProntuario()
     patient.caption = [relabelling = Relabelling::forInstallation(m_dados.settings())](const QString &text) {
         return relabelling.caption(text);
     };
-    const ReportLayout layout =
-        clinicalRecordReport(patient, m_dados.TblProntuario().value(QStringLiteral("Prontuario")).toString(), m_dados.clock().today());
+    const ReportLayout layout = clinicalRecordReport(
+        patient, m_dados.TblProntuario().value(QStringLiteral("Prontuario")).toString(), m_dados.clock().today());
     if (preview)
         preview(layout);
     else

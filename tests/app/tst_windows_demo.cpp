@@ -18,9 +18,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QPushButton>
 #include <QDialog>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,7 +33,6 @@ using quelvara::test::ScriptedDialogs;
 using quelvara::test::TestDatabase;
 
 Q_DECLARE_METATYPE(quelvara::MenuEntry)
-
 
 class TstWindowsDemo : public QObject {
     Q_OBJECT

@@ -342,7 +342,8 @@ private Q_SLOTS:
     void codeWindowStaysOnTheSavedCode()
     {
         QVERIFY(f.exec(QStringLiteral("DELETE FROM cid")));
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO cid (Cid, Doenca) VALUES ('K00.0', 'Anodontia'), ('K02.1', 'Cárie da dentina')")));
+        QVERIFY(
+            f.exec(QStringLiteral("INSERT INTO cid (Cid, Doenca) VALUES ('K00.0', 'Anodontia'), ('K02.1', 'Cárie da dentina')")));
         TFrmCid window(*f.dados, f.dialogs);
         window.setVisible(true);
         window.toolbar()->button(RecordToolbar::Novo)->click();
@@ -362,7 +363,8 @@ private Q_SLOTS:
         QTest::keyClicks(window.findChild<QLineEdit *>(QStringLiteral("EdDoenca")), QStringLiteral(" generalizada"));
         window.toolbar()->button(RecordToolbar::Salvar)->click();
         QCOMPARE(f.dados->TblCid().key(), saved);
-        QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("EdDoenca"))->text(), QStringLiteral("Gengivite cronica generalizada"));
+        QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("EdDoenca"))->text(),
+                 QStringLiteral("Gengivite cronica generalizada"));
         window.reject();
     }
 

@@ -126,8 +126,9 @@ private Q_SLOTS:
     // typing would change.
     void theWindowShowsTheRecordItWouldSave()
     {
-        QVERIFY(f.insert(QStringLiteral("INSERT INTO exames (Paciente, Procedimento_Exame, Valor) VALUES (?, 'Raio X Periapical', 35)"),
-                         {m_patient}));
+        QVERIFY(f.insert(
+            QStringLiteral("INSERT INTO exames (Paciente, Procedimento_Exame, Valor) VALUES (?, 'Raio X Periapical', 35)"),
+            {m_patient}));
         setStoredRecord(rtfOf(QStringLiteral("Paciente relata sensibilidade ao frio.")));
         auto window = openWindow();
         const QStringList faults = hiddenRecordFaults(window.get());

@@ -660,7 +660,8 @@ bool writeDocumentTemplates(WriteContext &context)
         {QStringLiteral("Selante"), QStringLiteral("0")},
     };
     return insertMissing(context, QStringLiteral("cid"), QStringLiteral("Cid"), QStringLiteral("Doenca"), codes) &&
-           insertMissing(context, QStringLiteral("servicos"), QStringLiteral("Servico"), QStringLiteral("Valor"), chartServices) &&
+           insertMissing(context, QStringLiteral("servicos"), QStringLiteral("Servico"), QStringLiteral("Valor"),
+                         chartServices) &&
            insertMissing(context, QStringLiteral("modelos"), QStringLiteral("Nome"), QStringLiteral("Modelo"), contracts) &&
            insertMissing(context, QStringLiteral("resultados_modelos"), QStringLiteral("Nome"), QStringLiteral("Conteudo"),
                          results);
