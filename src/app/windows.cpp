@@ -9,6 +9,7 @@
 #include "agenda/frm_configuracoes.h"
 #include "agenda/frm_imprimir_agenda.h"
 #include "agenda/frm_sessoes.h"
+#include "chart/frm_odontograma.h"
 #include "clinical/clinical_windows.h"
 #include "clinical/frm_atestado.h"
 #include "clinical/frm_bulario.h"
@@ -35,6 +36,7 @@
 #include "finance/frm_promissoria.h"
 #include "finance/frm_receber.h"
 #include "finance/frm_recibo.h"
+#include "finance/frm_servicos.h"
 #include "finance/frm_servicos_gerais.h"
 #include "finance/frm_tratamentos.h"
 #include "mailing/appointment_reminders.h"
@@ -60,6 +62,7 @@
 #include "system/frm_principal.h"
 #include "widgets/access_control.h"
 #include "widgets/dm_dialogos.h"
+#include "widgets/on_demand_windows.h"
 #include "widgets/relabelling.h"
 
 #include <QDialog>
@@ -144,6 +147,9 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     add(E::TabelaCaixas, unguarded(), new finance::TFrmCaixas(dados, dialogs, &principal));
     add(E::TabelaServicos, byModule(finance::TFrmServicosGerais::Module),
         new finance::TFrmServicosGerais(dados, dialogs, &principal));
+    // The dental chart's services: kept from the menu, and from the chart (see the patient window below).
+    add(E::TabelaServicosOdontograma, byModule(finance::TFrmServicos::Module),
+        new finance::TFrmServicos(dados, dialogs, &principal));
     add(E::TabelaPlanoDeContas, byModule(finance::TFrmPlanoContas::Module),
         new finance::TFrmPlanoContas(dados, dialogs, &principal));
 
@@ -209,6 +215,13 @@ Windows::Windows(TDmDados &dados, TDmDialogos &dialogos, DialogService &dialogs,
     open(E::PacientesPendentes, pacientes, [pacientes] { pacientes->chooseList(PatientList::Pending); });
     installRelabelling(pacientes, Relabelling::forInstallation(dados.settings()));
     auto *records = new PatientRecordWindows(dados, dialogs, &principal);
+    // The chart's "Lista de Serviços": made for each use over the chart, relabelled, guarded.
+    records->chart()->openServiceList = [this, &dados, &dialogs, records] {
+        const auto list = createOnDemand<finance::TFrmServicos>(Relabelling::forInstallation(dados.settings()), dados, dialogs,
+                                                                records->chart());
+        applyGuard(list.get(), byModule(finance::TFrmServicos::Module));
+        list->exec();
+    };
     pacientes->openers().codigoBarras = [records](qlonglong patient) { records->codigoBarras(patient); };
     pacientes->openers().webcam = [records](qlonglong patient) { records->webcam(patient); };
     pacientes->openers().prontuario = [&dados, &dialogos, &dialogs, pacientes, records](qlonglong patient) {

@@ -126,6 +126,9 @@ TFrmOdontograma::TFrmOdontograma(TDmDados &dados, DialogService &dialogs, QWidge
     m_add = new QPushButton(QStringLiteral("+"), servicesGroup);
     m_add->setObjectName(QStringLiteral("BtAdicionar"));
     m_add->setAutoDefault(false);
+    m_serviceList = new QPushButton(QStringLiteral("Lista de Serviços"), servicesGroup);
+    m_serviceList->setObjectName(QStringLiteral("BtListaServicos"));
+    m_serviceList->setAutoDefault(false);
     m_notes = new QPlainTextEdit(servicesGroup);
     m_notes->setObjectName(QStringLiteral("MmServicos"));
     m_notes->setEnabled(false);
@@ -137,12 +140,14 @@ TFrmOdontograma::TFrmOdontograma(TDmDados &dados, DialogService &dialogs, QWidge
     serviceRow->addWidget(new QLabel(QStringLiteral("Serviço"), servicesGroup));
     serviceRow->addWidget(m_service, 1);
     serviceRow->addWidget(m_add);
+    serviceRow->addWidget(m_serviceList);
     auto *servicesLayout = new QVBoxLayout(servicesGroup);
     servicesLayout->addLayout(serviceRow);
     servicesLayout->addWidget(m_notes);
     connect(m_tooth, &QComboBox::currentIndexChanged, this, &TFrmOdontograma::chooseTooth);
     connect(m_serviceCode, &QLineEdit::editingFinished, this, &TFrmOdontograma::chooseServiceByCode);
     connect(m_add, &QPushButton::clicked, this, &TFrmOdontograma::addService);
+    connect(m_serviceList, &QPushButton::clicked, this, &TFrmOdontograma::listaDeServicos);
     connect(m_notes, &QPlainTextEdit::textChanged, this, &TFrmOdontograma::notesTyped);
 
     m_print = new QPushButton(QStringLiteral("Imprimir"), this);
@@ -166,7 +171,7 @@ TFrmOdontograma::TFrmOdontograma(TDmDados &dados, DialogService &dialogs, QWidge
     QList<QWidget *> order{m_colors};
     for (QCheckBox *box : m_radiographs)
         order << box;
-    order << m_tooth << m_serviceCode << m_service << m_add << m_notes << m_print;
+    order << m_tooth << m_serviceCode << m_service << m_add << m_serviceList << m_notes << m_print;
     setReadingOrder(order);
 }
 
@@ -208,18 +213,33 @@ void TFrmOdontograma::opening()
         m_dialogs.message(error);
     m_binding->refresh();
 
-    const QSignalBlocker blockService(m_service);
-    m_service->clear();
-    for (const ChartService &s : m_store.services())
-        m_service->addItem(s.name, s.code);
-    m_service->setCurrentIndex(-1);
+    loadServices(false);
     m_serviceCode->clear();
+    m_serviceList->setEnabled(bool(openServiceList));
     m_tooth->setCurrentIndex(-1);
     chooseTooth(-1);
     // The colour list's current item is the colour.
     const int row = qMax(0, m_colors->currentRow());
     m_colors->setCurrentRow(row);
     m_color = &OdontogramChart::colors()[row];
+}
+
+void TFrmOdontograma::loadServices(bool keepChoice)
+{
+    const QSignalBlocker blockService(m_service);
+    const QVariant chosen = keepChoice ? m_service->currentData() : QVariant();
+    m_service->clear();
+    for (const ChartService &s : m_store.services())
+        m_service->addItem(s.name, s.code);
+    m_service->setCurrentIndex(chosen.isValid() ? m_service->findData(chosen) : -1);
+}
+
+void TFrmOdontograma::listaDeServicos()
+{
+    if (!openServiceList)
+        return;
+    openServiceList();
+    loadServices(true);
 }
 
 void TFrmOdontograma::done(int result)

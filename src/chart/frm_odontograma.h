@@ -46,6 +46,10 @@ public:
     int openFor(qlonglong patient);
     qlonglong patient() const { return m_patient; }
 
+    // Opens the list of the chart's services ("Lista de Serviços") over the chart; the service
+    // chooser reads the list again when it closes. Without it the button is disabled.
+    std::function<void()> openServiceList;
+
     // Shows the printed chart; the default is the print preview.
     std::function<void(const ReportLayout &)> preview;
 
@@ -58,6 +62,7 @@ public:
     QComboBox *serviceList() const { return m_service; }
     QPlainTextEdit *notes() const { return m_notes; }
     QPushButton *addButton() const { return m_add; }
+    QPushButton *serviceListButton() const { return m_serviceList; }
     QPushButton *printButton() const { return m_print; }
 
     // The printed chart of the patient as the window shows it now.
@@ -79,6 +84,10 @@ private:
     void closing();
     void chooseTooth(int index);
     void chooseServiceByCode();
+    // The service chooser filled from the list; keepChoice: the chosen service stays chosen when
+    // it is still there, else nothing is chosen.
+    void loadServices(bool keepChoice);
+    void listaDeServicos();
     void notesTyped();
     int chosenTooth() const;
 
@@ -98,6 +107,7 @@ private:
     QLineEdit *m_serviceCode;
     QComboBox *m_service;
     QPushButton *m_add;
+    QPushButton *m_serviceList;
     QPlainTextEdit *m_notes;
     QPushButton *m_print;
 };

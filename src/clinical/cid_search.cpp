@@ -118,6 +118,11 @@ void CidSearchPanel::again()
     run(m_last ? m_last : [this] { return showAllCodes(m_query); });
 }
 
+bool CidSearchPanel::choose(qlonglong codigo)
+{
+    return m_query.isOpen() && m_query.locate(QStringLiteral("Codigo"), codigo);
+}
+
 std::optional<CidRow> CidSearchPanel::selected() const
 {
     if (!m_query.isOpen() || m_query.currentIndex() < 0 || m_query.eof())

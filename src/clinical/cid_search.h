@@ -41,6 +41,8 @@ public:
     void searchByKeyword();
     // The search shown again (after codes were saved or deleted).
     void again();
+    // Makes the row of that code current in the grid, when the search shows it.
+    bool choose(qlonglong codigo);
 
     // The row chosen in the grid.
     std::optional<CidRow> selected() const;

@@ -39,11 +39,17 @@ QList<QVariantMap> rowsOf(TDmDados &dados, const QString &sql, qlonglong patient
     return rows;
 }
 
-// A label at (left, top) and its value at valueLeft, the value cut where the next item starts.
-void labelled(Band &band, double left, double valueLeft, double top, double right, const QString &label, const QString &value)
+using Caption = std::function<QString(const QString &)>;
+
+// A label at (left, top) and its value at valueLeft, the value cut where the next item starts. A
+// label the clinic renamed (caption) to a longer word pushes its value along rather than under it.
+void labelled(Band &band, double left, double valueLeft, double top, double right, const QString &label, const QString &value,
+              const Caption &caption)
 {
-    band.addText(QPointF(left, top), label, Label);
-    addTextUpTo(band, valueLeft, top, right, value, Value);
+    const QString shown = caption(label);
+    band.addText(QPointF(left, top), shown, Label);
+    const double labelEnd = left + metrics::textSize(shown, Label).width() + 1.0;
+    addTextUpTo(band, shown == label ? valueLeft : qMax(valueLeft, labelEnd), top, right, value, Value);
 }
 
 QString text(const PatientPrintData &p, const char *column)
@@ -60,18 +66,19 @@ int ageOf(const PatientPrintData &p, const QDate &today)
 void commonPatientRows(Band &band, const PatientPrintData &p, double lift)
 {
     const auto at = [lift](double top) { return top - lift; };
-    labelled(band, 2.1, 21.2, at(6.3), 98.5, QStringLiteral("Paciente"), text(p, "Nome"));
+    const auto &c = p.caption;
+    labelled(band, 2.1, 21.2, at(6.3), 98.5, QStringLiteral("Paciente"), text(p, "Nome"), c);
     addTextUpTo(band, 2.1, at(10.6), ContentWidth - 2.0, text(p, "Endereco"), Value);
     addTextUpTo(band, 2.1, at(14.8), 60.4, text(p, "Bairro"), Value);
     addTextUpTo(band, 61.4, at(14.8), 130.2, text(p, "Complemento"), Value);
     addTextUpTo(band, 131.2, at(14.8), ContentWidth - 2.0, text(p, "Cep"), Value);
-    labelled(band, 2.1, 31.8, at(19.1), 79.4, QStringLiteral("Tel. Residencial"), text(p, "Telefone"));
-    labelled(band, 80.4, 107.2, at(19.1), ContentWidth - 2.0, QStringLiteral("Tel. Comercial"), text(p, "Comercial"));
-    labelled(band, 2.1, 23.3, at(23.3), 79.4, QStringLiteral("Tel. Celular"), text(p, "Celular"));
-    labelled(band, 80.4, 102.9, at(23.3), ContentWidth - 2.0, QStringLiteral("Tel. Recado"), text(p, "Recado"));
-    labelled(band, 2.1, 19.1, at(27.5), 47.7, QStringLiteral("Dt. Nasc."), text(p, "DtNasc"));
-    labelled(band, 80.4, 92.3, at(27.5), ContentWidth - 2.0, QStringLiteral("Sexo"), text(p, "Sexo"));
-    labelled(band, 2.1, 14.8, at(31.8), ContentWidth - 2.0, QStringLiteral("E-mail"), text(p, "Email"));
+    labelled(band, 2.1, 31.8, at(19.1), 79.4, QStringLiteral("Tel. Residencial"), text(p, "Telefone"), c);
+    labelled(band, 80.4, 107.2, at(19.1), ContentWidth - 2.0, QStringLiteral("Tel. Comercial"), text(p, "Comercial"), c);
+    labelled(band, 2.1, 23.3, at(23.3), 79.4, QStringLiteral("Tel. Celular"), text(p, "Celular"), c);
+    labelled(band, 80.4, 102.9, at(23.3), ContentWidth - 2.0, QStringLiteral("Tel. Recado"), text(p, "Recado"), c);
+    labelled(band, 2.1, 19.1, at(27.5), 47.7, QStringLiteral("Dt. Nasc."), text(p, "DtNasc"), c);
+    labelled(band, 80.4, 92.3, at(27.5), ContentWidth - 2.0, QStringLiteral("Sexo"), text(p, "Sexo"), c);
+    labelled(band, 2.1, 14.8, at(31.8), ContentWidth - 2.0, QStringLiteral("E-mail"), text(p, "Email"), c);
 }
 
 } // namespace
@@ -103,22 +110,23 @@ ReportLayout clinicalRecordReport(const PatientPrintData &p, const QString &reco
     Band &title = report.setTitle(Band(BandKind::Title, 62.2, QStringLiteral("paciente")));
     title.setFrame(FrameAll);
     commonPatientRows(title, p, 0.0);
-    labelled(title, 99.5, 124.9, 6.3, ContentWidth - 2.0, QStringLiteral("Nome da mãe"), text(p, "Mae"));
-    title.addText(QPointF(48.7, 27.5), QStringLiteral("Idade:") + QLatin1Char(' ') + QString::number(ageOf(p, today)), Label);
-    labelled(title, 2.1, 10.6, 36.0, 79.4, QStringLiteral("Cpf"), text(p, "Cpf"));
-    labelled(title, 80.4, 86.0, 36.0, ContentWidth - 2.0, QStringLiteral("RG"), text(p, "Rg"));
-    labelled(title, 2.1, 21.2, 40.2, 79.4, QStringLiteral("Profissão"), text(p, "Profissao"));
-    labelled(title, 80.4, 99.5, 40.2, ContentWidth - 2.0, QStringLiteral("Indicação"), text(p, "Indicacao"));
-    labelled(title, 2.1, 21.2, 44.5, 79.4, QStringLiteral("Est. Civil"), text(p, "EstadoCivil"));
-    labelled(title, 2.1, 29.6, 50.8, 79.4, QStringLiteral("Data Cadastro"), text(p, "Cadastro"));
+    const auto &c = p.caption;
+    labelled(title, 99.5, 124.9, 6.3, ContentWidth - 2.0, QStringLiteral("Nome da mãe"), text(p, "Mae"), c);
+    title.addText(QPointF(48.7, 27.5), c(QStringLiteral("Idade:")) + QLatin1Char(' ') + QString::number(ageOf(p, today)), Label);
+    labelled(title, 2.1, 10.6, 36.0, 79.4, QStringLiteral("Cpf"), text(p, "Cpf"), c);
+    labelled(title, 80.4, 86.0, 36.0, ContentWidth - 2.0, QStringLiteral("RG"), text(p, "Rg"), c);
+    labelled(title, 2.1, 21.2, 40.2, 79.4, QStringLiteral("Profissão"), text(p, "Profissao"), c);
+    labelled(title, 80.4, 99.5, 40.2, ContentWidth - 2.0, QStringLiteral("Indicação"), text(p, "Indicacao"), c);
+    labelled(title, 2.1, 21.2, 44.5, 79.4, QStringLiteral("Est. Civil"), text(p, "EstadoCivil"), c);
+    labelled(title, 2.1, 29.6, 50.8, 79.4, QStringLiteral("Data Cadastro"), text(p, "Cadastro"), c);
     QStringList plans;
     for (const PatientPrintData::Plan &plan : p.plans)
         plans << plan.name + QStringLiteral(" / ") + plan.membership;
-    title.addText(QPointF(2.1, 57.1), QStringLiteral("Convênios"), Label);
+    title.addText(QPointF(2.1, 57.1), c(QStringLiteral("Convênios")), Label);
     const double oneLine = metrics::textSize(QStringLiteral("C"), Value).height();
     TextElement &planLines = title.addText(QRectF(23.3, 57.1, 80.4 - 23.3 - 1.0, oneLine), plans.join(QLatin1Char('\n')), Value);
     planLines.wordWrap = planLines.grows = true;
-    title.addText(QPointF(80.4, 57.1), QStringLiteral("Profissionais"), Label);
+    title.addText(QPointF(80.4, 57.1), c(QStringLiteral("Profissionais")), Label);
     TextElement &specialists =
         title.addText(QRectF(105.8, 57.1, ContentWidth - 2.0 - 105.8, oneLine), p.specialists.join(QLatin1Char('\n')), Value);
     specialists.wordWrap = specialists.grows = true;

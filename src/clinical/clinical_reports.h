@@ -10,6 +10,7 @@
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 
 namespace quelvara {
 
@@ -23,6 +24,9 @@ struct PatientPrintData {
     };
     QList<Plan> plans;       // by plan name
     QStringList specialists; // by name
+    // The printed captions as the clinic words them (campos.properties, for the windows that
+    // relabel their own captions); unchanged by default.
+    std::function<QString(const QString &)> caption = [](const QString &text) { return text; };
 };
 PatientPrintData readPatientPrintData(TDmDados &dados, qlonglong patient);
 

@@ -38,6 +38,15 @@ QString specialistName(TDmDados &dados, qlonglong specialist)
     return nameOf(dados, QStringLiteral("especialistas"), specialist);
 }
 
+bool isSpecialist(TDmDados &dados, qlonglong user)
+{
+    if (user == 0)
+        return false;
+    auto q =
+        dados.runner().run(QStringLiteral("SELECT 1 FROM `especialistas` WHERE `Codigo` = ? AND `Saude` = 1 LIMIT 1"), {user});
+    return q && q->next();
+}
+
 QString specialistLine(TDmDados &dados, qlonglong specialist)
 {
     if (specialist == 0)

@@ -20,6 +20,9 @@ struct NamedCode {
 QString patientName(TDmDados &dados, qlonglong patient);
 QString specialistName(TDmDados &dados, qlonglong specialist);
 
+// Whether the user with that code is a specialist (Saude = 1), one who signs documents.
+bool isSpecialist(TDmDados &dados, qlonglong user);
+
 // The line printed under the signature: "Nome - Conselho: Registro / UfConselho" of the
 // specialist; empty for none.
 QString specialistLine(TDmDados &dados, qlonglong specialist);

@@ -7,6 +7,7 @@
 #include "data/dm_dados.h"
 #include "domain/cid_text.h"
 #include "domain/clock.h"
+#include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
 #include "widgets/record_toolbar.h"
 #include "widgets/window_rules.h"
@@ -64,6 +65,7 @@ TFrmAtestado::TFrmAtestado(TDmDados &dados, DialogService &dialogs, QWidget *par
     m_cid = new CidSearchPanel(dados, dialogs, QStringLiteral("Cadastro de Cid"), this);
     auto *add = windowButton(QStringLiteral("Adicionar ao Atestado"), QStringLiteral("BtAdicionarAoAtestado"), this);
     connect(add, &QPushButton::clicked, this, &TFrmAtestado::adicionarAoAtestado);
+    m_toolbar->setAction(RecordToolbar::Salvar, [this] { salvar(); });
     auto *codes = new QVBoxLayout;
     codes->addWidget(m_cid, 1);
     codes->addWidget(add, 0, Qt::AlignRight);
@@ -104,7 +106,34 @@ void TFrmAtestado::startNew()
     m_table.setValue(QStringLiteral("Data"), now.date());
     m_table.setValue(QStringLiteral("Hora"), QTime(now.time().hour(), now.time().minute()));
     m_table.setValue(QStringLiteral("Ate"), now.date().addDays(1));
-    m_table.setValue(QStringLiteral("Especialista"), m_dados.session().CurrentUserCode);
+    // The certificate is signed by the specialist logged in; a login that is no specialist (the
+    // receptionist, the administrator) chooses who signs before saving.
+    const qlonglong user = m_dados.session().CurrentUserCode;
+    if (isSpecialist(m_dados, user))
+        m_table.setValue(QStringLiteral("Especialista"), user);
+}
+
+bool TFrmAtestado::signerMissing()
+{
+    if (!m_table.isEditing() || m_table.value(QStringLiteral("Especialista")).toLongLong() != 0)
+        return false;
+    m_dialogs.message(QStringLiteral("escolha o especialista que assina o atestado."));
+    m_specialist->setFocus();
+    return true;
+}
+
+void TFrmAtestado::salvar()
+{
+    if (!signerMissing())
+        m_toolbar->save();
+}
+
+void TFrmAtestado::reject()
+{
+    // Closing saves a certificate being written, so it must name its signer first ("Cancelar"
+    // gives it up).
+    if (!signerMissing())
+        PatientDocumentWindow::reject();
 }
 
 void TFrmAtestado::adicionarAoAtestado()

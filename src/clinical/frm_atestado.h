@@ -24,13 +24,19 @@ public:
 public Q_SLOTS:
     // The code chosen in the grid into the certificate (only while it is being edited).
     void adicionarAoAtestado();
+    // Saves the certificate once it names the specialist who signs it.
+    void salvar();
     void print() override;
+    void reject() override;
 
 protected:
     void startNew() override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Tells the person to choose who signs a certificate being written that names nobody.
+    bool signerMissing();
+
     CidSearchPanel *m_cid;
 };
 

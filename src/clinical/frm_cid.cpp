@@ -44,9 +44,16 @@ TFrmCid::TFrmCid(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     m_toolbar = new RecordToolbar(codes, dialogs, this,
                                   {RecordToolbar::Novo, RecordToolbar::Salvar, RecordToolbar::Editar, RecordToolbar::Cancelar,
                                    RecordToolbar::Excluir, RecordToolbar::Atualizar, RecordToolbar::Sair});
-    m_toolbar->setAction(RecordToolbar::Salvar, [this] {
-        if (m_toolbar->save())
-            m_search->again();
+    m_toolbar->setAction(RecordToolbar::Salvar, [this, &codes] {
+        if (!m_toolbar->save())
+            return;
+        // The saved code stays the current one, also when the search run again does not show it.
+        const qlonglong saved = codes.key();
+        m_keepCurrent = true;
+        m_search->again();
+        m_search->choose(saved);
+        m_keepCurrent = false;
+        codes.locate(QStringLiteral("Codigo"), saved);
     });
     m_toolbar->setAction(RecordToolbar::Excluir, [this, &codes] {
         if (codes.hasCurrentRow() && m_dialogs.question(QStringLiteral("posso excluir este registro ?"), DefaultAnswer::No) && codes.remove())
@@ -54,8 +61,8 @@ TFrmCid::TFrmCid(TDmDados &dados, DialogService &dialogs, QWidget *parent)
     });
 
     m_search = new CidSearchPanel(dados, dialogs, QStringLiteral("Pesquisar"), this);
-    connect(m_search, &CidSearchPanel::rowChosen, this, [&codes](qlonglong codigo) {
-        if (codes.isEditing())
+    connect(m_search, &CidSearchPanel::rowChosen, this, [this, &codes](qlonglong codigo) {
+        if (codes.isEditing() || m_keepCurrent)
             return; // the code being typed stays current
         codes.locate(QStringLiteral("Codigo"), codigo);
     });

@@ -36,6 +36,7 @@ private:
     QLineEdit *m_code;
     QLineEdit *m_description;
     CidSearchPanel *m_search;
+    bool m_keepCurrent = false; // a save runs the search again without moving off the saved code
     RecordToolbar *m_toolbar;
 };
 

@@ -78,6 +78,8 @@ TFrmModelos::TFrmModelos(TDmDados &dados, DialogService &dialogs, QWidget *paren
 void TFrmModelos::showEvent(QShowEvent *event)
 {
     m_search->setChoices(choicesByName(m_dados, QStringLiteral("modelos")));
+    // The templates as they are now (another station may have changed them), shown from the first.
+    m_dados.TblModelos().refresh();
     m_binding->refresh();
     QDialog::showEvent(event);
 }

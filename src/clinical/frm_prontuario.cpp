@@ -336,9 +336,13 @@ void TFrmProntuario::limparProntuario()
 
 void TFrmProntuario::imprimirProntuario()
 {
-    const ReportLayout layout =
-        clinicalRecordReport(readPatientPrintData(m_dados, m_patient),
-                             m_dados.TblProntuario().value(QStringLiteral("Prontuario")).toString(), m_dados.clock().today());
+    // The printed record words its captions as the window does (campos.properties).
+    PatientPrintData patient = readPatientPrintData(m_dados, m_patient);
+    patient.caption = [relabelling = Relabelling::forInstallation(m_dados.settings())](const QString &text) {
+        return relabelling.caption(text);
+    };
+    const ReportLayout layout = clinicalRecordReport(
+        patient, m_dados.TblProntuario().value(QStringLiteral("Prontuario")).toString(), m_dados.clock().today());
     if (preview)
         preview(layout);
     else

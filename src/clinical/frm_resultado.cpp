@@ -10,6 +10,7 @@
 #include "reports/rich_text.h"
 #include "widgets/dialog_service.h"
 #include "widgets/field_binding.h"
+#include "widgets/relabelling.h"
 #include "widgets/window_rules.h"
 
 #include <QGridLayout>
@@ -95,8 +96,12 @@ void TFrmResultado::formatarFonte()
 
 void TFrmResultado::imprimirResultado()
 {
-    const ReportLayout layout = examResultReport(readPatientPrintData(m_dados, m_patient),
-                                                 m_dados.TblExames().value(QStringLiteral("Resultado")).toString());
+    // The printed result words its captions as the window does (campos.properties).
+    PatientPrintData patient = readPatientPrintData(m_dados, m_patient);
+    patient.caption = [relabelling = Relabelling::forInstallation(m_dados.settings())](const QString &text) {
+        return relabelling.caption(text);
+    };
+    const ReportLayout layout = examResultReport(patient, m_dados.TblExames().value(QStringLiteral("Resultado")).toString());
     if (preview)
         preview(layout);
     else

@@ -73,6 +73,8 @@ TFrmResultadosModelos::TFrmResultadosModelos(TDmDados &dados, DialogService &dia
 void TFrmResultadosModelos::showEvent(QShowEvent *event)
 {
     m_find->setChoices(choicesByName(m_dados, QStringLiteral("resultados_modelos")));
+    // The templates as they are now (another station may have changed them), shown from the first.
+    m_dados.TblResultados_Modelos().refresh();
     m_binding->refresh();
     QDialog::showEvent(event);
 }

@@ -279,7 +279,14 @@ bool TFrmConvenios::savePlan()
         box->setFocus();
         return false;
     }
-    return m_toolbar->save(); // a failed save is ignored: the plan stays in edit
+    TableObject &plans = m_dados.TblConvenios();
+    const bool inserting = plans.state() == TableObject::State::Insert;
+    if (!m_toolbar->save()) // a failed save is ignored: the plan stays in edit
+        return false;
+    // A new plan takes its place among the others at once, staying the current one.
+    if (inserting)
+        plans.refresh();
+    return true;
 }
 
 bool TFrmConvenios::planSaved()

@@ -56,6 +56,8 @@ const QList<MenuItem> &mainMenu()
         {E::TabelaCid, path("Configurações|Tabelas|CID"), {}},
         {E::TabelaConvenios, path("Configurações|Tabelas|Convênios"), {}},
         {E::TabelaServicos, path("Configurações|Tabelas|Serviços"), {}},
+        // The procedures the dental chart notes on teeth (also reached from the chart itself).
+        {E::TabelaServicosOdontograma, path("Configurações|Tabelas|Serviços do Odontograma"), {}},
         // The chart of accounts the cash book's description is completed from.
         {E::TabelaPlanoDeContas, path("Configurações|Tabelas|Plano de Contas"), {}},
         {E::TabelaCategoriasFornecedores, path("Configurações|Tabelas|Categorias de Fornecedores"), {}},

@@ -50,6 +50,7 @@ enum class MenuEntry {
     TabelaCid,
     TabelaConvenios,
     TabelaServicos,
+    TabelaServicosOdontograma,
     TabelaPlanoDeContas,
     TabelaCategoriasFornecedores,
     ParametrosAgendaDeConsultas,

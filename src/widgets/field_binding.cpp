@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -19,6 +20,9 @@ FieldBinding::FieldBinding(TableObject &table, QObject *parent)
     : QObject(parent)
     , m_table(table)
 {
+    // The window's own show handling (its filters) comes first; then its boxes show the row.
+    if (auto *window = qobject_cast<QWidget *>(parent))
+        window->installEventFilter(this);
     connect(&table, &TableObject::currentChanged, this, &FieldBinding::refresh);
     connect(&table, &TableObject::rowsReset, this, &FieldBinding::refresh);
     connect(&table, &TableObject::stateChanged, this, [this](TableObject::State state) {
@@ -51,6 +55,24 @@ void FieldBinding::refresh()
         if (b.widget && b.field != m_writing) // the control being typed into keeps the text as typed ("10," stays)
             b.show(hasRow ? m_table.value(b.field) : QVariant());
     m_showing = false;
+}
+
+bool FieldBinding::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShowToParent && watched == parent() && m_table.isOpen() && !m_table.isEditing()) {
+        m_table.isEmpty(); // reads the first rows when none were read yet
+        refresh();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QList<QPair<QWidget *, QString>> FieldBinding::boundFields() const
+{
+    QList<QPair<QWidget *, QString>> fields;
+    for (const Binding &b : m_bindings)
+        if (b.widget)
+            fields.append({b.widget.data(), b.field});
+    return fields;
 }
 
 bool FieldBinding::write(const QString &field, const QVariant &value)

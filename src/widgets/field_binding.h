@@ -2,7 +2,9 @@
 // Binds edit controls to fields of a table object's current row, by field name: the controls
 // show the current row, and typing into one puts the row in edit (through the table's hooks)
 // and writes the field. Values show as plainText() gives them, times as hh:mm. Display-only
-// fields and the key are read-only (makeReadOnly).
+// fields and the key are read-only (makeReadOnly). When the binding belongs to a window, the
+// window shows the table's current row each time it opens: a table whose rows were not read yet
+// reads them then, so that the boxes never stand empty over a row that typing would change.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -40,9 +42,15 @@ public:
 
     // Shows the current row again in every bound control.
     void refresh();
+    TableObject &table() const { return m_table; }
+    // The bound controls with their fields, in the order they were bound.
+    QList<QPair<QWidget *, QString>> boundFields() const;
     // Writes a value typed by the user: puts the row in edit first. False when the row cannot
     // be edited (a hook refused) — the control is then shown the row's value again.
     bool write(const QString &field, const QVariant &value);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Binding {

@@ -3,6 +3,7 @@
 // (window_checks.h): nothing clipped, every grid column showing its rows whole, Tab in reading
 // order, Portuguese only.
 #include "app/windows.h"
+#include "chart/frm_odontograma.h"
 #include "data/dm_dados.h"
 #include "domain/clock.h"
 #include "scripted_dialogs.h"
@@ -10,18 +11,23 @@
 #include "system/frm_principal.h"
 #include "test_database.h"
 #include "widgets/dm_dialogos.h"
+#include "widgets/field_binding.h"
+#include "widgets/record_toolbar.h"
 #include "window_checks.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 using namespace quelvara;
+using quelvara::test::hiddenRecordFaults;
 using quelvara::test::layoutFaults;
 using quelvara::test::ScriptedDialogs;
 using quelvara::test::TestDatabase;
@@ -94,6 +100,84 @@ private Q_SLOTS:
             opened = QApplication::activeModalWidget();
             QTest::qWait(50); // rows read on showing have widened their columns
             faults = layoutFaults(opened);
+            if (auto *dialog = qobject_cast<QDialog *>(opened))
+                dialog->reject();
+        });
+        watch.start();
+        m_principal->item(entry)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(opened, 5000);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // "Lista de Serviços" opens from Configurações ▸ Tabelas and from the dental chart, whose
+    // service chooser offers the demonstration clinic's services.
+    void theChartServicesAreReachable()
+    {
+        QStringList fromMenu;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!window || !fromMenu.isEmpty())
+                return;
+            fromMenu << window->objectName() << window->windowTitle();
+            window->reject();
+        });
+        watch.start();
+        m_principal->item(MenuEntry::TabelaServicosOdontograma)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!fromMenu.isEmpty(), 5000);
+        QCOMPARE(fromMenu, (QStringList{"TFrmServicos", "Lista de Serviços"}));
+        watch.stop();
+
+        auto *chart = m_principal->findChild<TFrmOdontograma *>();
+        QVERIFY(chart);
+        QStringList offered;
+        QString fromChart;
+        QTimer chartWatch;
+        chartWatch.setInterval(10);
+        connect(&chartWatch, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal == chart && offered.isEmpty()) {
+                for (int i = 0; i < chart->serviceList()->count(); ++i)
+                    offered << chart->serviceList()->itemText(i);
+                QTimer::singleShot(0, chart->serviceListButton(), &QPushButton::click);
+            } else if (modal && modal != chart && fromChart.isEmpty()) {
+                fromChart = modal->objectName();
+                qobject_cast<QDialog *>(modal)->reject();
+            } else if (modal == chart && !fromChart.isEmpty()) {
+                chart->reject();
+            }
+        });
+        chartWatch.start();
+        const qlonglong patient = m_db->scalar(QStringLiteral("SELECT MIN(Codigo) FROM pacientes")).toLongLong();
+        chart->openFor(patient);
+        QCOMPARE(fromChart, QStringLiteral("TFrmServicos"));
+        QVERIFY2(offered.size() >= 3 && offered.contains(QStringLiteral("Tratamento de canal")), qPrintable(offered.join(u',')));
+    }
+
+    // A window with a record bar, opened fresh, shows in its boxes the row a "Salvar" would
+    // write, or is inserting a new one: never empty boxes over a row typing would overwrite.
+    void everyRecordWindowShowsTheRowItWouldSave_data()
+    {
+        QTest::addColumn<MenuEntry>("entry");
+        for (const MenuItem &item : mainMenu())
+            if (QWidget *window = m_windows->window(item.entry);
+                window && !window->findChildren<RecordToolbar *>().isEmpty() && !window->findChildren<FieldBinding *>().isEmpty())
+                QTest::newRow(qPrintable(menuPath(item.entry))) << item.entry;
+    }
+    void everyRecordWindowShowsTheRowItWouldSave()
+    {
+        QFETCH(MenuEntry, entry);
+        QWidget *opened = nullptr;
+        QStringList faults;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (opened || !QApplication::activeModalWidget())
+                return;
+            opened = QApplication::activeModalWidget();
+            QTest::qWait(50);
+            faults = hiddenRecordFaults(opened);
             if (auto *dialog = qobject_cast<QDialog *>(opened))
                 dialog->reject();
         });

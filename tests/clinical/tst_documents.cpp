@@ -14,8 +14,10 @@
 #include "clinical/frm_cid.h"
 #include "clinical/frm_comparecimento.h"
 #include "clinical/frm_contrato.h"
+#include "clinical/frm_modelos.h"
 #include "clinical/frm_prontuario.h"
 #include "clinical/frm_receita.h"
+#include "clinical/frm_resultados_modelos.h"
 #include "clinical/rich_text_box.h"
 #include "clinical/stationery.h"
 #include "documents_fixture.h"
@@ -25,6 +27,7 @@
 #include "window_checks.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -133,6 +136,7 @@ private Q_SLOTS:
     {
         f.dialogs.clear();
         f.dialogs.answers.clear();
+        f.dados->session().CurrentUserCode = qint32(f.specialist); // the specialist of the fixture logged in
     }
 
     // The clinic's own stationery ---------------------------------------------------------------------
@@ -330,6 +334,82 @@ private Q_SLOTS:
         QCOMPARE(codes.rowCount(), 5);
         QVERIFY(f.dialogs.messages().isEmpty());
         QVERIFY2(layoutFaults(&window).isEmpty(), qPrintable(layoutFaults(&window).join(u'\n')));
+        window.reject();
+    }
+
+    // After "Salvar" the code window stays on the code just saved, also when the search shown
+    // does not list it.
+    void codeWindowStaysOnTheSavedCode()
+    {
+        QVERIFY(f.exec(QStringLiteral("DELETE FROM cid")));
+        QVERIFY(
+            f.exec(QStringLiteral("INSERT INTO cid (Cid, Doenca) VALUES ('K00.0', 'Anodontia'), ('K02.1', 'Cárie da dentina')")));
+        TFrmCid window(*f.dados, f.dialogs);
+        window.setVisible(true);
+        window.toolbar()->button(RecordToolbar::Novo)->click();
+        QTest::keyClicks(window.findChild<QLineEdit *>(QStringLiteral("EdCid")), QStringLiteral("K05.1"));
+        QTest::keyClicks(window.findChild<QLineEdit *>(QStringLiteral("EdDoenca")), QStringLiteral("Gengivite cronica"));
+        window.toolbar()->button(RecordToolbar::Salvar)->click();
+        const qlonglong saved = f.scalar(QStringLiteral("SELECT Codigo FROM cid WHERE Cid = 'K05.1'")).toLongLong();
+        QVERIFY(saved > 0);
+        QCOMPARE(f.dados->TblCid().key(), saved);
+        QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("EdCid"))->text(), QStringLiteral("K05.1"));
+        QCOMPARE(window.searchPanel()->selected()->codigo, saved); // the grid stands on it too
+
+        // A search that does not list the code being edited leaves it current after its save.
+        window.searchPanel()->codeBox()->setText(QStringLiteral("K00.0"));
+        window.searchPanel()->codeSearchButton()->click();
+        QVERIFY(f.dados->TblCid().locate(QStringLiteral("Codigo"), saved));
+        QTest::keyClicks(window.findChild<QLineEdit *>(QStringLiteral("EdDoenca")), QStringLiteral(" generalizada"));
+        window.toolbar()->button(RecordToolbar::Salvar)->click();
+        QCOMPARE(f.dados->TblCid().key(), saved);
+        QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("EdDoenca"))->text(),
+                 QStringLiteral("Gengivite cronica generalizada"));
+        window.reject();
+    }
+
+    // A new certificate is signed by the specialist logged in; a login that is no specialist
+    // chooses who signs before the certificate is saved.
+    void certificateIsSignedByASpecialist_data()
+    {
+        QTest::addColumn<bool>("specialistLogin");
+        QTest::newRow("a specialist logged in") << true;
+        QTest::newRow("the administrator logged in") << false;
+    }
+    void certificateIsSignedByASpecialist()
+    {
+        QFETCH(bool, specialistLogin);
+        QVERIFY(f.exec(QStringLiteral("DELETE FROM atestados")));
+        const qlonglong admin = f.insert(QStringLiteral("INSERT INTO especialistas (Nome, Usuario, Nivel, Saude) "
+                                                        "VALUES ('Administrador', 'admin%1', 10, 0)")
+                                             .arg(specialistLogin ? 1 : 2));
+        QVERIFY(admin > 0);
+        f.dados->session().CurrentUserCode = qint32(specialistLogin ? f.specialist : admin);
+        TFrmAtestado window(*f.dados, f.dialogs);
+        window.choosePaper = [] { return PaperChoice::A4; };
+        window.preview = [](const ReportLayout &) {};
+        window.setVisible(true);
+        window.toolbar()->button(RecordToolbar::Novo)->click();
+        window.patientBox()->choose(m_patient);
+        window.toolbar()->button(RecordToolbar::Salvar)->click();
+        if (!specialistLogin) {
+            QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("escolha o especialista que assina o atestado.")});
+            QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM atestados")).toInt(), 0);
+            QVERIFY(f.dados->TblAtestado().isEditing());
+            window.reject(); // closing would save it: it stays open, asking again
+            QVERIFY(window.isVisible());
+            QCOMPARE(f.dialogs.messages().size(), 2);
+            QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM atestados")).toInt(), 0);
+            CodeChooser *signer = window.specialistBox();
+            const int index = signer->findText(QStringLiteral("DRA. ANA LIMA"));
+            QVERIFY(index >= 0);
+            QCOMPARE(signer->findText(QStringLiteral("Administrador")), -1); // not offered: no specialist
+            signer->setCurrentIndex(index);
+            emit signer->activated(index);
+            window.toolbar()->button(RecordToolbar::Salvar)->click();
+        }
+        QCOMPARE(f.scalar(QStringLiteral("SELECT Especialista FROM atestados")).toLongLong(), f.specialist);
+        QCOMPARE(window.printData().specialistLine, QStringLiteral("DRA. ANA LIMA - CRO: 12345 / SP"));
         window.reject();
     }
 
@@ -542,6 +622,44 @@ private Q_SLOTS:
         QVERIFY(guardian.top() < next.top());
         for (const testing::PdfWord &w : pdf.words)
             QVERIFY2(w.page != 0 || w.box.top() <= guardian.top() + 0.5 || w.box.top() >= next.top() - 0.5, qPrintable(w.text));
+    }
+
+    // A template window opens on a template, showing it: "Novo" then typing makes a new one and
+    // leaves the one shown before as it was.
+    void templateWindowsShowTheTemplateTheyEdit_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("Modelos de Contrato") << QStringLiteral("modelos");
+        QTest::newRow("Modelos de Resultados") << QStringLiteral("resultados_modelos");
+    }
+    void templateWindowsShowTheTemplateTheyEdit()
+    {
+        QFETCH(QString, table);
+        QVERIFY(f.exec(QStringLiteral("DELETE FROM %1").arg(table)));
+        QVERIFY(f.exec(QStringLiteral("INSERT INTO %1 (Nome) VALUES ('Tratamento odontológico')").arg(table)));
+        std::unique_ptr<QDialog> window;
+        QLineEdit *name = nullptr;
+        RecordToolbar *toolbar = nullptr;
+        if (table == QLatin1String("modelos")) {
+            auto *contracts = new TFrmModelos(*f.dados, f.dialogs);
+            name = contracts->nameEdit();
+            toolbar = contracts->toolbar();
+            window.reset(contracts);
+        } else {
+            auto *results = new TFrmResultadosModelos(*f.dados, f.dialogs);
+            name = results->nameEdit();
+            toolbar = results->toolbar();
+            window.reset(results);
+        }
+        window->show();
+        QCOMPARE(name->text(), QStringLiteral("Tratamento odontológico"));
+        toolbar->button(RecordToolbar::Novo)->click();
+        QVERIFY(name->text().isEmpty());
+        QTest::keyClicks(name, QStringLiteral("Ortodontia"));
+        toolbar->button(RecordToolbar::Salvar)->click();
+        QCOMPARE(f.scalar(QStringLiteral("SELECT GROUP_CONCAT(Nome ORDER BY Nome SEPARATOR '|') FROM %1").arg(table)).toString(),
+                 QStringLiteral("Ortodontia|Tratamento odontológico"));
+        window->reject();
     }
 
     void templateReplacesTheClauses()

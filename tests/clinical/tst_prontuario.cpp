@@ -15,6 +15,8 @@
 #include "window_checks.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -118,6 +120,21 @@ private Q_SLOTS:
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM prontuario WHERE Paciente = %1").arg(m_patient)).toInt(), 1);
         QCOMPARE(f.scalar(QStringLiteral("SELECT Especialista FROM prontuario WHERE Paciente = %1").arg(m_patient)).toLongLong(),
                  f.specialist);
+    }
+
+    // The window opens showing the patient's record and exam, never empty boxes over a row that
+    // typing would change.
+    void theWindowShowsTheRecordItWouldSave()
+    {
+        QVERIFY(f.insert(
+            QStringLiteral("INSERT INTO exames (Paciente, Procedimento_Exame, Valor) VALUES (?, 'Raio X Periapical', 35)"),
+            {m_patient}));
+        setStoredRecord(rtfOf(QStringLiteral("Paciente relata sensibilidade ao frio.")));
+        auto window = openWindow();
+        const QStringList faults = hiddenRecordFaults(window.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        closeWindow(window);
+        QVERIFY(f.exec(QStringLiteral("DELETE FROM exames")));
     }
 
     // Two stations opening the same new record: the second waits for the first and finds its row.
@@ -391,6 +408,29 @@ private Q_SLOTS:
         QVERIFY(qAbs(pdf.word(QStringLiteral("DRA.")).left() - (10 + 105.8)) < 0.6);
         QVERIFY(pdf.text().contains(QStringLiteral("Paciente relata dor ao mastigar.")));
         QVERIFY(pdf.word(QStringLiteral("mastigar.")).top() > 10 + 62.2);
+    }
+
+    // The printed record words its captions as the window does: campos.properties beside the
+    // program renames them.
+    void theRecordReportTakesTheClinicsWords()
+    {
+        const QString folder = f.dados->settings().installationFolder;
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(QDir(folder).filePath(QStringLiteral("campos.properties")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("cpf=NIF,\"Dt. Nasc.=Nascido em\"");
+        file.close();
+        auto window = openWindow();
+        std::optional<ReportLayout> layout;
+        window->preview = [&layout](const ReportLayout &shown) { layout = shown; };
+        window->imprimirProntuario();
+        closeWindow(window);
+        QVERIFY(file.remove());
+        QVERIFY(layout);
+        const PrintedPages pdf = printed(*layout, "prontuario_campos");
+        QVERIFY2(pdf.text().contains(QStringLiteral("NIF 123.456.789-00")), qPrintable(pdf.text()));
+        QVERIFY2(pdf.text().contains(QStringLiteral("Nascido em")), qPrintable(pdf.text()));
+        QCOMPARE(pdf.count(QStringLiteral("Cpf")), 0);
     }
 
     void theResultReport()

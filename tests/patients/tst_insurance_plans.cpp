@@ -146,6 +146,24 @@ private Q_SLOTS:
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT Valor FROM indices WHERE Convenio = %1").arg(saved)).toDouble(), 1234.5);
     }
 
+    // A new plan takes its place in the plans' order (by name) as soon as it is saved: from it
+    // the navigator goes on to the plan after it and back to the one before, without an
+    // "Atualizar".
+    void aNewPlanTakesItsPlaceInTheOrderAtOnce()
+    {
+        QCOMPARE(m_window->edit(QStringLiteral("Nome"))->text(), QStringLiteral("Amil")); // the window as it opens
+        click(QStringLiteral("BtNovo"));
+        QTest::keyClicks(m_window->edit(QStringLiteral("Nome")), QStringLiteral("Bradesco Saude"));
+        click(QStringLiteral("BtSalvar"));
+        QCOMPARE(m_window->edit(QStringLiteral("Nome"))->text(), QStringLiteral("Bradesco Saude")); // still the one shown
+        QStringList walked;
+        for (const char *move : {"BtProximo", "BtAnterior", "BtAnterior", "BtAnterior"}) {
+            click(QString::fromLatin1(move));
+            walked << m_window->edit(QStringLiteral("Nome"))->text();
+        }
+        QCOMPARE(walked, (QStringList{"Unimed", "Bradesco Saude", "Amil", "Amil"}));
+    }
+
     void aProcedureBelongsToThePlanCurrentWhenSaved()
     {
         choose(QStringLiteral("Amil"));

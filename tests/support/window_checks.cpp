@@ -1,5 +1,9 @@
 #include "window_checks.h"
 
+#include "data/table_object.h"
+#include "domain/formats.h"
+#include "widgets/field_binding.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -15,6 +20,9 @@
 #include <QStyleOption>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextEdit>
+
+#include <optional>
 
 namespace quelvara::test {
 
@@ -263,6 +271,76 @@ QStringList layoutFaults(QWidget *window)
         tabs->setCurrentIndex(shown);
     }
     faults.removeDuplicates();
+    return faults;
+}
+
+namespace {
+
+// What a bound control shows, as text; nothing for a control this check cannot read.
+std::optional<QString> shownText(QWidget *widget)
+{
+    if (auto *box = qobject_cast<QCheckBox *>(widget))
+        return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit->text();
+    if (auto *combo = qobject_cast<QComboBox *>(widget))
+        return combo->currentText();
+    if (auto *text = qobject_cast<QTextEdit *>(widget))
+        return text->toPlainText();
+    if (auto *text = qobject_cast<QPlainTextEdit *>(widget))
+        return text->toPlainText();
+    return std::nullopt;
+}
+
+bool holdsSomething(const QVariant &value)
+{
+    if (value.isNull())
+        return false;
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+        return !value.toString().trimmed().isEmpty();
+    return value.toDouble() != 0;
+}
+
+struct Shown {
+    FieldBinding *binding;
+    QWidget *widget;
+    QString field;
+    QString text;
+};
+
+} // namespace
+
+QStringList hiddenRecordFaults(QWidget *window)
+{
+    // What the window shows is read before the table objects are asked: asking reads rows.
+    QList<Shown> shown;
+    for (FieldBinding *binding : window->findChildren<FieldBinding *>())
+        for (const auto &[widget, field] : binding->boundFields())
+            if (const std::optional<QString> text = shownText(widget))
+                shown.append({binding, widget, field, *text});
+    QStringList faults;
+    for (const Shown &s : std::as_const(shown)) {
+        TableObject &table = s.binding->table();
+        if (table.state() == TableObject::State::Insert || !table.isOpen())
+            continue;
+        const QVariant value = table.value(s.field);
+        const QString name = s.widget->objectName().isEmpty() ? s.field : s.widget->objectName();
+        if (qobject_cast<QCheckBox *>(s.widget)) {
+            if (s.text != (value.toInt() == 1 ? QStringLiteral("1") : QStringLiteral("0")))
+                faults << QStringLiteral("%1.%2 (%3) shows %4, the row holds %5")
+                              .arg(table.objectName(), s.field, name, s.text, value.toString());
+        } else if (holdsSomething(value) && s.text.trimmed().isEmpty()) {
+            faults << QStringLiteral("%1.%2 (%3) shows nothing, the row holds \"%4\"")
+                          .arg(table.objectName(), s.field, name, plainText(value).left(40));
+        } else if (!holdsSomething(value) || s.widget->metaObject() != &QLineEdit::staticMetaObject ||
+                   !qobject_cast<QLineEdit *>(s.widget)->inputMask().isEmpty()) {
+            continue;
+        } else if (const QString expected = plainText(value, TimeForm::HoursMinutes);
+                   s.text.compare(expected, Qt::CaseInsensitive) != 0) { // boxes typed in capitals show them so
+            faults << QStringLiteral("%1.%2 (%3) shows \"%4\", the row holds \"%5\"")
+                          .arg(table.objectName(), s.field, name, s.text, expected);
+        }
+    }
     return faults;
 }
 

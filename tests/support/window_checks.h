@@ -14,4 +14,10 @@ namespace quelvara::test {
 
 QStringList layoutFaults(QWidget *window);
 
+// The bound boxes of a shown window (its FieldBindings) that stand empty over a row of their
+// table, or show another value than the row holds: typing into them would change a row the
+// person cannot see. A binding whose table is inserting a new row shows that row. Boxes typed in
+// capitals may show their text so. One line per fault, empty when there is none.
+QStringList hiddenRecordFaults(QWidget *window);
+
 } // namespace quelvara::test

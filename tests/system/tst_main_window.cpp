@@ -96,6 +96,8 @@ private Q_SLOTS:
                                            << "";
         QTest::newRow("booklet instructions") << "Configurações/Parâmetros/Instruções de Pagamento - Carnê"
                                               << "";
+        QTest::newRow("dental chart services") << "Configurações/Tabelas/Serviços do Odontograma"
+                                               << "";
     }
     void theMenuHasEveryItemAndItsKey()
     {
@@ -105,8 +107,9 @@ private Q_SLOTS:
         QAction *item = window.item(path);
         QVERIFY2(item, qPrintable(path));
         QCOMPARE(item->shortcut().toString(), key);
-        // The 51 items of the menu and the 8 of receivables, suppliers and the stock of materials.
-        QCOMPARE(window.itemPaths().size(), 51 + 8);
+        // The 51 items of the menu, the 8 of receivables, suppliers and the stock of materials, and
+        // the dental chart's services under "Tabelas".
+        QCOMPARE(window.itemPaths().size(), 51 + 8 + 1);
         QVERIFY(!window.item(QStringLiteral("Ajuda/Backup Remoto"))->isEnabled());
     }
 

@@ -236,6 +236,7 @@ private Q_SLOTS:
         QVERIFY2(model.startsWith(QLatin1String("{\\rtf1")) && model.contains(QLatin1String("CL\\'c1USULA PRIMEIRA")),
                  qPrintable(model));
         QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM resultados_modelos")).toInt() >= 2);
+        QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM servicos")).toInt() >= 3); // the chart's services
     }
 
     void sameSeedAndSizeGiveTheSameClinic()

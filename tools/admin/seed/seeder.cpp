@@ -137,7 +137,8 @@ SeedResult seedClinic(const ConnectionSettings &settings, const SeedOptions &opt
         {{"servicos_geral", "caixas", "planocontas", "fornecedor_categorias", "fornecedores", "materiais", "tratamentos",
           "tratamento_servicos", "parcelas", "orcamentos", "orcamento_itens", "receber", "fornecedor_pagamentos", "estoque"},
          [](WriteContext &c) { return writeTreatmentsAndFinance(c); }});
-    tasks.append({{"cid", "modelos", "resultados_modelos"}, [](WriteContext &c) { return writeDocumentTemplates(c); }});
+    tasks.append(
+        {{"cid", "modelos", "resultados_modelos", "servicos"}, [](WriteContext &c) { return writeDocumentTemplates(c); }});
     const int pieces = plan.agendaRowCount() > 200'000 ? 2 : 1;
     for (const auto &[first, last] : parts(plan.agendaRowCount(), pieces))
         tasks.append({{"agenda"}, [first, last](WriteContext &c) { return writeAgenda(c, first, last); }});

@@ -650,7 +650,18 @@ bool writeDocumentTemplates(WriteContext &context)
         {QStringLiteral("Coagulograma"), QStringLiteral("Tempo de sangramento: ____ min\nTempo de coagulação: ____ min\n"
                                                         "TP: ____ s\nTTPA: ____ s")},
     };
+    // The procedures the dental chart notes on teeth (their value is kept but not used).
+    const QList<QPair<QString, QString>> chartServices{
+        {QStringLiteral("Restauração em resina"), QStringLiteral("0")},
+        {QStringLiteral("Tratamento de canal"), QStringLiteral("0")},
+        {QStringLiteral("Extração"), QStringLiteral("0")},
+        {QStringLiteral("Coroa de porcelana"), QStringLiteral("0")},
+        {QStringLiteral("Implante"), QStringLiteral("0")},
+        {QStringLiteral("Selante"), QStringLiteral("0")},
+    };
     return insertMissing(context, QStringLiteral("cid"), QStringLiteral("Cid"), QStringLiteral("Doenca"), codes) &&
+           insertMissing(context, QStringLiteral("servicos"), QStringLiteral("Servico"), QStringLiteral("Valor"),
+                         chartServices) &&
            insertMissing(context, QStringLiteral("modelos"), QStringLiteral("Nome"), QStringLiteral("Modelo"), contracts) &&
            insertMissing(context, QStringLiteral("resultados_modelos"), QStringLiteral("Nome"), QStringLiteral("Conteudo"),
                          results);

@@ -26,8 +26,9 @@ bool writeRegistry(WriteContext &context);
 // receivables, suppliers and their bills, materials and stock withdrawals.
 bool writeTreatmentsAndFinance(WriteContext &context);
 // What the clinic's documents start from: a few disease codes of the dentist's daily work (the
-// national table comes in with quelvara-admin import-cid), a contract template and exam result
-// templates; rows already there (by code or name) are left as they are.
+// national table comes in with quelvara-admin import-cid), a contract template, exam result
+// templates and the dental chart's services; rows already there (by code or name) are left as
+// they are.
 bool writeDocumentTemplates(WriteContext &context);
 // Agenda rows firstRow .. lastRow - 1.
 bool writeAgenda(WriteContext &context, qint64 firstRow, qint64 lastRow);
