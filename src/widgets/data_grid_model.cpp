@@ -137,6 +137,11 @@ int DataGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_columns.size();
 }
 
+bool DataGridModel::showsAmounts(int column) const
+{
+    return m_table && m_table->fieldType(fieldOf(column)) == QMetaType::Double;
+}
+
 QVariant DataGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
@@ -150,6 +155,11 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
     }
     case Qt::EditRole:
         return value;
+    case Qt::TextAlignmentRole:
+        // Amounts (and every other number with decimals) line up on the right, as in a ledger.
+        if (showsAmounts(index.column()) || value.typeId() == QMetaType::Double)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return {};
     case Qt::ForegroundRole:
     case Qt::BackgroundRole:
     case Qt::FontRole:

@@ -3,7 +3,9 @@
 // in its three lists (and its name search open), the plan window, the daily and the weekly agenda
 // on a booked day, the agenda printing window, the commitments, the phone book, the cash book, a
 // budget, the clinic's documents (prescriptions, certificates, attendance, contracts, disease
-// codes, drug reference, full-record report, clinical record), the charts window, a Yes/No
+// codes, drug reference, full-record report, clinical record), the treatment sessions, the webcam
+// window of a station without a camera, the report preview counting the pages of the letters to
+// every patient, the charts window, a Yes/No
 // question and the file dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb),
 // against a database filled with the demonstration clinic:
 //     screenshots DATABASE OUTPUT-FOLDER [PRINTOUT-FOLDER]
@@ -13,6 +15,7 @@
 #include "agenda/frm_agenda_semanal.h"
 #include "agenda/frm_agenda_telefonica.h"
 #include "agenda/frm_imprimir_agenda.h"
+#include "agenda/frm_sessoes.h"
 #include "app/windows.h"
 #include "clinical/frm_prontuario.h"
 #include "data/backup_log.h"
@@ -21,9 +24,12 @@
 #include "domain/clock.h"
 #include "finance/frm_carnes.h"
 #include "finance/frm_tratamentos.h"
+#include "mailing/frm_cartas.h"
 #include "mailing/frm_graficos.h"
 #include "patients/frm_convenios.h"
 #include "patients/frm_pacientes.h"
+#include "patients/frm_webcam.h"
+#include "reports/preview_window.h"
 #include "reports/report_output.h"
 #include "security/secret_box.h"
 #include "system/frm_log.h"
@@ -48,6 +54,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -311,6 +318,63 @@ int main(int argc, char *argv[])
         record.hide();
         dados.TblProntuario().cancel();
         dados.TblExames().clearFilter();
+    }
+
+    // The treatment sessions of the current patient, as its button in the patient window opens
+    // them (with a short series planned for the picture, taken away again).
+    {
+        const qlonglong patient = dados.TblPacientes().value(QStringLiteral("Codigo")).toLongLong();
+        const QString series = QStringLiteral("INSERT INTO sessoes (Paciente, Sessao, Data, Finalizada) VALUES "
+                                              "(%1, '1', CURDATE(), 1), (%1, '2', CURDATE() + INTERVAL 7 DAY, 0), "
+                                              "(%1, '3', CURDATE() + INTERVAL 14 DAY, 0)")
+                                   .arg(patient);
+        if (dados.runner().run(series)) {
+            TFrmSessoes sessions(dados, dialogs, &principal);
+            QTimer::singleShot(0, &sessions, [&] {
+                sessions.move(screen.center() - sessions.rect().center());
+                sessions.grid()->setCurrentIndex(sessions.grid()->model()->index(0, 0));
+                ok &= grab(out.filePath(QStringLiteral("sessions.png")), sessions.frameGeometry());
+                sessions.reject();
+            });
+            sessions.openFor(patient);
+            dados.runner().run(QStringLiteral("DELETE FROM sessoes WHERE Paciente = %1").arg(patient));
+        }
+    }
+
+    // The webcam window on a station without a camera, after its message.
+    {
+        const qlonglong patient = dados.TblPacientes().value(QStringLiteral("Codigo")).toLongLong();
+        TFrmWebcam webcam(dados, dialogs, patient, &principal);
+        QTimer::singleShot(300, &app, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->buttons().value(0)->click();
+        });
+        QTimer::singleShot(600, &webcam, [&] {
+            webcam.move(screen.center() - webcam.rect().center());
+            ok &= grab(out.filePath(QStringLiteral("webcam.png")), webcam.frameGeometry());
+            webcam.reject();
+        });
+        webcam.exec();
+    }
+
+    // The report preview on the letters to every patient: the first page shown while the others
+    // are still being counted.
+    if (auto *cartas = static_cast<TFrmCartas *>(windows.window(MenuEntry::MalaDiretaCartas))) {
+        cartas->editor()->setPlainText(QStringLiteral("Prezado(a) paciente,\n\nLembramos que está na hora da sua revisão "
+                                                      "semestral. Ligue para a clínica e marque o seu horário."));
+        QTimer::singleShot(150, &app, [&] {
+            auto *preview = qobject_cast<PreviewWindow *>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            preview->setGeometry(QRect(QPoint(), QSize(900, 700)).translated(screen.center() - QPoint(450, 350)));
+            QCoreApplication::processEvents();
+            const QRect area = preview->frameGeometry();
+            ok &= QGuiApplication::primaryScreen()
+                      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                      .save(out.filePath(QStringLiteral("report-preview.png")));
+            preview->reject();
+        });
+        cartas->visualizar();
     }
 
     // The agenda printed over this month for the specialist above, the commitments of the day and

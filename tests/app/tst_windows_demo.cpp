@@ -12,6 +12,7 @@
 #include "widgets/dm_dialogos.h"
 #include "window_checks.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -100,6 +101,63 @@ private Q_SLOTS:
         watch.start();
         m_principal->item(entry)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(opened, 5000);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Windows reached from a button of a menu window, opened from there on its current row.
+    // `rows` is run on the database first, with %1 standing for the current patient.
+    void windowsOpenedFromAWindowKeepTheRules_data()
+    {
+        QTest::addColumn<MenuEntry>("entry");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("Pacientes/Sessões")
+            << MenuEntry::PacientesAtivos << "BtSessoes"
+            << "INSERT INTO sessoes (Paciente, Sessao, Data, Finalizada) VALUES (%1, '1', '2026-12-17', 1), "
+               "(%1, '2', '2026-12-24', 0), (%1, '10', '2027-02-18', 0)";
+    }
+    void windowsOpenedFromAWindowKeepTheRules()
+    {
+        QFETCH(MenuEntry, entry);
+        QFETCH(QString, button);
+        QFETCH(QString, rows);
+        QWidget *outer = nullptr;
+        QWidget *inner = nullptr;
+        QStringList faults;
+        QString problem;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QWidget *active = QApplication::activeModalWidget();
+            if (!active || inner)
+                return;
+            if (!outer) {
+                outer = active;
+                QTest::qWait(50);
+                const qlonglong patient = m_dados->TblPacientes().value(QStringLiteral("Codigo")).toLongLong();
+                auto *opener = outer->findChild<QAbstractButton *>(button);
+                if (!opener || patient <= 0 || !m_db->exec(rows.arg(patient))) {
+                    problem = QStringLiteral("no %1 or no current patient").arg(button);
+                    qobject_cast<QDialog *>(outer)->reject();
+                    inner = outer;
+                    return;
+                }
+                QMetaObject::invokeMethod(opener, &QAbstractButton::click, Qt::QueuedConnection);
+                return;
+            }
+            if (active == outer)
+                return;
+            inner = active;
+            QTest::qWait(50);
+            faults = layoutFaults(inner);
+            if (auto *dialog = qobject_cast<QDialog *>(inner))
+                dialog->reject();
+            QTimer::singleShot(0, outer, [outer] { qobject_cast<QDialog *>(outer)->reject(); });
+        });
+        watch.start();
+        m_principal->item(entry)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(inner, 5000);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
