@@ -12,6 +12,28 @@
 
 namespace quelvara {
 
+namespace {
+
+// A width given to the last column (fitting or widening it) stays until the view is resized:
+// asked again, the header gives it the room that is left now — never less than its contents.
+void stretchLastColumn(QTableView *view)
+{
+    QHeaderView *header = view->horizontalHeader();
+    int last = -1;
+    for (int visual = header->count() - 1; visual >= 0 && last < 0; --visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            last = header->logicalIndex(visual);
+    if (!header->stretchLastSection() || last < 0)
+        return;
+    const int contents = header->sectionSize(last);
+    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
+    if (header->sectionSize(last) < contents)
+        header->resizeSection(last, contents);
+}
+
+} // namespace
+
 DataGridModel::DataGridModel(TableObject &table, QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent)
     , m_table(&table)
@@ -268,8 +290,10 @@ void DataGridModel::fitColumns()
     if (!m_view)
         return;
     m_columnsToFit = !m_view->isVisible();
-    if (!m_columnsToFit)
+    if (!m_columnsToFit) {
         m_view->resizeColumnsToContents();
+        stretchLastColumn(m_view);
+    }
 }
 
 void DataGridModel::widenColumns()
@@ -291,6 +315,7 @@ void DataGridModel::widenColumns()
         if (m_view->columnWidth(c) < needed)
             m_view->setColumnWidth(c, needed);
     }
+    stretchLastColumn(m_view);
 }
 
 void DataGridModel::widenColumnsSoon()

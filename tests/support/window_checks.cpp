@@ -195,7 +195,7 @@ void enterKey(QWidget *window, QStringList &faults)
 }
 
 // Every column of a grid shows its header and what the rows read so far hold, whole; amounts
-// line up on the right.
+// line up on the right; the last column takes the room the others leave.
 void gridColumns(QWidget *window, QStringList &faults)
 {
     constexpr int RowsLookedAt = 50;
@@ -205,6 +205,11 @@ void gridColumns(QWidget *window, QStringList &faults)
             continue;
         const QAbstractItemView *items = view; // sizeHintForIndex is public here
         QHeaderView *header = view->horizontalHeader();
+        if (header->stretchLastSection() && header->length() < view->viewport()->width() - 1)
+            faults << QStringLiteral("%1: its columns take %2 px of %3, the last one does not take what is left")
+                          .arg(nameOf(view))
+                          .arg(header->length())
+                          .arg(view->viewport()->width());
         for (int c = 0; c < model->columnCount(); ++c) {
             if (view->isColumnHidden(c) || view->columnWidth(c) <= 0)
                 continue;
