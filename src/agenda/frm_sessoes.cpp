@@ -63,10 +63,7 @@ TFrmSessoes::TFrmSessoes(TDmDados &dados, DialogService &dialogs, QWidget *paren
     m_grid->setItemDelegateForColumn(0, new SessionTextDelegate(m_grid));
     m_grid->setItemDelegateForColumn(1, new MaskedCellDelegate(MaskedCellDelegate::Kind::Date, m_grid));
     m_grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: white; }"));
-    // The session's text (a number or a few words) takes the room the date leaves.
-    m_grid->horizontalHeader()->setStretchLastSection(false);
-    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setMinimumSize(273, 257);

@@ -4,8 +4,8 @@
 // on a booked day, the agenda printing window, the commitments, the phone book, the cash book, a
 // budget, the clinic's documents (prescriptions, certificates, attendance, contracts, disease
 // codes, drug reference, full-record report, clinical record), the treatment sessions, the webcam
-// window of a station without a camera, the report preview counting the pages of the letters to
-// every patient, the charts window, a Yes/No
+// window of a station without a camera, the report preview saving the agenda as a PDF, the
+// charts window, a Yes/No
 // question and the file dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb),
 // against a database filled with the demonstration clinic:
 //     screenshots DATABASE OUTPUT-FOLDER [PRINTOUT-FOLDER]
@@ -24,7 +24,6 @@
 #include "domain/clock.h"
 #include "finance/frm_carnes.h"
 #include "finance/frm_tratamentos.h"
-#include "mailing/frm_cartas.h"
 #include "mailing/frm_graficos.h"
 #include "patients/frm_convenios.h"
 #include "patients/frm_pacientes.h"
@@ -54,7 +53,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -333,6 +331,7 @@ int main(int argc, char *argv[])
             QTimer::singleShot(0, &sessions, [&] {
                 sessions.move(screen.center() - sessions.rect().center());
                 sessions.grid()->setCurrentIndex(sessions.grid()->model()->index(0, 0));
+                Q_EMIT sessions.grid()->clicked(sessions.grid()->currentIndex());
                 ok &= grab(out.filePath(QStringLiteral("sessions.png")), sessions.frameGeometry());
                 sessions.reject();
             });
@@ -357,26 +356,6 @@ int main(int argc, char *argv[])
         webcam.exec();
     }
 
-    // The report preview on the letters to every patient: the first page shown while the others
-    // are still being counted.
-    if (auto *cartas = static_cast<TFrmCartas *>(windows.window(MenuEntry::MalaDiretaCartas))) {
-        cartas->editor()->setPlainText(QStringLiteral("Prezado(a) paciente,\n\nLembramos que está na hora da sua revisão "
-                                                      "semestral. Ligue para a clínica e marque o seu horário."));
-        QTimer::singleShot(150, &app, [&] {
-            auto *preview = qobject_cast<PreviewWindow *>(QApplication::activeModalWidget());
-            if (!preview)
-                return;
-            preview->setGeometry(QRect(QPoint(), QSize(900, 700)).translated(screen.center() - QPoint(450, 350)));
-            QCoreApplication::processEvents();
-            const QRect area = preview->frameGeometry();
-            ok &= QGuiApplication::primaryScreen()
-                      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                      .save(out.filePath(QStringLiteral("report-preview.png")));
-            preview->reject();
-        });
-        cartas->visualizar();
-    }
-
     // The agenda printed over this month for the specialist above, the commitments of the day and
     // the phone book on its first card (printed too).
     const auto centred = [&](QDialog *window) {
@@ -396,6 +375,37 @@ int main(int argc, char *argv[])
     centred(imprimirAgenda);
     imprimirAgenda->selectEspecialista(dados.TblEspecialistas().value(QStringLiteral("Codigo")).toLongLong());
     ok &= grab(out.filePath(QStringLiteral("agenda-printing.png")), imprimirAgenda->frameGeometry());
+    imprimirAgenda->imprimir();
+    // The report preview, on the agenda of three years, being saved as a PDF.
+    imprimirAgenda->preview = [&](const ReportDocument &document) {
+        PreviewWindow preview(document, &principal);
+        preview.show();
+        preview.move(screen.center() - preview.rect().center());
+        settle(300);
+        // Saved as a PDF, as "Salvar PDF" does: the bar and "Cancelar" show the pages written, and
+        // the picture is taken half-way.
+        QTemporaryDir pdfFolder;
+        const int pages = preview.document().pageCount();
+        bool saved = false;
+        preview.writePages([&](const OutputProgress &progress) {
+            return writePdf(preview.document(), pdfFolder.filePath(QStringLiteral("agenda.pdf")), nullptr, [&](int written) {
+                const bool goOn = progress(written);
+                if (written == pages / 2) {
+                    QCoreApplication::processEvents();
+                    preview.repaint();
+                    const QRect area = preview.frameGeometry();
+                    saved = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                .save(out.filePath(QStringLiteral("report-preview.png")));
+                }
+                return goOn;
+            });
+        });
+        qInfo("%s report-preview.png", saved ? "wrote" : "could not write");
+        ok &= saved;
+    };
+    imprimirAgenda->deBox()->setText(QDate(today.year() - 1, 1, 1).toString(QStringLiteral("dd/MM/yyyy")));
+    imprimirAgenda->ateBox()->setText(QDate(today.year() + 1, 12, 31).toString(QStringLiteral("dd/MM/yyyy")));
     imprimirAgenda->imprimir();
     imprimirAgenda->hide();
     QDialog *compromissos = windows.window(MenuEntry::Compromissos);
