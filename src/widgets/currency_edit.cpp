@@ -137,8 +137,12 @@ void CurrencyEdit::focusInEvent(QFocusEvent *event)
 {
     // The grouped amount becomes the plain one to type into; a text still being typed (or told
     // wrong) stays as it is.
-    if (!m_typed && !m_told && text() == m_model.text())
+    if (!m_typed && !m_told && text() == m_model.text() && text() != m_model.editingText()) {
+        const bool wholeSelected = hasSelectedText() && selectedText() == text(); // as a grid's editor opens
         setText(m_model.editingText());
+        if (wholeSelected)
+            selectAll();
+    }
     QLineEdit::focusInEvent(event);
 }
 
