@@ -22,7 +22,7 @@ void CurrencyEditModel::setValue(Money value)
 void CurrencyEditModel::showValue()
 {
     m_problem.clear();
-    m_text = m_value.toString(m_decimals);
+    m_text = m_decimals == 0 ? m_value.toString(0) : m_value.toGroupedString(m_decimals);
     m_cursor = m_text.size();
     m_selectionStart = m_selectionLength = 0;
 }

@@ -10,8 +10,10 @@ namespace quelvara {
 // The rules of the entry box for amounts, counts and codes, apart from any widget: a widget
 // forwards its keys and focus changes here and shows text() and cursorPosition().
 //
-// The box holds a fixed-point value and shows it with 0 or 2 decimals, "," as decimal separator
-// and no thousands grouping (1234,5 with two decimals shows "1234,50"). It accepts digits, "-",
+// The box holds a fixed-point value and shows it with 0 or 2 decimals and "," as decimal
+// separator; an amount (two decimals) is shown with its thousands grouped as people read it
+// (1234,5 shows "1.234,50"), and while it is being typed into without them (editingText(),
+// "1234,50"), so that a digit typed anywhere keeps a readable amount. It accepts digits, "-",
 // backspace and Enter, and amounts typed the Brazilian way: "." groups thousands and "," starts
 // the decimals ("1.234,56"); a text with no "," and a single "." reads the dot as the decimal
 // separator ("12.5" is 12,50). A second "," (or a "." after it) is refused, and so is any
@@ -40,6 +42,8 @@ public:
     void setValue(Money value);
 
     QString text() const { return m_text; }
+    // The value as it is shown to be typed into: without thousands grouping ("1234,50").
+    QString editingText() const { return m_value.toString(m_decimals); }
     qsizetype cursorPosition() const { return m_cursor; }
 
     // The state of the widget before a key: its text, cursor and selection (replaced by typing).

@@ -155,6 +155,8 @@ void TFrmWebcam::showEvent(QShowEvent *event)
     if (m_devices->count() == 0) {
         m_dialogs.message(QStringLiteral("nenhuma câmera foi encontrada nesta estação. ligue a câmera e tente de novo, "
                                          "ou escolha a foto de um arquivo."));
+        // The message came while the window was being shown: it keeps the room its layout needs.
+        resize(size().expandedTo(sizeHint()));
         return;
     }
     m_devices->setCurrentIndex(0);

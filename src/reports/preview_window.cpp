@@ -241,10 +241,14 @@ void PreviewWindow::printOnChosenPrinter()
 void PreviewWindow::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    if (m_fit == Fit::Width)
-        m_view->setZoom(m_view->zoomForWidth(m_scroll->viewport()->width() - 8));
-    else if (m_fit == Fit::Page)
-        m_view->setZoom(m_view->zoomForPage(m_scroll->viewport()->size() - QSize(8, 8)));
+    // The scroll area takes its new size after the window (on the first showing, well after):
+    // the page is fitted to the room it has then.
+    QTimer::singleShot(0, this, [this] {
+        if (m_fit == Fit::Width)
+            m_view->setZoom(m_view->zoomForWidth(m_scroll->viewport()->width() - 8));
+        else if (m_fit == Fit::Page)
+            m_view->setZoom(m_view->zoomForPage(m_scroll->viewport()->size() - QSize(8, 8)));
+    });
 }
 
 void PreviewWindow::done(int result)

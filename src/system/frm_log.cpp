@@ -128,9 +128,8 @@ void TFrmLog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // Read again: the lines written since the window was last open (this station's own among
-    // them) are there, without reading more than a page.
+    // them) are there, without reading more than a page; the grid fits its columns to them.
     m_dados.TblLog().reload();
-    m_grid->resizeColumnsToContents();
 }
 
 void TFrmLog::filtrar()

@@ -27,7 +27,7 @@ CurrencyEdit::CurrencyEdit(QWidget *parent, int decimals)
 void CurrencyEdit::setDecimals(int decimals)
 {
     m_model.setDecimals(decimals);
-    setText(m_model.text());
+    setText(shownText());
     m_typed = false;
     keepPastingToTyping();
 }
@@ -55,8 +55,13 @@ void CurrencyEdit::setValue(Money value)
     m_model.setValue(value);
     m_typed = m_changed = false;
     tell(QString());
-    if (text() != m_model.text())
-        setText(m_model.text());
+    if (text() != shownText())
+        setText(shownText());
+}
+
+QString CurrencyEdit::shownText() const
+{
+    return hasFocus() ? m_model.editingText() : m_model.text();
 }
 
 Money CurrencyEdit::commit()
@@ -64,7 +69,7 @@ Money CurrencyEdit::commit()
     m_model.setEditState(text(), cursorPosition());
     m_model.leave();
     m_typed = false;
-    setText(m_model.text());
+    setText(m_model.problem().isEmpty() ? shownText() : m_model.text());
     tell(m_model.problem());
     return m_model.value();
 }
@@ -126,6 +131,19 @@ void CurrencyEdit::keyPressEvent(QKeyEvent *event)
     }
     m_model.setEditState(text(), cursorPosition(), hasSelectedText() ? selectionStart() : 0, selectedText().size());
     apply(m_model.typeCharacter(typed.at(0)));
+}
+
+void CurrencyEdit::focusInEvent(QFocusEvent *event)
+{
+    // The grouped amount becomes the plain one to type into; a text still being typed (or told
+    // wrong) stays as it is.
+    if (!m_typed && !m_told && text() == m_model.text() && text() != m_model.editingText()) {
+        const bool wholeSelected = hasSelectedText() && selectedText() == text(); // as a grid's editor opens
+        setText(m_model.editingText());
+        if (wholeSelected)
+            selectAll();
+    }
+    QLineEdit::focusInEvent(event);
 }
 
 void CurrencyEdit::focusOutEvent(QFocusEvent *event)

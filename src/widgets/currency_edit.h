@@ -1,8 +1,9 @@
 #pragma once
-// The entry box for amounts, counts and codes: a fixed-point value shown with 0 or 2 decimals,
-// "," as decimal separator and no thousands grouping ("1234,50"). Amounts are typed as people
-// write them ("1.234,56", or "12.5"); leaving the box reads the text back into the value and shows
-// it again; an empty box holds 0. A refused key (a second comma, a comma in a count) or a text
+// The entry box for amounts, counts and codes: a fixed-point value shown with 0 or 2 decimals and
+// "," as decimal separator; an amount reads with its thousands grouped ("1.234,50") and is typed
+// into without them ("1234,50": the box shows that while it has the focus). Amounts are typed as
+// people write them ("1.234,56", or "12.5"); leaving the box reads the text back into the value and
+// shows it again; an empty box holds 0. A refused key (a second comma, a comma in a count) or a text
 // that is no amount is told at the box: its text turns red and a note under it says why, and the
 // value stays what it was. The rules are CurrencyEditModel's (domain); this is the widget around
 // them, its field binding and its grid editor.
@@ -48,12 +49,15 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void apply(CurrencyEditModel::KeyResult result);
     void tell(const QString &problem);
     void keepPastingToTyping();
+    // The value's text as it is shown now: plain while the box has the focus, grouped otherwise.
+    QString shownText() const;
 
     CurrencyEditModel m_model;
     bool m_typed = false;   // the text was typed since it was last read back

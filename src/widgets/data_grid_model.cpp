@@ -12,6 +12,28 @@
 
 namespace quelvara {
 
+namespace {
+
+// A width given to the last column (fitting or widening it) stays until the view is resized:
+// asked again, the header gives it the room that is left now — never less than its contents.
+void stretchLastColumn(QTableView *view)
+{
+    QHeaderView *header = view->horizontalHeader();
+    int last = -1;
+    for (int visual = header->count() - 1; visual >= 0 && last < 0; --visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            last = header->logicalIndex(visual);
+    if (!header->stretchLastSection() || last < 0)
+        return;
+    const int contents = header->sectionSize(last);
+    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
+    if (header->sectionSize(last) < contents)
+        header->resizeSection(last, contents);
+}
+
+} // namespace
+
 DataGridModel::DataGridModel(TableObject &table, QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent)
     , m_table(&table)
@@ -137,6 +159,11 @@ int DataGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_columns.size();
 }
 
+bool DataGridModel::showsAmounts(int column) const
+{
+    return m_table && m_table->fieldType(fieldOf(column)) == QMetaType::Double;
+}
+
 QVariant DataGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
@@ -150,6 +177,11 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
     }
     case Qt::EditRole:
         return value;
+    case Qt::TextAlignmentRole:
+        // Amounts (and every other number with decimals) line up on the right, as in a ledger.
+        if (showsAmounts(index.column()) || value.typeId() == QMetaType::Double)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return {};
     case Qt::ForegroundRole:
     case Qt::BackgroundRole:
     case Qt::FontRole:
@@ -258,8 +290,10 @@ void DataGridModel::fitColumns()
     if (!m_view)
         return;
     m_columnsToFit = !m_view->isVisible();
-    if (!m_columnsToFit)
+    if (!m_columnsToFit) {
         m_view->resizeColumnsToContents();
+        stretchLastColumn(m_view);
+    }
 }
 
 void DataGridModel::widenColumns()
@@ -281,6 +315,7 @@ void DataGridModel::widenColumns()
         if (m_view->columnWidth(c) < needed)
             m_view->setColumnWidth(c, needed);
     }
+    stretchLastColumn(m_view);
 }
 
 void DataGridModel::widenColumnsSoon()

@@ -2,7 +2,7 @@
 // Shows a table or query object in a QTableView: the rows read so far (more are read as the grid
 // scrolls, and a table object releases those far from where the grid stands, so memory stays
 // flat over a whole table), the columns a window chooses by field name, edited in place for table
-// objects.
+// objects. Amounts (every number with decimals) are right-aligned.
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
@@ -63,6 +63,8 @@ private:
     void connectTable();
     void connectQuery();
     int fieldOf(int column) const;
+    // The column shows a field of amounts (a number with decimals).
+    bool showsAmounts(int column) const;
     void keepTopRow();
     void showSortIndicator();
     void fitColumns();

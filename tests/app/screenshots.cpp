@@ -3,7 +3,9 @@
 // in its three lists (and its name search open), the plan window, the daily and the weekly agenda
 // on a booked day, the agenda printing window, the commitments, the phone book, the cash book, a
 // budget, the clinic's documents (prescriptions, certificates, attendance, contracts, disease
-// codes, drug reference, full-record report, clinical record), the charts window, a Yes/No
+// codes, drug reference, full-record report, clinical record), the treatment sessions, the webcam
+// window of a station without a camera, the report preview saving the agenda as a PDF, the
+// charts window, a Yes/No
 // question and the file dialog. Run by scripts/screenshots.sh on an X server of 1366×768 (Xvfb),
 // against a database filled with the demonstration clinic:
 //     screenshots DATABASE OUTPUT-FOLDER [PRINTOUT-FOLDER]
@@ -13,6 +15,7 @@
 #include "agenda/frm_agenda_semanal.h"
 #include "agenda/frm_agenda_telefonica.h"
 #include "agenda/frm_imprimir_agenda.h"
+#include "agenda/frm_sessoes.h"
 #include "app/windows.h"
 #include "clinical/frm_prontuario.h"
 #include "data/backup_log.h"
@@ -24,6 +27,8 @@
 #include "mailing/frm_graficos.h"
 #include "patients/frm_convenios.h"
 #include "patients/frm_pacientes.h"
+#include "patients/frm_webcam.h"
+#include "reports/preview_window.h"
 #include "reports/report_output.h"
 #include "security/secret_box.h"
 #include "system/frm_log.h"
@@ -313,6 +318,44 @@ int main(int argc, char *argv[])
         dados.TblExames().clearFilter();
     }
 
+    // The treatment sessions of the current patient, as its button in the patient window opens
+    // them (with a short series planned for the picture, taken away again).
+    {
+        const qlonglong patient = dados.TblPacientes().value(QStringLiteral("Codigo")).toLongLong();
+        const QString series = QStringLiteral("INSERT INTO sessoes (Paciente, Sessao, Data, Finalizada) VALUES "
+                                              "(%1, '1', CURDATE(), 1), (%1, '2', CURDATE() + INTERVAL 7 DAY, 0), "
+                                              "(%1, '3', CURDATE() + INTERVAL 14 DAY, 0)")
+                                   .arg(patient);
+        if (dados.runner().run(series)) {
+            TFrmSessoes sessions(dados, dialogs, &principal);
+            QTimer::singleShot(0, &sessions, [&] {
+                sessions.move(screen.center() - sessions.rect().center());
+                sessions.grid()->setCurrentIndex(sessions.grid()->model()->index(0, 0));
+                Q_EMIT sessions.grid()->clicked(sessions.grid()->currentIndex());
+                ok &= grab(out.filePath(QStringLiteral("sessions.png")), sessions.frameGeometry());
+                sessions.reject();
+            });
+            sessions.openFor(patient);
+            dados.runner().run(QStringLiteral("DELETE FROM sessoes WHERE Paciente = %1").arg(patient));
+        }
+    }
+
+    // The webcam window on a station without a camera, after its message.
+    {
+        const qlonglong patient = dados.TblPacientes().value(QStringLiteral("Codigo")).toLongLong();
+        TFrmWebcam webcam(dados, dialogs, patient, &principal);
+        QTimer::singleShot(300, &app, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->buttons().value(0)->click();
+        });
+        QTimer::singleShot(600, &webcam, [&] {
+            webcam.move(screen.center() - webcam.rect().center());
+            ok &= grab(out.filePath(QStringLiteral("webcam.png")), webcam.frameGeometry());
+            webcam.reject();
+        });
+        webcam.exec();
+    }
+
     // The agenda printed over this month for the specialist above, the commitments of the day and
     // the phone book on its first card (printed too).
     const auto centred = [&](QDialog *window) {
@@ -332,6 +375,37 @@ int main(int argc, char *argv[])
     centred(imprimirAgenda);
     imprimirAgenda->selectEspecialista(dados.TblEspecialistas().value(QStringLiteral("Codigo")).toLongLong());
     ok &= grab(out.filePath(QStringLiteral("agenda-printing.png")), imprimirAgenda->frameGeometry());
+    imprimirAgenda->imprimir();
+    // The report preview, on the agenda of three years, being saved as a PDF.
+    imprimirAgenda->preview = [&](const ReportDocument &document) {
+        PreviewWindow preview(document, &principal);
+        preview.show();
+        preview.move(screen.center() - preview.rect().center());
+        settle(300);
+        // Saved as a PDF, as "Salvar PDF" does: the bar and "Cancelar" show the pages written, and
+        // the picture is taken half-way.
+        QTemporaryDir pdfFolder;
+        const int pages = preview.document().pageCount();
+        bool saved = false;
+        preview.writePages([&](const OutputProgress &progress) {
+            return writePdf(preview.document(), pdfFolder.filePath(QStringLiteral("agenda.pdf")), nullptr, [&](int written) {
+                const bool goOn = progress(written);
+                if (written == pages / 2) {
+                    QCoreApplication::processEvents();
+                    preview.repaint();
+                    const QRect area = preview.frameGeometry();
+                    saved = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                .save(out.filePath(QStringLiteral("report-preview.png")));
+                }
+                return goOn;
+            });
+        });
+        qInfo("%s report-preview.png", saved ? "wrote" : "could not write");
+        ok &= saved;
+    };
+    imprimirAgenda->deBox()->setText(QDate(today.year() - 1, 1, 1).toString(QStringLiteral("dd/MM/yyyy")));
+    imprimirAgenda->ateBox()->setText(QDate(today.year() + 1, 12, 31).toString(QStringLiteral("dd/MM/yyyy")));
     imprimirAgenda->imprimir();
     imprimirAgenda->hide();
     QDialog *compromissos = windows.window(MenuEntry::Compromissos);

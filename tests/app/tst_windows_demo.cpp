@@ -15,11 +15,14 @@
 #include "widgets/record_toolbar.h"
 #include "window_checks.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -186,6 +189,109 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(opened, 5000);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
+
+    // Windows reached from a button of a menu window, opened from there on its current row.
+    // `rows`, when given, is run on the database first, with %1 standing for the current patient.
+    void windowsOpenedFromAWindowKeepTheRules_data()
+    {
+        QTest::addColumn<MenuEntry>("entry");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Pacientes/Sessões")
+            << MenuEntry::PacientesAtivos << "BtSessoes"
+            << "INSERT INTO sessoes (Paciente, Sessao, Data, Finalizada) VALUES (%1, '1', '2026-12-17', 1), "
+               "(%1, '2', '2026-12-24', 0), (%1, '10', '2027-02-18', 0)"
+            << "TFrmSessoes";
+        QTest::newRow("Pacientes/Prontuário") << MenuEntry::PacientesAtivos << "BtProntuario" << QString() << "TFrmProntuario";
+        QTest::newRow("Pacientes/Codigo de Barras") << MenuEntry::PacientesAtivos << "BtCodigoBarras" << QString() << "TFrmPacienteCodigoDeBarras";
+        QTest::newRow("Pacientes/Tratamentos") << MenuEntry::PacientesAtivos << "BtTratamentos" << QString() << "TFrmTratamentos";
+        QTest::newRow("Tratamentos/Carnês") << MenuEntry::Tratamentos << "BtCarnes" << QString() << "TFrmCarnes";
+    }
+    void windowsOpenedFromAWindowKeepTheRules()
+    {
+        QFETCH(MenuEntry, entry);
+        QFETCH(QString, button);
+        QFETCH(QString, rows);
+        QFETCH(QString, window);
+        QWidget *outer = nullptr;
+        QWidget *inner = nullptr;
+        QString innerName;
+        QStringList faults;
+        QString problem;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QWidget *active = QApplication::activeModalWidget();
+            if (!active || inner)
+                return;
+            if (!outer) {
+                outer = active;
+                QTest::qWait(50);
+                const qlonglong patient = m_dados->TblPacientes().value(QStringLiteral("Codigo")).toLongLong();
+                auto *opener = outer->findChild<QAbstractButton *>(button);
+                if (!opener || patient <= 0 || (!rows.isEmpty() && !m_db->exec(rows.arg(patient)))) {
+                    problem = QStringLiteral("no %1 or no current patient").arg(button);
+                    qobject_cast<QDialog *>(outer)->reject();
+                    inner = outer;
+                    return;
+                }
+                QMetaObject::invokeMethod(opener, &QAbstractButton::click, Qt::QueuedConnection);
+                return;
+            }
+            if (active == outer)
+                return;
+            inner = active;
+            innerName = inner->objectName(); // an on-demand window is gone once closed
+            QTest::qWait(50);
+            faults = layoutFaults(inner);
+            if (auto *dialog = qobject_cast<QDialog *>(inner))
+                dialog->reject();
+            QTimer::singleShot(0, outer, [outer] { qobject_cast<QDialog *>(outer)->reject(); });
+        });
+        watch.start();
+        m_principal->item(entry)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(inner, 5000);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(innerName, window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The rules follow Tab: two boxes of one group swapped in the tab order are found, even with
+    // other widgets between them in the chain.
+    void aTabOrderOutOfReadingIsFound()
+    {
+        QStringList faults;
+        QString swapped;
+        bool opened = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (opened || !window)
+                return;
+            opened = true;
+            QTest::qWait(50);
+            for (QGroupBox *group : window->findChildren<QGroupBox *>()) {
+                QList<QLineEdit *> boxes;
+                for (QLineEdit *edit : group->findChildren<QLineEdit *>())
+                    if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && (edit->focusPolicy() & Qt::TabFocus))
+                        boxes << edit;
+                if (boxes.size() < 3)
+                    continue;
+                // The first box moved after the last one: Tab comes back up to it.
+                QWidget::setTabOrder(boxes.last(), boxes.first());
+                swapped = boxes.first()->objectName();
+                break;
+            }
+            faults = layoutFaults(window);
+            window->reject();
+        });
+        watch.start();
+        m_principal->item(MenuEntry::PacientesAtivos)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(opened, 5000);
+        QVERIFY(!swapped.isEmpty());
+        QVERIFY2(!faults.filter(QStringLiteral("Tab goes")).filter(swapped).isEmpty(), qPrintable(faults.join(u'\n')));
 
     // The rules see the demo rows: the cash book's grid holds some, and a column made too narrow
     // for them is found.

@@ -206,19 +206,19 @@ private slots:
         QTest::addColumn<bool>("unread"); // left as typed: the box says why
         QTest::newRow("amount") << 2 << Money() << "1234,5"
                                 << "1234,5"
-                                << "1234,50" << units(12345000) << false;
+                                << "1.234,50" << units(12345000) << false;
         QTest::newRow("a lone dot is the decimal separator") << 2 << Money() << "12.5"
                                                               << "12.5"
                                                               << "12,50" << units(125000) << false;
         QTest::newRow("thousands and decimals") << 2 << Money() << "1.234,56"
                                                 << "1.234,56"
-                                                << "1234,56" << units(12345600) << false;
+                                                << "1.234,56" << units(12345600) << false;
         QTest::newRow("millions") << 2 << Money() << "1.234.567,89"
                                   << "1.234.567,89"
-                                  << "1234567,89" << units(12345678900) << false;
+                                  << "1.234.567,89" << units(12345678900) << false;
         QTest::newRow("thousands without decimals") << 2 << Money() << "1.234.567"
                                                     << "1.234.567"
-                                                    << "1234567,00" << units(12345670000) << false;
+                                                    << "1.234.567,00" << units(12345670000) << false;
         QTest::newRow("second separator refused") << 2 << Money() << "1,2,3.4"
                                                   << "1,234"
                                                   << "1,23" << units(12300) << false;
@@ -243,6 +243,9 @@ private slots:
         QTest::newRow("more than the box can hold") << 2 << units(10000) << "12345678901234567890"
                                                     << "12345678901234567890"
                                                     << "12345678901234567890" << units(10000) << true;
+        QTest::newRow("a count is never grouped") << 0 << Money() << "12345"
+                                                  << "12345"
+                                                  << "12345" << units(123450000) << false;
         QTest::newRow("count box") << 0 << Money() << "3"
                                    << "3"
                                    << "3" << units(30000) << false;
@@ -276,6 +279,8 @@ private slots:
         QCOMPARE(box.value(), value);
         QFETCH(bool, unread);
         QCOMPARE(!box.problem().isEmpty(), unread);
+        if (!unread) // typed into again, without the grouping
+            QCOMPARE(box.editingText(), QString(shown).remove(u'.'));
     }
 
     void currencyBoxKeys()

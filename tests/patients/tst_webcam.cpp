@@ -10,10 +10,13 @@
 #include "test_database.h"
 #include "window_checks.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
+#include <QMessageBox>
 #include <QMediaDevices>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -42,6 +45,19 @@ QVideoFrame frameOf(const QColor &color)
     frame.unmap();
     return frame;
 }
+
+// Answers as the scripted service, but a message is a real modal box, closed a moment later as a
+// person closes it: the window goes on opening underneath it.
+class ModalMessages : public ScriptedDialogs {
+public:
+    void message(const QString &text) override
+    {
+        ScriptedDialogs::message(text);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Quelvara"), text, QMessageBox::Ok, QApplication::activeWindow());
+        QTimer::singleShot(100, &box, &QDialog::accept);
+        box.exec();
+    }
+};
 
 } // namespace
 
@@ -113,6 +129,32 @@ private Q_SLOTS:
                               QStringLiteral("erro ao associar a imagem.  tente novamente")}));
         QCOMPARE(storedPhoto(), QStringLiteral("/fotos/antiga.jpg"));
         QVERIFY(!QFile::exists(TFrmWebcam::recordingPath()));
+    }
+
+    // After the no-camera message the window is as large as its layout needs, not left at the size
+    // the screen first gave it (seen on an X screen: run under Xvfb with QT_QPA_PLATFORM=xcb).
+    void fullSizeAfterTheNoCameraMessage()
+    {
+        ModalMessages dialogs;
+        TFrmWebcam window(*m_dados, dialogs, m_patient);
+        QSize shown;
+        QTimer watch; // the window back on top, the message closed
+        connect(&watch, &QTimer::timeout, &window, [&] {
+            if (QApplication::activeModalWidget() != &window || dialogs.messages().isEmpty() || shown.isValid())
+                return;
+            shown = window.size();
+            window.reject();
+        });
+        watch.start(10);
+        window.exec();
+        QCOMPARE(dialogs.messages().size(), 1);
+        const QSize needed = window.layout()->sizeHint();
+        QVERIFY2(shown.width() >= needed.width() && shown.height() >= needed.height(),
+                 qPrintable(QStringLiteral("%1×%2, its layout needs %3×%4")
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
     }
 
     // The last frame before "Capturar" is the photo; the patient's earlier photo file stays.

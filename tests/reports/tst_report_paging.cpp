@@ -175,6 +175,18 @@ private slots:
         QVERIFY(!window.cancelButton()->isVisible());
     }
 
+    // "Página inteira", as the window opens: the first page fits the room the window gives it.
+    void theFirstPageFillsTheWindowAsItOpens()
+    {
+        CountingRows rows(500);
+        PreviewWindow window(ReportDocument::paged(patientList(&rows)));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QWidget *room = window.pageView()->parentWidget();
+        QTRY_COMPARE(window.pageView()->zoom(), window.pageView()->zoomForPage(room->size() - QSize(8, 8)));
+        QVERIFY(window.pageView()->zoom() > 0.3);
+    }
+
     void aPreviewBeingLaidOutCanBeCancelled()
     {
         CountingRows rows(50000);

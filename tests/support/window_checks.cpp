@@ -5,6 +5,7 @@
 #include "widgets/field_binding.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -127,21 +129,61 @@ bool readsBefore(const QRect &a, const QRect &b)
     return sameRow ? b.left() > a.left() : b.center().y() > a.center().y();
 }
 
+// The box a person types into that w belongs to: a spin or combo box for the line edit inside it.
+QWidget *boxOf(QWidget *w)
+{
+    while (w->parentWidget() && (qobject_cast<QAbstractSpinBox *>(w->parentWidget()) || qobject_cast<QComboBox *>(w->parentWidget())))
+        w = w->parentWidget();
+    return w;
+}
+
+bool isInputBox(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QCheckBox *>(w) ||
+           qobject_cast<const QRadioButton *>(w);
+}
+
+// What the reading order is kept within: the nearest group box or tab page, else the window.
+const QWidget *readingGroupOf(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (qobject_cast<const QGroupBox *>(p))
+            return p;
+        if (p->parentWidget() && qobject_cast<const QStackedWidget *>(p->parentWidget()) &&
+            qobject_cast<const QTabWidget *>(p->parentWidget()->parentWidget()))
+            return p;
+    }
+    return window;
+}
+
 void tabOrder(QWidget *window, QStringList &faults)
 {
     QList<QWidget *> chain;
     for (QWidget *w = window->nextInFocusChain(); w && w != window && chain.size() < 500; w = w->nextInFocusChain())
         if (w->window() == window && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
             chain << w;
+    const auto placeOf = [window](const QWidget *w) { return QRect(w->mapTo(window, QPoint()), w->size()); };
     for (qsizetype i = 1; i < chain.size(); ++i) {
         QWidget *a = chain[i - 1];
         QWidget *b = chain[i];
         if (a->parentWidget() != b->parentWidget())
             continue; // another group: its own order
-        const QRect ra(a->mapTo(window, QPoint()), a->size());
-        const QRect rb(b->mapTo(window, QPoint()), b->size());
-        if (!readsBefore(ra, rb))
+        if (!readsBefore(placeOf(a), placeOf(b)))
             faults << QStringLiteral("Tab goes from %1 back to %2").arg(nameOf(a), nameOf(b));
+    }
+    // The boxes to type into of each group box or tab page, in the order Tab reaches them, read
+    // row by row, left to right — whatever lies between them in the chain.
+    QHash<const QWidget *, QWidget *> lastOfGroup;
+    for (QWidget *w : chain) {
+        QWidget *box = boxOf(w);
+        if (!isInputBox(box))
+            continue;
+        const QWidget *group = readingGroupOf(box, window);
+        QWidget *previous = lastOfGroup.value(group);
+        lastOfGroup.insert(group, box);
+        if (previous && previous != box && !readsBefore(placeOf(previous), placeOf(box)))
+            faults << QStringLiteral("Tab goes from %1 back to %2").arg(nameOf(previous), nameOf(box));
     }
 }
 
@@ -158,7 +200,8 @@ void enterKey(QWidget *window, QStringList &faults)
             faults << nameOf(b) + QStringLiteral(": pressed by Enter in any field (no default button, autoDefault on)");
 }
 
-// Every column of a grid shows its header and what the rows read so far hold, whole.
+// Every column of a grid shows its header and what the rows read so far hold, whole; amounts
+// line up on the right; the last column takes the room the others leave.
 void gridColumns(QWidget *window, QStringList &faults)
 {
     constexpr int RowsLookedAt = 50;
@@ -168,6 +211,11 @@ void gridColumns(QWidget *window, QStringList &faults)
             continue;
         const QAbstractItemView *items = view; // sizeHintForIndex is public here
         QHeaderView *header = view->horizontalHeader();
+        if (header->stretchLastSection() && header->length() < view->viewport()->width() - 1)
+            faults << QStringLiteral("%1: its columns take %2 px of %3, the last one does not take what is left")
+                          .arg(nameOf(view))
+                          .arg(header->length())
+                          .arg(view->viewport()->width());
         for (int c = 0; c < model->columnCount(); ++c) {
             if (view->isColumnHidden(c) || view->columnWidth(c) <= 0)
                 continue;
@@ -184,11 +232,18 @@ void gridColumns(QWidget *window, QStringList &faults)
                                   .arg(width)
                                   .arg(needed);
             }
+            bool alignmentTold = false;
             for (int r = 0; r < qMin(model->rowCount(), RowsLookedAt); ++r) {
                 const QModelIndex index = model->index(r, c);
                 const QString text = index.data(Qt::DisplayRole).toString();
                 if (text.isEmpty())
                     continue;
+                static const QRegularExpression amount(QStringLiteral("^-?(R\\$ ?)?\\d{1,3}(\\.\\d{3})*,\\d{2}$"));
+                if (!alignmentTold && amount.match(text).hasMatch() &&
+                    !(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight)) {
+                    faults << QStringLiteral("%1: column \"%2\" shows amounts (\"%3\") not right-aligned").arg(nameOf(view), title, text);
+                    alignmentTold = true;
+                }
                 const int needed = items->sizeHintForIndex(index).width();
                 if (width + 1 < needed) {
                     faults << QStringLiteral("%1: column \"%2\" is %3 px wide, \"%4\" needs %5")
@@ -265,6 +320,7 @@ QStringList layoutFaults(QWidget *window)
             tabs->setCurrentIndex(i);
             clipped(window, faults);
             readOnlyLook(window, faults);
+            tabOrder(window, faults);
             gridColumns(window, faults);
             portugueseOnly(window, faults);
         }

@@ -2,9 +2,11 @@
 // The layout rules every window keeps (CONTRIBUTING.md, "Layout guide"), checked on a shown
 // window: it fits a 1366×768 screen; no label, button or check box is narrower or lower than
 // its text (every tab page looked at); read-only text boxes look read-only and take no focus;
-// Tab moves through each group of fields in reading order; Enter presses no button that was
-// not made the default on purpose; every column of a grid is as wide as its header and the texts
-// of the rows read so far (the first fifty); no caption, header or tip reads in English.
+// Tab moves through the boxes to type into of each group box and tab page (every page looked at)
+// in reading order, row by row and left to right, and through the widgets of one container
+// likewise; Enter presses no button that was not made the default on purpose; every column of a
+// grid is as wide as its header and the texts of the rows read so far (the first fifty), a
+// column of amounts is right-aligned and the last column takes the room left; no caption, header or tip reads in English.
 // Returns one line per fault, empty when there is none.
 #include <QStringList>
 

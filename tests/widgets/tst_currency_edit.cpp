@@ -40,16 +40,16 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("units");  // the value, in ten-thousandths
         QTest::newRow("amount") << 2 << "1234,5"
                                 << "1234,5"
-                                << "1234,50" << qint64(12345000);
+                                << "1.234,50" << qint64(12345000);
         QTest::newRow("a lone dot is the decimal separator") << 2 << "12.5"
                                                              << "12.5"
                                                              << "12,50" << qint64(125000);
         QTest::newRow("thousands and decimals") << 2 << "1.234,56"
                                                 << "1.234,56"
-                                                << "1234,56" << qint64(12345600);
+                                                << "1.234,56" << qint64(12345600);
         QTest::newRow("millions") << 2 << "1.234.567,89"
                                   << "1.234.567,89"
-                                  << "1234567,89" << qint64(12345678900);
+                                  << "1.234.567,89" << qint64(12345678900);
         QTest::newRow("a second separator is refused") << 2 << "1,2.3,4"
                                                        << "1,234"
                                                        << "1,23" << qint64(12300);
@@ -62,12 +62,18 @@ private Q_SLOTS:
         QTest::newRow("more decimals are rounded") << 2 << "0,125"
                                                    << "0,125"
                                                    << "0,13" << qint64(1300);
+        QTest::newRow("a million, negative") << 2 << "-1234567"
+                                             << "-1234567"
+                                             << "-1.234.567,00" << qint64(-12345670000);
         QTest::newRow("a count") << 0 << "15"
                                  << "15"
                                  << "15" << qint64(150000);
         QTest::newRow("a count takes no comma") << 0 << "2,5"
                                                 << "25"
                                                 << "25" << qint64(250000);
+        QTest::newRow("a count is never grouped") << 0 << "12345"
+                                                  << "12345"
+                                                  << "12345" << qint64(123450000);
     }
     void typingAndLeaving()
     {
@@ -88,6 +94,58 @@ private Q_SLOTS:
         QCOMPARE(m_box->value().units(), units);
         QVERIFY(!edited.isEmpty());
         QCOMPARE(edited.last().first().value<Money>().units(), units);
+    }
+
+    // An amount reads grouped; clicked or tabbed into, it turns plain so that a digit typed anywhere
+    // keeps a readable amount, and leaving groups it again.
+    void aGroupedAmountIsTypedIntoPlain_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("byTab");         // else by a click at the box's left edge
+        QTest::addColumn<QString>("keys");       // typed after Home (by click) or over the selection (by Tab)
+        QTest::addColumn<QString>("editing");    // the text while typing
+        QTest::addColumn<QString>("left");       // shown after leaving
+        QTest::newRow("click, a digit in front") << qint64(123456) << "1.234,56" << false << "9"
+                                                 << "91234,56"
+                                                 << "91.234,56";
+        QTest::newRow("click, a digit in a million") << qint64(123456789) << "1.234.567,89" << false << "1"
+                                                     << "11234567,89"
+                                                     << "11.234.567,89";
+        QTest::newRow("tab selects the whole amount") << qint64(100000) << "1.000,00" << true << "2.500,5"
+                                                      << "2.500,5"
+                                                      << "2.500,50";
+        QTest::newRow("small amounts have no dot") << qint64(99) << "0,99" << false << "1"
+                                                   << "10,99"
+                                                   << "10,99";
+    }
+    void aGroupedAmountIsTypedIntoPlain()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, shown);
+        QFETCH(bool, byTab);
+        QFETCH(QString, keys);
+        QFETCH(QString, editing);
+        QFETCH(QString, left);
+        m_box->setDecimals(2);
+        m_next->setFocus();
+        m_box->setValue(Money::fromCents(cents));
+        QCOMPARE(m_box->text(), shown);
+        if (byTab) {
+            QTest::keyClick(m_next, Qt::Key_Backtab);
+            QVERIFY(m_box->hasFocus());
+            QCOMPARE(m_box->selectedText(), QString(shown).remove(u'.'));
+        } else {
+            QTest::mouseClick(m_box, Qt::LeftButton, {}, QPoint(2, m_box->height() / 2));
+            QVERIFY(m_box->hasFocus());
+            QCOMPARE(m_box->text(), QString(shown).remove(u'.'));
+            QTest::keyClick(m_box, Qt::Key_Home);
+        }
+        QTest::keyClicks(m_box, keys);
+        QCOMPARE(m_box->text(), editing);
+        leave();
+        QCOMPARE(m_box->text(), left);
+        QVERIFY(m_box->problem().isEmpty());
     }
 
     void anEmptyBoxHoldsZero()
