@@ -292,6 +292,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(opened, 5000);
         QVERIFY(!swapped.isEmpty());
         QVERIFY2(!faults.filter(QStringLiteral("Tab goes")).filter(swapped).isEmpty(), qPrintable(faults.join(u'\n')));
+    }
 
     // The rules see the demo rows: the cash book's grid holds some, and a column made too narrow
     // for them is found.
