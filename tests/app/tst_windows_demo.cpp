@@ -205,7 +205,11 @@ private Q_SLOTS:
             << "TFrmSessoes";
         QTest::newRow("Pacientes/Prontuário") << MenuEntry::PacientesAtivos << "BtProntuario" << QString() << "TFrmProntuario";
         QTest::newRow("Pacientes/Codigo de Barras") << MenuEntry::PacientesAtivos << "BtCodigoBarras" << QString() << "TFrmPacienteCodigoDeBarras";
-        QTest::newRow("Pacientes/Tratamentos") << MenuEntry::PacientesAtivos << "BtTratamentos" << QString() << "TFrmTratamentos";
+        QTest::newRow("Pacientes/Tratamentos")
+            << MenuEntry::PacientesAtivos << "BtTratamentos"
+            << "INSERT INTO tratamentos (Tratamento, Inicio, Paciente, Especialista, Valor, Desconto, Total, Finalizado) "
+               "VALUES ('Restauração', '2026-12-01', %1, 1, 300, 0, 300, 0)"
+            << "TFrmTratamentos";
         QTest::newRow("Tratamentos/Carnês") << MenuEntry::Tratamentos << "BtCarnes" << QString() << "TFrmCarnes";
     }
     void windowsOpenedFromAWindowKeepTheRules()
