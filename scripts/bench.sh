@@ -7,6 +7,7 @@
 # (between its bench markers) and build/bench.csv. Usage: scripts/bench.sh [SIZE...] (default: 1 2)
 # With QUELVARA_BENCH_DATADIR=DIR the server's data folder is kept in DIR: a later run starts it
 # again and measures the clinics already filled there without seeding them anew.
+# QUELVARA_BENCH_ONLY=REGEX measures only the operations whose names it matches (--only).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUELVARA_BUILD_DIR:-$root/build}
@@ -43,7 +44,7 @@ for size in "${sizes[@]}"; do
   clinics+=(--clinic "$database=N=$size")
 done
 "$build/bin/quelvara-bench" --host 127.0.0.1 --database "quelvarix_bench_${sizes[0]//./_}" "${clinics[@]}" \
-  --login admin --login-password-file "$password" --csv "$build/bench.csv" --markdown "$work/table.md"
+  --login admin --login-password-file "$password" --only "${QUELVARA_BENCH_ONLY:-.}" --csv "$build/bench.csv" --markdown "$work/table.md"
 
 # Replace the measured section of BENCHMARKS.md, keeping the text around it.
 /usr/bin/python3 - "$root/BENCHMARKS.md" "$work/table.md" <<'PY'
