@@ -10,8 +10,8 @@
 
 #include <QDeadlineTimer>
 #include <QSqlQuery>
-#include <QThread>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace quelvara::bench {
 
