@@ -8,8 +8,10 @@
 #include "system/patient_upkeep.h"
 #include "system/start_of_day.h"
 
+#include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace quelvara::bench {
 
@@ -69,6 +71,18 @@ void ClinicState::restore(const QString &name)
     sql.run(QStringLiteral("INSERT IGNORE INTO financeiro SELECT * FROM `qvbench_financeiro_%1`").arg(name));
     sql.run(QStringLiteral("DELETE FROM status WHERE Codigo > ?"), {m_lastPresence.value(name)});
     sql.run(QStringLiteral("DELETE FROM campanhas WHERE Campanha = ?"), {BenchCampaign});
+    waitForPurge(sql);
+}
+
+void waitForPurge(const SqlRunner &sql)
+{
+    QDeadlineTimer deadline(10'000);
+    while (!deadline.hasExpired()) {
+        auto q = sql.run(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_history_list_length'"));
+        if (!q || !q->next() || q->value(1).toLongLong() == 0)
+            return;
+        QThread::msleep(20);
+    }
 }
 
 void startOfDay(TDmDados &dados, DialogService &dialogs, int daysLater)

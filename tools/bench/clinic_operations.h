@@ -44,6 +44,10 @@ private:
     QHash<QString, qlonglong> m_lastPresence;
 };
 
+// Waits (ten seconds at most) until the server has purged the rows deleted to put the clinic back:
+// a timed run never meets the clean-up of the one before it.
+void waitForPurge(const SqlRunner &sql);
+
 // The operations on clinic, in the order they are measured; clinic, state and dialogs must
 // outlive them.
 QList<Operation> clinicOperations(Clinic &clinic, ClinicState &state, DialogService &dialogs, int repetitions);

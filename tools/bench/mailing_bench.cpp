@@ -77,6 +77,7 @@ void addMailingOperations(QList<Operation> &operations, TDmDados &dados, const Q
                      [&dados, campaign, lastLine] {
                          dados.runner().run(QStringLiteral("DELETE FROM campanhas WHERE Campanha = ?"), {campaign});
                          dados.runner().run(QStringLiteral("DELETE FROM log WHERE Codigo > ?"), {lastLine});
+                         waitForPurge(dados.runner());
                      },
                      [&dados, plan = *plan](const std::function<void(const QString &, const QVariantList &)> *record) {
                          dados.runner().setObserver(record ? *record : SqlRunner::Observer());

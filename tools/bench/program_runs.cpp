@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -104,6 +105,14 @@ int loginToUsable(int argc, char *argv[])
             login->acessar();
         });
     });
+    // A box the login raises (the warning that no backup was recorded yet, on a clinic without
+    // one) is answered at once, as by a person who reads it later: the run never waits on it.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &app, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    answer.start(20);
     QTimer::singleShot(300000, &app, [] { QApplication::exit(3); });
     return program.exec();
 }
