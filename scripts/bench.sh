@@ -46,14 +46,44 @@ done
 "$build/bin/quelvara-bench" --host 127.0.0.1 --database "quelvarix_bench_${sizes[0]//./_}" "${clinics[@]}" \
   --login admin --login-password-file "$password" --only "${QUELVARA_BENCH_ONLY:-.}" --csv "$build/bench.csv" --markdown "$work/table.md"
 
-# Replace the measured section of BENCHMARKS.md, keeping the text around it.
-/usr/bin/python3 - "$root/BENCHMARKS.md" "$work/table.md" <<'PY'
+# Replace the measured section of BENCHMARKS.md, keeping the text around it. A run limited by
+# QUELVARA_BENCH_ONLY replaces only the rows it measured (a new operation goes after the row whose
+# name begins its own, or at the end of the first table) and, in a row, only the cells it filled; the
+# rest of the table stays as it was.
+/usr/bin/python3 - "$root/BENCHMARKS.md" "$work/table.md" "${QUELVARA_BENCH_ONLY:-}" <<'PY'
 import sys, pathlib
-doc, table = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]).read_text()
+doc, table, only = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]).read_text(), sys.argv[3]
 begin, end = "<!-- bench:begin -->", "<!-- bench:end -->"
 text = doc.read_text() if doc.exists() else f"# Benchmarks\n\n{begin}\n{end}\n"
 head, rest = text.split(begin, 1)
-_, tail = rest.split(end, 1)
+old, tail = rest.split(end, 1)
+
+def key(line):
+    cells = line.split("|")
+    return cells[1].strip() if line.startswith("|") and len(cells) > 2 and not set(cells[1].strip()) <= set("-: ") else None
+
+if only and old.strip():
+    lines = old.strip("\n").split("\n")
+    rows = table.strip("\n").split("\n")
+    for n, row in enumerate(rows):
+        name = key(row)
+        if name is None or (n + 1 < len(rows) and rows[n + 1].startswith("|") and key(rows[n + 1]) is None):
+            continue  # a separator, or the header above one
+        places = [i for i, line in enumerate(lines) if key(line) == name]
+        if places:
+            # Cell by cell: what this run measured replaces, what it left blank stays.
+            before, now = lines[places[0]].split("|"), row.split("|")
+            if len(before) == len(now):
+                row = "|".join(n if n.strip() not in ("", "?") else b for b, n in zip(before, now))
+            lines[places[0]] = row
+            continue
+        related = [i for i, line in enumerate(lines) if key(line) and name.startswith(key(line))]
+        if related:
+            at = related[-1] + 1
+        else:
+            at = next((i for i, line in enumerate(lines) if i > 0 and not line.strip() and key(lines[i - 1])), len(lines))
+        lines.insert(at, row)
+    table = "\n".join(lines) + "\n"
 doc.write_text(f"{head}{begin}\n{table}{end}{tail}")
 PY
 echo "BENCHMARKS.md updated (N=${sizes[*]})"

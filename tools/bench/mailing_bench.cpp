@@ -87,9 +87,14 @@ void addMailingOperations(QList<Operation> &operations, TDmDados &dados, const Q
                          dados.runner().setObserver({});
                      },
                      false, repetitions};
+        // The same work in the client: the statements the program sent (the lock of the last
+        // code, the rows, their audit lines), replayed as they are.
+        Operation sameWork = op;
+        sameWork.name = QStringLiteral("campanha: pacientes ativos, contra as mesmas instruções");
         const SelectionStatement rows = campaignRowsStatement(*plan);
         op.bare = {{rows.sql, rows.binds}};
         operations.append(op);
+        operations.append(sameWork);
     }
 
     ChartCriteria perPlan;
