@@ -1,14 +1,16 @@
 #include "reports/report_output.h"
 
+#include "reports/pdf_file.h"
 #include "reports/report_renderer.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPageRanges>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <optional>
 
 namespace quelvara {
 
@@ -58,27 +60,34 @@ Streamed stream(const ReportDocument &document, QPagedPaintDevice &device, QPain
 bool writePdf(const ReportDocument &document, const QString &path, QString *error, const OutputProgress &progress)
 {
     const QString cannotWrite = QStringLiteral("não consegui gravar o arquivo %1").arg(QFileInfo(path).fileName());
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setPageLayout(document.pageSetup().pageLayout());
-    writer.setTitle(document.title());
-    writer.setCreator(QStringLiteral("Quelvara"));
-    QPainter painter;
-    switch (stream(document, writer, painter, {}, progress)) {
-    case Streamed::Written:
-        break;
-    case Streamed::NoPages:
+    // The file is begun only once the first page is known, so that a report without pages leaves
+    // no file behind; pages are laid out, written and let go one by one.
+    const QSizeF paper = document.pageSetup().paper();
+    std::optional<PdfFile> pdf;
+    for (int index = 0;; ++index) {
+        const std::shared_ptr<const LayoutPage> page = document.page(index);
+        if (!page)
+            break;
+        if (!pdf) {
+            pdf.emplace(path);
+            if (!pdf->open(document.title(), QStringLiteral("Quelvara"))) {
+                setError(error, cannotWrite);
+                return false;
+            }
+        }
+        renderer::writePage(*pdf, *page, paper);
+        if (progress && !progress(index + 1)) {
+            pdf->discard(); // half a report is no report
+            setError(error, Stopped);
+            return false;
+        }
+    }
+    if (!pdf) {
         setError(error, QStringLiteral("o relatório não tem páginas"));
         return false;
-    case Streamed::DeviceRefused:
-        setError(error, cannotWrite);
-        return false;
-    case Streamed::Stopped:
-        QFile::remove(path); // half a report is no report
-        setError(error, Stopped);
-        return false;
     }
-    if (!painter.end()) {
+    if (!pdf->finish()) {
+        pdf->discard();
         setError(error, cannotWrite);
         return false;
     }
