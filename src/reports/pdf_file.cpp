@@ -588,7 +588,11 @@ void PdfFile::drawGlyphs(const QGlyphRun &run, QPointF origin, double scale, con
     if (glyphs.isEmpty() || positions.size() != glyphs.size())
         return;
     Font &font = fontOf(run);
-    const double size = run.rawFont().pixelSize() * scale;
+    // The font size is given in the run's own units (as written, to three decimals) and the text
+    // matrix scales them to points, as the painter's PDF output does: text extractors that group
+    // lines by their spacing against the font size read these files as they read the others.
+    const double units = std::round(run.rawFont().pixelSize() * 1000.0) / 1000.0;
+    const double size = units * scale; // in points
     if (size <= 0)
         return;
 
@@ -621,7 +625,7 @@ void PdfFile::drawGlyphs(const QGlyphRun &run, QPointF origin, double scale, con
     setFill(colour);
     QByteArray &out = m_content;
     out += "BT /" + font.name() + ' ';
-    appendNumber(out, size);
+    appendNumber(out, units);
     out += " Tf ";
     double penX = 0;   // where the viewer's pen is after the glyphs written, in points
     double lineY = -1e9;
@@ -633,7 +637,11 @@ void PdfFile::drawGlyphs(const QGlyphRun &run, QPointF origin, double scale, con
         if (std::abs(gy - lineY) > 0.001) {
             if (inArray)
                 out += "] TJ ";
-            Numbers(out) << 1.0 << 0.0 << 0.0 << 1.0 << gx << y(gy) << "Tm [";
+            appendNumber(out, scale);
+            out += " 0 0 ";
+            appendNumber(out, scale);
+            out += ' ';
+            Numbers(out) << gx << y(gy) << "Tm [";
             inArray = true;
             lineY = gy;
             penX = gx;

@@ -131,6 +131,11 @@ struct ElementVisitor {
 
     void operator()(const RichTextElement &element) const
     {
+        const QRectF box = withWidth(element.box);
+        if (element.document && element.laidOut && element.laidOutWidthMm == box.width()) {
+            addDocument(out, box, element.laidOut, element.grows);
+            return;
+        }
         std::shared_ptr<QTextDocument> document;
         if (element.document) {
             document.reset(element.document->clone());
@@ -138,10 +143,13 @@ struct ElementVisitor {
             document = std::make_shared<QTextDocument>();
             richtext::load(valueOf(element.content), *document);
         }
-        const QRectF box = withWidth(element.box);
         metrics::prepareDocument(document, box.width(), element.defaultStyle);
         if (element.justified)
             setAlignment(*document, Qt::AlignJustify);
+        if (element.document) {
+            element.laidOut = document;
+            element.laidOutWidthMm = box.width();
+        }
         addDocument(out, box, std::move(document), element.grows);
     }
 

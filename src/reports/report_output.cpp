@@ -55,16 +55,19 @@ Streamed stream(const ReportDocument &document, QPagedPaintDevice &device, QPain
     return written == 0 ? Streamed::NoPages : Streamed::Written;
 }
 
-} // namespace
-
-bool writePdf(const ReportDocument &document, const QString &path, QString *error, const OutputProgress &progress)
+// Writes the pages (all, or those in the ranges, numbered from 1) into a PDF file of our own.
+Streamed writePdfPages(const ReportDocument &document, const QString &path, const QPageRanges &ranges, QString *error,
+                       const OutputProgress &progress)
 {
     const QString cannotWrite = QStringLiteral("não consegui gravar o arquivo %1").arg(QFileInfo(path).fileName());
     // The file is begun only once the first page is known, so that a report without pages leaves
     // no file behind; pages are laid out, written and let go one by one.
     const QSizeF paper = document.pageSetup().paper();
+    const int lastWanted = ranges.isEmpty() ? -1 : ranges.lastPage(); // numbered from 1
     std::optional<PdfFile> pdf;
-    for (int index = 0;; ++index) {
+    for (int index = 0; lastWanted < 0 || index < lastWanted; ++index) {
+        if (!ranges.isEmpty() && !ranges.contains(index + 1))
+            continue;
         const std::shared_ptr<const LayoutPage> page = document.page(index);
         if (!page)
             break;
@@ -72,26 +75,39 @@ bool writePdf(const ReportDocument &document, const QString &path, QString *erro
             pdf.emplace(path);
             if (!pdf->open(document.title(), QStringLiteral("Quelvara"))) {
                 setError(error, cannotWrite);
-                return false;
+                return Streamed::DeviceRefused;
             }
         }
         renderer::writePage(*pdf, *page, paper);
-        if (progress && !progress(index + 1)) {
+        if (progress && !progress(pdf->pageCount())) {
             pdf->discard(); // half a report is no report
             setError(error, Stopped);
-            return false;
+            return Streamed::Stopped;
         }
     }
-    if (!pdf) {
-        setError(error, QStringLiteral("o relatório não tem páginas"));
-        return false;
-    }
+    if (!pdf)
+        return Streamed::NoPages;
     if (!pdf->finish()) {
         pdf->discard();
         setError(error, cannotWrite);
+        return Streamed::DeviceRefused;
+    }
+    return Streamed::Written;
+}
+
+} // namespace
+
+bool writePdf(const ReportDocument &document, const QString &path, QString *error, const OutputProgress &progress)
+{
+    switch (writePdfPages(document, path, {}, error, progress)) {
+    case Streamed::Written:
+        return true;
+    case Streamed::NoPages:
+        setError(error, QStringLiteral("o relatório não tem páginas"));
+        return false;
+    default:
         return false;
     }
-    return true;
 }
 
 void configurePrinter(QPrinter &printer, const ReportDocument &document)
@@ -104,6 +120,15 @@ void configurePrinter(QPrinter &printer, const ReportDocument &document)
 bool print(const ReportDocument &document, QPrinter &printer, QString *error, const OutputProgress &progress)
 {
     configurePrinter(printer, document);
+    // "Print to file" as PDF is the same file as "Salvar PDF".
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        switch (writePdfPages(document, printer.outputFileName(), printer.pageRanges(), error, progress)) {
+        case Streamed::Written:
+        case Streamed::NoPages:
+            return true;
+        default:
+            return false;
+        }
     QPainter painter;
     switch (stream(document, printer, painter, printer.pageRanges(), progress)) {
     case Streamed::Written:
