@@ -6,7 +6,7 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <charconv>
+#include <future>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -19,20 +19,38 @@ namespace {
 // Numbers as PDF writes them: at most three decimals, no trailing zeros.
 void appendNumber(QByteArray &out, double value)
 {
-    char buffer[32];
-    if (std::abs(value) < 0.0005)
-        value = 0;
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-    if (ec != std::errc()) {
+    if (!std::isfinite(value) || std::abs(value) > 1e12) {
         out.append('0');
         return;
     }
-    char *last = end;
-    while (last > buffer && last[-1] == '0')
-        --last;
-    if (last > buffer && last[-1] == '.')
-        --last;
-    out.append(buffer, last - buffer);
+    qint64 thousandths = std::llround(value * 1000.0);
+    char buffer[32];
+    char *end = buffer + sizeof buffer;
+    char *at = end;
+    const bool negative = thousandths < 0;
+    if (negative)
+        thousandths = -thousandths;
+    int fraction = int(thousandths % 1000);
+    qint64 whole = thousandths / 1000;
+    if (fraction != 0) {
+        int digits = 3;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i) {
+            *--at = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--at = '.';
+    }
+    do {
+        *--at = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative && (thousandths != 0))
+        *--at = '-';
+    out.append(at, end - at);
 }
 
 struct Numbers {
@@ -403,33 +421,45 @@ void PdfFile::writeStream(int id, const QByteArray &dictionary, const QByteArray
 
 void PdfFile::beginPage(QSizeF sizePt)
 {
-    m_content.clear();
+    m_content.resize(0); // keeps its room for the next page
+    m_fill = QColor();
     m_pageHeight = sizePt.height();
-    m_content += "%" + QByteArray::number(sizePt.width(), 'f', 3) + ' ' + QByteArray::number(sizePt.height(), 'f', 3) + '\n';
+    m_pageSize.resize(0);
+    Numbers(m_pageSize) << sizePt.width() << sizePt.height();
 }
 
 void PdfFile::endPage()
 {
-    // The size was kept at the head of the content: the page object follows its content.
-    const int newline = int(m_content.indexOf('\n'));
-    const QByteArray size = m_content.mid(1, newline - 1);
+    // The page is compressed on another thread while the next one is laid out and drawn; the file
+    // takes the pages in order.
+    writePendingPage();
+    m_pending = std::async(std::launch::async, [content = std::move(m_content)] { return qCompress(content, 1); });
+    m_pendingSize = m_pageSize;
+    m_content = QByteArray();
+    m_content.reserve(64 * 1024);
+    m_pages.push_back(0);
+}
+
+void PdfFile::writePendingPage()
+{
+    if (!m_pending.valid())
+        return;
+    const QByteArray body = m_pending.get(); // the zlib stream after qCompress's length
     const int contents = newObject();
-    const QByteArray data = m_content.mid(newline + 1);
     startObject(contents);
-    const QByteArray body = deflated(data, 1);
-    write("<< /Length " + QByteArray::number(body.size()) + " /Filter /FlateDecode >>\nstream\n");
-    write(body);
+    write("<< /Length " + QByteArray::number(body.size() - 4) + " /Filter /FlateDecode >>\nstream\n");
+    write(QByteArray::fromRawData(body.constData() + 4, body.size() - 4));
     write("\nendstream\nendobj\n");
     const int page = newObject();
     startObject(page);
-    write("<< /Type /Page /Parent 2 0 R /Resources 3 0 R /MediaBox [0 0 " + size + "] /Contents " +
+    write("<< /Type /Page /Parent 2 0 R /Resources 3 0 R /MediaBox [0 0 " + m_pendingSize.trimmed() + "] /Contents " +
           QByteArray::number(contents) + " 0 R >>\nendobj\n");
-    m_pages.push_back(page);
-    m_content.clear();
+    m_pages.back() = page; // the one page waiting is always the last one begun
 }
 
 bool PdfFile::finish()
 {
+    writePendingPage();
     QByteArray fonts;
     for (const auto &font : m_fonts) {
         font->write(*this);
@@ -461,12 +491,17 @@ bool PdfFile::finish()
 
 void PdfFile::discard()
 {
+    if (m_pending.valid())
+        m_pending.wait();
     m_file.close();
     m_file.remove();
 }
 
 void PdfFile::setFill(const QColor &colour)
 {
+    if (colour == m_fill)
+        return;
+    m_fill = colour;
     Numbers(m_content) << colour.redF() << colour.greenF() << colour.blueF() << "rg\n";
 }
 
@@ -522,6 +557,7 @@ void PdfFile::pushClip(const QRectF &rect)
 void PdfFile::popClip()
 {
     m_content += "Q\n";
+    m_fill = QColor(); // as it was before the clip: not known here
 }
 
 void PdfFile::drawImage(const QRectF &target, const QImage &image)
@@ -556,6 +592,7 @@ void PdfFile::drawImage(const QRectF &target, const QImage &image)
         m_images.insert(image.cacheKey(), id);
         m_imageNames += "/Im" + QByteArray::number(id) + ' ' + QByteArray::number(id) + " 0 R ";
     }
+    m_fill = QColor();
     Numbers(m_content) << "q " << target.width() << 0.0 << 0.0 << target.height() << target.left() << y(target.bottom())
                        << "cm /Im";
     m_content += QByteArray::number(id) + " Do Q\n";
@@ -630,11 +667,14 @@ void PdfFile::drawGlyphs(const QGlyphRun &run, QPointF origin, double scale, con
     double penX = 0;   // where the viewer's pen is after the glyphs written, in points
     double lineY = -1e9;
     bool inArray = false;
+    bool inString = false;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         font.use(glyphs[i]);
         const double gx = origin.x() + positions[i].x() * scale;
         const double gy = origin.y() + positions[i].y() * scale;
         if (std::abs(gy - lineY) > 0.001) {
+            if (inString)
+                out += '>';
             if (inArray)
                 out += "] TJ ";
             appendNumber(out, scale);
@@ -643,22 +683,27 @@ void PdfFile::drawGlyphs(const QGlyphRun &run, QPointF origin, double scale, con
             out += ' ';
             Numbers(out) << gx << y(gy) << "Tm [";
             inArray = true;
+            inString = false;
             lineY = gy;
             penX = gx;
         } else {
             const double adjust = (penX - gx) * 1000.0 / size;
             if (std::abs(adjust) > 0.5) {
-                out += ' ';
+                if (inString)
+                    out += '>';
+                inString = false;
                 appendNumber(out, adjust);
-                out += ' ';
                 penX = gx;
             }
         }
-        out += '<';
+        if (!inString)
+            out += '<';
+        inString = true;
         appendHex4(out, glyphs[i]);
-        out += '>';
         penX += font.width(glyphs[i]) * size / 1000.0;
     }
+    if (inString)
+        out += '>';
     out += "] TJ ET\n";
 
     if (run.underline() || run.strikeOut()) {

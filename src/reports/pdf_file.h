@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,7 @@ public:
     class Font;
 
 private:
+    void writePendingPage();
     int newObject();
     void startObject(int id);
     void write(const QByteArray &bytes);
@@ -74,6 +76,10 @@ private:
     std::vector<int> m_pages;
     QByteArray m_content;
     double m_pageHeight = 0;
+    QByteArray m_pageSize; // "width height" in points
+    std::future<QByteArray> m_pending; // the last page's content, being compressed
+    QByteArray m_pendingSize;
+    QColor m_fill; // the fill colour set on the page, invalid when not known
     QString m_title;
     QString m_creator;
     std::vector<std::unique_ptr<Font>> m_fonts;

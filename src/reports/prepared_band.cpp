@@ -102,7 +102,8 @@ struct ElementVisitor {
         }
         QRectF rect = element.box;
         TextStyle style = element.style;
-        const double needed = metrics::textSize(text, style).width();
+        std::shared_ptr<const metrics::ShapedLine> shaped = metrics::shapedLine(text, style);
+        const double needed = metrics::fromLayoutUnits(shaped->width);
         if (rect.width() <= 0)
             rect.setWidth(needed);
         if (needed > rect.width() + kEpsilon && !text.contains(u'\n')) {
@@ -115,6 +116,7 @@ struct ElementVisitor {
                 style.pointSize = std::floor(smaller * 10.0) / 10.0;
                 while (style.pointSize - 0.1 >= smallest && metrics::textSize(text, style).width() > rect.width() + kEpsilon)
                     style.pointSize -= 0.1;
+                shaped = metrics::shapedLine(text, style);
             }
             if (metrics::textSize(text, style).width() > rect.width() + kEpsilon) {
                 style = element.style;
@@ -126,7 +128,7 @@ struct ElementVisitor {
         }
         if (rect.height() <= 0)
             rect.setHeight(metrics::lineHeight(element.style));
-        out.items.emplace_back(TextItem{rect, text, style});
+        out.items.emplace_back(TextItem{rect, text, style, std::move(shaped)});
     }
 
     void operator()(const RichTextElement &element) const

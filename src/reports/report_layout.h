@@ -18,6 +18,10 @@ class QTextDocument;
 
 namespace quelvara {
 
+namespace metrics {
+struct ShapedLine;
+}
+
 // A laid-out report: pages of items placed in millimetres from the paper's top-left corner. It is
 // what the renderer paints and what tests look at.
 
@@ -25,6 +29,7 @@ struct TextItem {
     QRectF rect;
     QString text;
     TextStyle style;
+    std::shared_ptr<const metrics::ShapedLine> shaped = {}; // as measured when laid out; shaped when drawn if none
 };
 
 // A slice of a formatted text: the part of the document from sliceTop (millimetres from the

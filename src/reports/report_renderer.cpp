@@ -30,12 +30,14 @@ QPen penOf(const Pen &pen)
 }
 
 // One line of text in the rect, shaped with the layout's fonts so it lands where it was laid out.
-void drawLine(QPainter &painter, const QString &text, const TextStyle &style, const QRectF &mmRect)
+void drawLine(QPainter &painter, const QString &text, const TextStyle &style, const QRectF &mmRect,
+              std::shared_ptr<const metrics::ShapedLine> shaped = {})
 {
     const QRectF rect = layoutRect(mmRect);
     if (style.background.isValid())
         painter.fillRect(rect, style.background);
-    const auto shaped = metrics::shapedLine(text, style);
+    if (!shaped)
+        shaped = metrics::shapedLine(text, style);
     if (shaped->runs.isEmpty())
         return;
     painter.setPen(style.color);
@@ -50,7 +52,7 @@ void draw(QPainter &painter, const TextItem &item)
     const QRectF rect = layoutRect(item.rect);
     const double slack = toLayoutUnits(0.5);
     painter.setClipRect(QRectF(rect.left() - slack, rect.top() - rect.height(), rect.width() + 2 * slack, 3 * rect.height()));
-    drawLine(painter, item.text, item.style, item.rect);
+    drawLine(painter, item.text, item.style, item.rect, item.shaped);
 }
 
 void draw(QPainter &painter, const RichTextItem &item)
@@ -141,11 +143,13 @@ struct PdfPage {
     // Layout units (where texts are shaped) to points.
     static constexpr double kFromLayout = units::kPointsPerInch / metrics::kLayoutDotsPerInch;
 
-    void line(const QString &text, const TextStyle &style, const QRectF &mmRect, bool clipToBox)
+    void line(const QString &text, const TextStyle &style, const QRectF &mmRect, bool clipToBox,
+              std::shared_ptr<const metrics::ShapedLine> shaped = {})
     {
         if (style.background.isValid())
             pdf.fillRect(points(mmRect), style.background);
-        const auto shaped = metrics::shapedLine(text, style);
+        if (!shaped)
+            shaped = metrics::shapedLine(text, style);
         if (shaped->runs.isEmpty())
             return;
         const QRectF rect = layoutRect(mmRect);
@@ -163,7 +167,7 @@ struct PdfPage {
             pdf.popClip();
     }
 
-    void operator()(const TextItem &item) { line(item.text, item.style, item.rect, true); }
+    void operator()(const TextItem &item) { line(item.text, item.style, item.rect, true, item.shaped); }
 
     void operator()(const RichTextItem &item)
     {

@@ -146,7 +146,7 @@ std::shared_ptr<const ShapedLine> shapedLine(const QString &text, const TextStyl
     const QString key = font + text;
     if (const auto found = lines.constFind(key); found != lines.constEnd())
         return *found;
-    if (lines.size() >= 8192)
+    if (lines.size() >= 16384)
         lines.clear();
     auto simple = std::make_shared<ShapedLine>();
     if (shapeSimply(text, style, measuredFont(font, style), *simple)) {
