@@ -29,7 +29,8 @@ struct TextItem {
     QRectF rect;
     QString text;
     TextStyle style;
-    std::shared_ptr<const metrics::ShapedLine> shaped = {}; // as measured when laid out; shaped when drawn if none
+    // As measured when laid out, for drawing it again without shaping (on the same thread).
+    std::shared_ptr<const metrics::ShapedLine> shaped = {};
 };
 
 // A slice of a formatted text: the part of the document from sliceTop (millimetres from the

@@ -36,8 +36,7 @@ void drawLine(QPainter &painter, const QString &text, const TextStyle &style, co
     const QRectF rect = layoutRect(mmRect);
     if (style.background.isValid())
         painter.fillRect(rect, style.background);
-    if (!shaped)
-        shaped = metrics::shapedLine(text, style);
+    shaped = metrics::shapedHere(std::move(shaped), text, style);
     if (shaped->runs.isEmpty())
         return;
     painter.setPen(style.color);
@@ -148,8 +147,7 @@ struct PdfPage {
     {
         if (style.background.isValid())
             pdf.fillRect(points(mmRect), style.background);
-        if (!shaped)
-            shaped = metrics::shapedLine(text, style);
+        shaped = metrics::shapedHere(std::move(shaped), text, style);
         if (shaped->runs.isEmpty())
             return;
         const QRectF rect = layoutRect(mmRect);

@@ -173,6 +173,14 @@ std::shared_ptr<const ShapedLine> shapedLine(const QString &text, const TextStyl
     return shaped;
 }
 
+std::shared_ptr<const ShapedLine> shapedHere(std::shared_ptr<const ShapedLine> measured, const QString &text,
+                                             const TextStyle &style)
+{
+    if (measured && measured->thread == std::this_thread::get_id())
+        return measured;
+    return shapedLine(text, style);
+}
+
 QPointF lineOrigin(const ShapedLine &line, Qt::Alignment alignment, const QRectF &rect)
 {
     double x = rect.left();

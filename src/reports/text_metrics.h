@@ -8,6 +8,7 @@
 #include <QSizeF>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QPaintDevice;
@@ -36,7 +37,11 @@ struct ShapedLine {
     QList<QGlyphRun> runs;
     double width = 0.0;
     double height = 0.0;
+    std::thread::id thread = std::this_thread::get_id(); // its runs use this thread's fonts
 };
+// The line as shaped when it was measured, when that was on this thread; shaped again otherwise.
+std::shared_ptr<const ShapedLine> shapedHere(std::shared_ptr<const ShapedLine> measured, const QString &text,
+                                             const TextStyle &style);
 // Shaped once per style and text and kept per thread, a few thousand at a time: reports print the
 // same dates, names and captions on every row, and shaping is what drawing a text costs most.
 std::shared_ptr<const ShapedLine> shapedLine(const QString &text, const TextStyle &style);
