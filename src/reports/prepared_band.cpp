@@ -49,13 +49,19 @@ QImage imageOf(const QVariant &value)
     return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
 }
 
-// A text as a document, for wrapped, justified and growing texts.
+// A text as a document, for wrapped, justified and growing texts. The document is made ready while
+// it is empty and the text goes in last, in one edit with its colour and alignment: it is laid out
+// once, not again for each setting.
 std::shared_ptr<QTextDocument> plainDocument(const QString &text, const TextStyle &style, double widthMm)
 {
-    auto document = std::make_shared<QTextDocument>();
-    document->setPlainText(text);
-    metrics::prepareDocument(document, widthMm, style);
-    setAlignment(*document, style.alignment);
+    auto document = metrics::prepareDocument(std::make_shared<QTextDocument>(), widthMm, style);
+    QTextCursor cursor(document.get());
+    QTextBlockFormat alignment;
+    alignment.setAlignment(style.alignment & Qt::AlignHorizontal_Mask);
+    cursor.setBlockFormat(alignment);
+    QTextCharFormat colour;
+    colour.setForeground(style.color);
+    cursor.insertText(text, colour);
     return document;
 }
 
