@@ -7,6 +7,7 @@
 #include "security/owner_only.h"
 
 #include <QDir>
+#include <QSaveFile>
 #include <QFile>
 #include <QHash>
 #include <QSqlError>
@@ -218,6 +219,11 @@ bool RecordExchange::writeRecords(QIODevice &out, QString *error, const Progress
         QVariant last = std::numeric_limits<qint64>::min();
         bool tableOk = prepared;
         while (tableOk) {
+            if (cancelled()) {
+                if (error)
+                    *error = QStringLiteral("exportação cancelada");
+                return false;
+            }
             page.bindValue(0, last);
             if (!page.exec()) {
                 tableOk = false;
@@ -260,15 +266,30 @@ RecordExchange::ExportResult RecordExchange::exportTo(const QString &folder, con
 {
     ExportResult result;
     result.file = QDir(folder).absoluteFilePath(recordExportFileName(today));
-    QFile file(result.file);
+    // Written beside and put in place once done: a stopped export leaves the day's earlier file as
+    // it was, never half a file.
+    QSaveFile file(result.file);
+    file.setDirectWriteFallback(false);
     // Every patient's name, documents and address: owner-only, also when it replaces an earlier file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly) || !restrictToOwner(result.file)) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(OwnerOnly)) {
         result.error = file.errorString();
         return result;
     }
     result.complete = writeRecords(file, &result.error, progress);
-    if (!file.flush())
+    if (cancelled()) {
+        file.cancelWriting();
         result.complete = false;
+        result.cancelled = true;
+        result.file.clear();
+        return result;
+    }
+    if (!file.commit()) {
+        result.complete = false;
+        if (result.error.isEmpty())
+            result.error = file.errorString();
+    } else if (!restrictToOwner(result.file)) {
+        result.complete = false;
+    }
     return result;
 }
 

@@ -38,11 +38,13 @@ public:
     bool writeRecords(QIODevice &out, QString *error = nullptr, const Progress &progress = {});
 
     struct ExportResult {
-        bool complete = false; // every table written completely
-        QString file;          // the file written (may hold part of the rows when not complete)
+        bool complete = false;  // every table written completely
+        bool cancelled = false; // stopped on request: no file was written, an earlier one is as it was
+        QString file;           // the file written (may hold part of the rows when not complete)
         QString error;
     };
-    // Writes "exportação dd.mm.yyyy.cli" of today into folder, replacing that day's earlier file.
+    // Writes "exportação dd.mm.yyyy.cli" of today into folder, replacing that day's earlier file once
+    // it is written (the cancel check stops it between two pages of rows, and nothing is replaced).
     ExportResult exportTo(const QString &folder, const QDate &today, const Progress &progress = {});
 
     // Logins in the file (especialistas' Usuario, Senha and Nivel): a record file carries
@@ -72,7 +74,7 @@ public:
     ImportResult importFile(const QString &path, Duplicates mode, const QString &workFolder, const Progress &progress = {},
                             Logins logins = Logins::LeaveOut);
 
-    // Asked between lines: true stops the import, which then writes nothing.
+    // Asked between lines of an import and pages of an export: true stops it, and it writes nothing.
     void setCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
 
 private:

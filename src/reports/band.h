@@ -62,6 +62,10 @@ struct RichTextElement {
     bool justified = false;                        // every paragraph justified on both margins
     bool grows = true;
     QString name;
+    // The fixed document as laid out for the first row, at its width: every row prints the same
+    // one (a letter to each patient), so it is laid out once and shared by the pages.
+    mutable std::shared_ptr<QTextDocument> laidOut;
+    mutable double laidOutWidthMm = -1;
 };
 
 struct LineElement {

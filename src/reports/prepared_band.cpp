@@ -49,13 +49,19 @@ QImage imageOf(const QVariant &value)
     return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
 }
 
-// A text as a document, for wrapped, justified and growing texts.
+// A text as a document, for wrapped, justified and growing texts. The document is made ready while
+// it is empty and the text goes in last, in one edit with its colour and alignment: it is laid out
+// once, not again for each setting.
 std::shared_ptr<QTextDocument> plainDocument(const QString &text, const TextStyle &style, double widthMm)
 {
-    auto document = std::make_shared<QTextDocument>();
-    document->setPlainText(text);
-    metrics::prepareDocument(document, widthMm, style);
-    setAlignment(*document, style.alignment);
+    auto document = metrics::prepareDocument(std::make_shared<QTextDocument>(), widthMm, style);
+    QTextCursor cursor(document.get());
+    QTextBlockFormat alignment;
+    alignment.setAlignment(style.alignment & Qt::AlignHorizontal_Mask);
+    cursor.setBlockFormat(alignment);
+    QTextCharFormat colour;
+    colour.setForeground(style.color);
+    cursor.insertText(text, colour);
     return document;
 }
 
@@ -102,7 +108,8 @@ struct ElementVisitor {
         }
         QRectF rect = element.box;
         TextStyle style = element.style;
-        const double needed = metrics::textSize(text, style).width();
+        std::shared_ptr<const metrics::ShapedLine> shaped = metrics::shapedLine(text, style);
+        const double needed = metrics::fromLayoutUnits(shaped->width);
         if (rect.width() <= 0)
             rect.setWidth(needed);
         if (needed > rect.width() + kEpsilon && !text.contains(u'\n')) {
@@ -115,6 +122,7 @@ struct ElementVisitor {
                 style.pointSize = std::floor(smaller * 10.0) / 10.0;
                 while (style.pointSize - 0.1 >= smallest && metrics::textSize(text, style).width() > rect.width() + kEpsilon)
                     style.pointSize -= 0.1;
+                shaped = metrics::shapedLine(text, style);
             }
             if (metrics::textSize(text, style).width() > rect.width() + kEpsilon) {
                 style = element.style;
@@ -126,11 +134,16 @@ struct ElementVisitor {
         }
         if (rect.height() <= 0)
             rect.setHeight(metrics::lineHeight(element.style));
-        out.items.emplace_back(TextItem{rect, text, style});
+        out.items.emplace_back(TextItem{rect, text, style, std::move(shaped)});
     }
 
     void operator()(const RichTextElement &element) const
     {
+        const QRectF box = withWidth(element.box);
+        if (element.document && element.laidOut && element.laidOutWidthMm == box.width()) {
+            addDocument(out, box, element.laidOut, element.grows);
+            return;
+        }
         std::shared_ptr<QTextDocument> document;
         if (element.document) {
             document.reset(element.document->clone());
@@ -138,10 +151,13 @@ struct ElementVisitor {
             document = std::make_shared<QTextDocument>();
             richtext::load(valueOf(element.content), *document);
         }
-        const QRectF box = withWidth(element.box);
         metrics::prepareDocument(document, box.width(), element.defaultStyle);
         if (element.justified)
             setAlignment(*document, Qt::AlignJustify);
+        if (element.document) {
+            element.laidOut = document;
+            element.laidOutWidthMm = box.width();
+        }
         addDocument(out, box, std::move(document), element.grows);
     }
 

@@ -18,6 +18,10 @@ class QTextDocument;
 
 namespace quelvara {
 
+namespace metrics {
+struct ShapedLine;
+}
+
 // A laid-out report: pages of items placed in millimetres from the paper's top-left corner. It is
 // what the renderer paints and what tests look at.
 
@@ -25,6 +29,8 @@ struct TextItem {
     QRectF rect;
     QString text;
     TextStyle style;
+    // As measured when laid out, for drawing it again without shaping (on the same thread).
+    std::shared_ptr<const metrics::ShapedLine> shaped = {};
 };
 
 // A slice of a formatted text: the part of the document from sliceTop (millimetres from the

@@ -1,14 +1,16 @@
 #include "reports/report_output.h"
 
+#include "reports/pdf_file.h"
 #include "reports/report_renderer.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPageRanges>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <optional>
 
 namespace quelvara {
 
@@ -53,36 +55,59 @@ Streamed stream(const ReportDocument &document, QPagedPaintDevice &device, QPain
     return written == 0 ? Streamed::NoPages : Streamed::Written;
 }
 
+// Writes the pages (all, or those in the ranges, numbered from 1) into a PDF file of our own.
+Streamed writePdfPages(const ReportDocument &document, const QString &path, const QPageRanges &ranges, QString *error,
+                       const OutputProgress &progress)
+{
+    const QString cannotWrite = QStringLiteral("não consegui gravar o arquivo %1").arg(QFileInfo(path).fileName());
+    // The file is begun only once the first page is known, so that a report without pages leaves
+    // no file behind; pages are laid out, written and let go one by one.
+    const QSizeF paper = document.pageSetup().paper();
+    const int lastWanted = ranges.isEmpty() ? -1 : ranges.lastPage(); // numbered from 1
+    std::optional<PdfFile> pdf;
+    for (int index = 0; lastWanted < 0 || index < lastWanted; ++index) {
+        if (!ranges.isEmpty() && !ranges.contains(index + 1))
+            continue;
+        const std::shared_ptr<const LayoutPage> page = document.page(index);
+        if (!page)
+            break;
+        if (!pdf) {
+            pdf.emplace(path);
+            if (!pdf->open(document.title(), QStringLiteral("Quelvara"))) {
+                setError(error, cannotWrite);
+                return Streamed::DeviceRefused;
+            }
+        }
+        renderer::writePage(*pdf, *page, paper);
+        if (progress && !progress(pdf->pageCount())) {
+            pdf->discard(); // half a report is no report
+            setError(error, Stopped);
+            return Streamed::Stopped;
+        }
+    }
+    if (!pdf)
+        return Streamed::NoPages;
+    if (!pdf->finish()) {
+        pdf->discard();
+        setError(error, cannotWrite);
+        return Streamed::DeviceRefused;
+    }
+    return Streamed::Written;
+}
+
 } // namespace
 
 bool writePdf(const ReportDocument &document, const QString &path, QString *error, const OutputProgress &progress)
 {
-    const QString cannotWrite = QStringLiteral("não consegui gravar o arquivo %1").arg(QFileInfo(path).fileName());
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setPageLayout(document.pageSetup().pageLayout());
-    writer.setTitle(document.title());
-    writer.setCreator(QStringLiteral("Quelvara"));
-    QPainter painter;
-    switch (stream(document, writer, painter, {}, progress)) {
+    switch (writePdfPages(document, path, {}, error, progress)) {
     case Streamed::Written:
-        break;
+        return true;
     case Streamed::NoPages:
         setError(error, QStringLiteral("o relatório não tem páginas"));
         return false;
-    case Streamed::DeviceRefused:
-        setError(error, cannotWrite);
-        return false;
-    case Streamed::Stopped:
-        QFile::remove(path); // half a report is no report
-        setError(error, Stopped);
+    default:
         return false;
     }
-    if (!painter.end()) {
-        setError(error, cannotWrite);
-        return false;
-    }
-    return true;
 }
 
 void configurePrinter(QPrinter &printer, const ReportDocument &document)
@@ -95,6 +120,15 @@ void configurePrinter(QPrinter &printer, const ReportDocument &document)
 bool print(const ReportDocument &document, QPrinter &printer, QString *error, const OutputProgress &progress)
 {
     configurePrinter(printer, document);
+    // "Print to file" as PDF is the same file as "Salvar PDF".
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        switch (writePdfPages(document, printer.outputFileName(), printer.pageRanges(), error, progress)) {
+        case Streamed::Written:
+        case Streamed::NoPages:
+            return true;
+        default:
+            return false;
+        }
     QPainter painter;
     switch (stream(document, printer, painter, printer.pageRanges(), progress)) {
     case Streamed::Written:

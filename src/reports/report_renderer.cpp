@@ -1,12 +1,16 @@
 #include "reports/report_renderer.h"
 
+#include "reports/pdf_file.h"
 #include "reports/text_metrics.h"
+#include "reports/units.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <algorithm>
 
 namespace quelvara::renderer {
 
@@ -25,37 +29,20 @@ QPen penOf(const Pen &pen)
     return qpen;
 }
 
-// One line of text in the rect, measured with the layout's fonts so it lands where it was laid out.
-void drawLine(QPainter &painter, const QString &text, const TextStyle &style, const QRectF &mmRect)
+// One line of text in the rect, shaped with the layout's fonts so it lands where it was laid out.
+void drawLine(QPainter &painter, const QString &text, const TextStyle &style, const QRectF &mmRect,
+              std::shared_ptr<const metrics::ShapedLine> shaped = {})
 {
     const QRectF rect = layoutRect(mmRect);
     if (style.background.isValid())
         painter.fillRect(rect, style.background);
-    QTextLayout layout(text, QFont(style.font(), metrics::layoutDevice()), metrics::layoutDevice());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
+    shaped = metrics::shapedHere(std::move(shaped), text, style);
+    if (shaped->runs.isEmpty())
         return;
-    }
-    line.setLineWidth(1e7);
-    layout.endLayout();
-    const double width = line.naturalTextWidth();
-    double x = rect.left();
-    if (style.alignment & Qt::AlignRight)
-        x = rect.right() - width;
-    else if (style.alignment & Qt::AlignHCenter)
-        x = rect.left() + (rect.width() - width) / 2;
-    double y = rect.top();
-    if (style.alignment & Qt::AlignBottom)
-        y = rect.bottom() - line.height();
-    else if (style.alignment & Qt::AlignVCenter)
-        y = rect.top() + (rect.height() - line.height()) / 2;
     painter.setPen(style.color);
-    layout.draw(&painter, QPointF(x, y));
+    const QPointF origin = metrics::lineOrigin(*shaped, style.alignment, rect);
+    for (const QGlyphRun &run : shaped->runs)
+        painter.drawGlyphRun(origin, run);
 }
 
 void draw(QPainter &painter, const TextItem &item)
@@ -64,7 +51,7 @@ void draw(QPainter &painter, const TextItem &item)
     const QRectF rect = layoutRect(item.rect);
     const double slack = toLayoutUnits(0.5);
     painter.setClipRect(QRectF(rect.left() - slack, rect.top() - rect.height(), rect.width() + 2 * slack, 3 * rect.height()));
-    drawLine(painter, item.text, item.style, item.rect);
+    drawLine(painter, item.text, item.style, item.rect, item.shaped);
 }
 
 void draw(QPainter &painter, const RichTextItem &item)
@@ -146,7 +133,136 @@ void draw(QPainter &painter, const BarcodeItem &item)
     }
 }
 
+// The same items as PDF drawing operators, in points from the paper's top-left corner.
+struct PdfPage {
+    PdfFile &pdf;
+
+    static double points(double mm) { return mm * units::kPointsPerInch / units::kMillimetresPerInch; }
+    static QRectF points(const QRectF &mm) { return {points(mm.left()), points(mm.top()), points(mm.width()), points(mm.height())}; }
+    // Layout units (where texts are shaped) to points.
+    static constexpr double kFromLayout = units::kPointsPerInch / metrics::kLayoutDotsPerInch;
+
+    void line(const QString &text, const TextStyle &style, const QRectF &mmRect, bool clipToBox,
+              std::shared_ptr<const metrics::ShapedLine> shaped = {})
+    {
+        if (style.background.isValid())
+            pdf.fillRect(points(mmRect), style.background);
+        shaped = metrics::shapedHere(std::move(shaped), text, style);
+        if (shaped->runs.isEmpty())
+            return;
+        const QRectF rect = layoutRect(mmRect);
+        const QPointF origin = metrics::lineOrigin(*shaped, style.alignment, rect);
+        // A text box cuts off what runs past its sides, as a label of fixed width does; most texts fit.
+        const double slack = toLayoutUnits(0.5);
+        const QRectF clip(rect.left() - slack, rect.top() - rect.height(), rect.width() + 2 * slack, 3 * rect.height());
+        const bool clipped = clipToBox && !clip.contains(QRectF(origin, QSizeF(shaped->width, shaped->height)));
+        if (clipped)
+            pdf.pushClip(QRectF(clip.topLeft() * kFromLayout, clip.size() * kFromLayout));
+        const bool single = shaped->runs.size() == 1;
+        for (const QGlyphRun &run : shaped->runs)
+            pdf.drawGlyphs(run, origin * kFromLayout, kFromLayout, style.color, single ? text : QString());
+        if (clipped)
+            pdf.popClip();
+    }
+
+    void operator()(const TextItem &item) { line(item.text, item.style, item.rect, true, item.shaped); }
+
+    void operator()(const RichTextItem &item)
+    {
+        if (!item.document)
+            return;
+        const QRectF rect = layoutRect(item.rect);
+        const double sliceTop = toLayoutUnits(item.sliceTop);
+        const QPointF shift(rect.left(), rect.top() - sliceTop);
+        pdf.pushClip(points(item.rect));
+        for (QTextBlock block = item.document->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *lines = block.layout();
+            if (!lines)
+                continue;
+            const QString blockText = block.text();
+            for (int i = 0; i < lines->lineCount(); ++i) {
+                const QTextLine line = lines->lineAt(i);
+                const double middle = lines->position().y() + line.y() + line.height() / 2;
+                if (middle < sliceTop || middle >= sliceTop + rect.height())
+                    continue;
+                const QPointF origin = (shift + lines->position()) * kFromLayout;
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment fragment = it.fragment();
+                    const int from = std::max(fragment.position() - block.position(), line.textStart());
+                    const int to = std::min(fragment.position() - block.position() + fragment.length(),
+                                            line.textStart() + line.textLength());
+                    if (to <= from)
+                        continue;
+                    const QTextCharFormat format = fragment.charFormat();
+                    const QColor colour = format.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : format.foreground().color();
+                    const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
+                    const QString text = runs.size() == 1 ? blockText.mid(from, to - from) : QString();
+                    for (const QGlyphRun &run : runs)
+                        pdf.drawGlyphs(run, origin, kFromLayout, colour, text);
+                }
+            }
+        }
+        pdf.popClip();
+    }
+
+    void operator()(const LineItem &item)
+    {
+        pdf.drawLine(QLineF(points(item.line.x1()), points(item.line.y1()), points(item.line.x2()), points(item.line.y2())),
+                     item.pen.color, points(item.pen.widthMm), item.pen.style);
+    }
+
+    void operator()(const BoxItem &item)
+    {
+        const QRectF rect = points(item.rect);
+        if (item.fill.isValid())
+            pdf.fillRect(rect, item.fill);
+        if (item.pen)
+            pdf.strokeRect(rect, item.pen->color, points(item.pen->widthMm), item.pen->style);
+    }
+
+    void operator()(const ImageItem &item)
+    {
+        QRectF target = item.rect;
+        if (item.keepAspectRatio) {
+            const QSizeF fitted = QSizeF(item.image.size()).scaled(target.size(), Qt::KeepAspectRatio);
+            target = QRectF(
+                target.topLeft() + QPointF((target.width() - fitted.width()) / 2, (target.height() - fitted.height()) / 2), fitted);
+        }
+        pdf.drawImage(points(target), item.image);
+    }
+
+    void operator()(const BarcodeItem &item)
+    {
+        if (!item.barcode || !item.barcode->isValid())
+            return;
+        const Barcode &barcode = *item.barcode;
+        double barsHeight = item.rect.height();
+        const double textHeight = metrics::textSize(barcode.text, item.textStyle).height();
+        if (item.showText)
+            barsHeight = std::max(0.0, barsHeight - textHeight);
+        for (const BarcodeBar &bar : barcode.bars)
+            pdf.fillRect(points(QRectF(item.rect.left() + bar.x * item.moduleWidthMm, item.rect.top(),
+                                       bar.width * item.moduleWidthMm, barsHeight)),
+                         Qt::black);
+        if (item.showText) {
+            TextStyle style = item.textStyle;
+            style.alignment = Qt::AlignHCenter | Qt::AlignTop;
+            line(barcode.text, style, QRectF(item.rect.left(), item.rect.top() + barsHeight, item.rect.width(), textHeight),
+                 false);
+        }
+    }
+};
+
 } // namespace
+
+void writePage(PdfFile &pdf, const LayoutPage &page, const QSizeF &paperMm)
+{
+    pdf.beginPage(QSizeF(PdfPage::points(paperMm.width()), PdfPage::points(paperMm.height())));
+    PdfPage out{pdf};
+    for (const LayoutItem &item : page.items)
+        std::visit(out, item);
+    pdf.endPage();
+}
 
 void paintPage(QPainter &painter, const ReportLayout &layout, int page)
 {

@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QHash>
 #include <QImage>
 #include <QTextBlock>
@@ -60,6 +61,7 @@ QString styleKey(const TextStyle &style)
 struct MeasuredFont {
     QFontMetricsF metrics;
     double heightMm = 0.0;
+    QRawFont raw; // the style's face at the layout's size
 };
 
 // Font metrics per style, kept per thread: a report measures texts of a handful of styles.
@@ -70,9 +72,13 @@ const MeasuredFont &measuredFont(const QString &key, const TextStyle &style)
         return **found;
     if (fonts.size() >= 256)
         fonts.clear();
-    const QFontMetricsF metrics(style.font(), layoutDevice());
-    auto font = std::make_shared<MeasuredFont>(MeasuredFont{metrics, fromLayoutUnits(metrics.height())});
-    return **fonts.insert(key, std::move(font));
+    const QFont font(style.font(), layoutDevice());
+    const QFontMetricsF metrics(font);
+    QRawFont raw = QRawFont::fromFont(font);
+    if (raw.isValid())
+        raw.setPixelSize(style.pointSize * kLayoutDotsPerInch / 72.0);
+    auto measured = std::make_shared<MeasuredFont>(MeasuredFont{metrics, fromLayoutUnits(metrics.height()), raw});
+    return **fonts.insert(key, std::move(measured));
 }
 
 } // namespace
@@ -91,19 +97,103 @@ double lineHeight(const TextStyle &style)
 
 QSizeF textSize(const QString &text, const TextStyle &style)
 {
-    // A report measures the same texts over and over (dates, names, captions of every row): their
-    // widths are kept per thread, by style and text, a few thousand at a time.
-    thread_local QHash<QString, double> widths;
+    // Measured as it is drawn: the shaped line is kept for drawing it.
+    return {fromLayoutUnits(shapedLine(text, style)->width), lineHeight(style)};
+}
+
+namespace {
+
+// The common case, without a text layout: every character has its glyph in the style's face, set
+// one after the other with the face's (kerned) advances.
+bool shapeSimply(const QString &text, const TextStyle &style, const MeasuredFont &font, ShapedLine &shaped)
+{
+    if (!font.raw.isValid() || text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() < 32 || c.isSurrogate() || c.unicode() >= 0x0300)
+            return false; // controls, marks and other scripts take the text layout
+    QList<quint32> glyphs = font.raw.glyphIndexesForString(text);
+    if (glyphs.size() != text.size() || glyphs.contains(0u))
+        return false;
+    const QList<QPointF> advances =
+        font.raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    const double ascent = font.metrics.ascent();
+    double x = 0;
+    for (const QPointF &advance : advances) {
+        positions.append(QPointF(x, ascent));
+        x += advance.x();
+    }
+    QGlyphRun run;
+    run.setRawFont(font.raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    run.setUnderline(style.underline);
+    run.setStrikeOut(style.strikeOut);
+    shaped.runs = {run};
+    shaped.width = x;
+    shaped.height = font.metrics.height();
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<const ShapedLine> shapedLine(const QString &text, const TextStyle &style)
+{
+    thread_local QHash<QString, std::shared_ptr<const ShapedLine>> lines;
     const QString font = styleKey(style);
-    const MeasuredFont &measured = measuredFont(font, style);
     const QString key = font + text;
-    if (const auto found = widths.constFind(key); found != widths.constEnd())
-        return {*found, measured.heightMm};
-    if (widths.size() >= 4096)
-        widths.clear();
-    const double width = fromLayoutUnits(measured.metrics.horizontalAdvance(text));
-    widths.insert(key, width);
-    return {width, measured.heightMm};
+    if (const auto found = lines.constFind(key); found != lines.constEnd())
+        return *found;
+    if (lines.size() >= 16384)
+        lines.clear();
+    auto simple = std::make_shared<ShapedLine>();
+    if (shapeSimply(text, style, measuredFont(font, style), *simple)) {
+        lines.insert(key, simple);
+        return simple;
+    }
+    QTextLayout layout(text, QFont(style.font(), layoutDevice()), layoutDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    auto shaped = std::make_shared<ShapedLine>();
+    if (line.isValid()) {
+        line.setLineWidth(1e7);
+        layout.endLayout();
+        shaped->runs = line.glyphRuns();
+        shaped->width = line.naturalTextWidth();
+        shaped->height = line.height();
+    } else {
+        layout.endLayout();
+    }
+    lines.insert(key, shaped);
+    return shaped;
+}
+
+std::shared_ptr<const ShapedLine> shapedHere(std::shared_ptr<const ShapedLine> measured, const QString &text,
+                                             const TextStyle &style)
+{
+    if (measured && measured->thread == std::this_thread::get_id())
+        return measured;
+    return shapedLine(text, style);
+}
+
+QPointF lineOrigin(const ShapedLine &line, Qt::Alignment alignment, const QRectF &rect)
+{
+    double x = rect.left();
+    if (alignment & Qt::AlignRight)
+        x = rect.right() - line.width;
+    else if (alignment & Qt::AlignHCenter)
+        x = rect.left() + (rect.width() - line.width) / 2;
+    double y = rect.top();
+    if (alignment & Qt::AlignBottom)
+        y = rect.bottom() - line.height;
+    else if (alignment & Qt::AlignVCenter)
+        y = rect.top() + (rect.height() - line.height) / 2;
+    return {x, y};
 }
 
 std::shared_ptr<QTextDocument> prepareDocument(std::shared_ptr<QTextDocument> document, double widthMm,

@@ -6,14 +6,12 @@
 #include "widgets/background_work.h"
 #include "widgets/dialog_service.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
@@ -30,7 +28,6 @@ TFrmImportacao::TFrmImportacao(TDmDados &dados, DialogService &dialogs, QWidget 
     , m_pulo(new QRadioButton(QStringLiteral("Pulo"), this))
     , m_copio(new QRadioButton(QStringLiteral("Copio (Pode gerar duplicidade em seus dados)"), this))
     , m_importar(new QPushButton(QStringLiteral("Importar"), this))
-    , m_progress(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("TFrmImportacao"));
     setWindowTitle(QStringLiteral("Importação / Exportação"));
@@ -73,14 +70,10 @@ TFrmImportacao::TFrmImportacao(TDmDados &dados, DialogService &dialogs, QWidget 
     importButtons->addWidget(m_importar);
     importLayout->addLayout(importButtons);
 
-    m_progress->setRange(0, 100);
-    m_progress->hide();
-
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(warning);
     layout->addWidget(exportGroup, 1);
     layout->addWidget(importGroup);
-    layout->addWidget(m_progress);
     resize(520, 520);
 
     setTabOrder(m_folderList, m_exportar);
@@ -134,49 +127,31 @@ void TFrmImportacao::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
-void TFrmImportacao::busy(bool on)
-{
-    m_exportar->setEnabled(!on);
-    m_importar->setEnabled(!on);
-    m_progress->setValue(0);
-    m_progress->setVisible(on);
-    if (on)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-template <typename Work>
-bool TFrmImportacao::withExchange(Work work)
-{
-    const ConnectionName name(QStringLiteral("importacao"));
-    const ConnectResult connected =
-        openConnection(name.name(), exchangeConnection(m_dados.settings(), m_dados.connectionSettings()));
-    if (!connected.ok()) {
-        m_dialogs.error(windowTitle(), connected.message);
-        return false;
-    }
-    RecordExchange exchange(QSqlDatabase::database(name.name()));
-    busy(true);
-    work(exchange, [this](int percent) {
-        m_progress->setValue(percent);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-    busy(false);
-    return true;
-}
-
 void TFrmImportacao::exportar()
 {
     const QString folder = exportFolder();
     if (folder.isEmpty())
         return;
-    withExchange([&](RecordExchange &exchange, const RecordExchange::Progress &progress) {
-        const RecordExchange::ExportResult result = exchange.exportTo(folder, m_dados.clock().now().date(), progress);
-        busy(false);
-        if (result.complete)
-            m_dialogs.message(QStringLiteral("exportei com sucesso para ") + QDir::toNativeSeparators(folder));
-        else
-            m_dialogs.message(QStringLiteral("encontrei um erro ao exportar"));
-    });
+    // On a connection and a thread of its own, with its progress and "Cancelar": a cancelled
+    // export leaves no file (and the day's earlier one as it was).
+    RecordExchange::ExportResult result;
+    const QDate today = m_dados.clock().now().date();
+    const WorkResult run = runInBackground(
+        exchangeConnection(m_dados.settings(), m_dados.connectionSettings()), this,
+        QStringLiteral("Exportando para %1").arg(QDir::toNativeSeparators(folder)), [&](const WorkContext &context, QString &) {
+            RecordExchange exchange(context.runner().database());
+            exchange.setCancelCheck([&context] { return context.cancelled(); });
+            result = exchange.exportTo(folder, today, [&context](int percent) { context.progress(percent, 100); });
+            return !result.cancelled;
+        });
+    if (run.outcome == WorkOutcome::Cancelled || result.cancelled)
+        m_dialogs.message(QStringLiteral("exportação cancelada: nenhum arquivo foi gravado"));
+    else if (run.outcome == WorkOutcome::Failed)
+        m_dialogs.error(windowTitle(), run.error);
+    else if (result.complete)
+        m_dialogs.message(QStringLiteral("exportei com sucesso para ") + QDir::toNativeSeparators(folder));
+    else
+        m_dialogs.message(QStringLiteral("encontrei um erro ao exportar"));
 }
 
 void TFrmImportacao::importar()

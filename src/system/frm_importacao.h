@@ -8,7 +8,6 @@
 #include <QDialog>
 
 class QFileSystemModel;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTreeView;
@@ -42,11 +41,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    // The exchange connection, opened for one operation and closed with its name.
-    template <typename Work>
-    bool withExchange(Work work);
-    void busy(bool on);
-
     TDmDados &m_dados;
     DialogService &m_dialogs;
     QFileSystemModel *m_folders = nullptr; // while shown
@@ -56,7 +50,6 @@ private:
     QRadioButton *m_pulo;
     QRadioButton *m_copio;
     QPushButton *m_importar;
-    QProgressBar *m_progress;
 };
 
 } // namespace quelvara

@@ -95,6 +95,31 @@ private Q_SLOTS:
         QVERIFY(text.contains("'29.02.1980'"));
     }
 
+    // An export stopped part-way (before the first table, or after some) writes no file: the day's
+    // earlier file stays as it was and nothing is left beside it.
+    void aCancelledExportLeavesTheEarlierFile_data()
+    {
+        QTest::addColumn<int>("checksBeforeStopping");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("after some tables") << 5;
+    }
+    void aCancelledExportLeavesTheEarlierFile()
+    {
+        QFETCH(int, checksBeforeStopping);
+        QTemporaryDir folder;
+        const QString earlier = writeFile(folder.filePath(QStringLiteral("exportação 04.11.2015.cli")), "exportação anterior\r\n");
+        RecordExchange exchange(m_sender->connection());
+        int checks = 0;
+        exchange.setCancelCheck([&] { return ++checks > checksBeforeStopping; });
+        int lastPercent = 0;
+        const auto result = exchange.exportTo(folder.path(), QDate(2015, 11, 4), [&](int percent) { lastPercent = percent; });
+        QVERIFY(result.cancelled);
+        QVERIFY(!result.complete);
+        QVERIFY(lastPercent < 100);
+        QCOMPARE(readAll(earlier), QByteArray("exportação anterior\r\n"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(earlier).fileName()});
+    }
+
     // The other installation gets the same records, numbered by its own database.
     void anotherInstallationImportsTheRecordsIntact()
     {

@@ -9,11 +9,13 @@
 #include "reports/report.h"
 #include "reports/report_output.h"
 #include "reports/report_preview.h"
+#include "reports/report_renderer.h"
 
 #include "reports/page_view.h"
 #include "reports/preview_window.h"
 
 #include <QAction>
+#include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,6 +157,50 @@ private slots:
             }
         }
         QVERIFY(slices > m_sheet.patients.size());
+    }
+
+    // The file written for "Salvar PDF" shows what the preview paints: the same page, drawn by the
+    // preview's painter and by pdftoppm from the file, differs only in the edges of its strokes.
+    void pdfPagesLookAsThePreviewPaintsThem()
+    {
+        constexpr int dpi = 100;
+        for (int page : {0, m_layout.pageCount() - 1}) {
+            const QImage printed = pdfPageImage(m_pdf, page, dpi).convertToFormat(QImage::Format_Grayscale8);
+            QVERIFY(!printed.isNull());
+            QImage painted(printed.size(), QImage::Format_RGB32);
+            painted.setDotsPerMeterX(qRound(dpi / 0.0254));
+            painted.setDotsPerMeterY(qRound(dpi / 0.0254));
+            painted.fill(Qt::white);
+            {
+                QPainter painter(&painted);
+                renderer::paintPage(painter, m_layout, page);
+            }
+            const QImage preview = painted.convertToFormat(QImage::Format_Grayscale8);
+            // Blocks of 8 × 8 pixels: the ink of each must match, or the page is not the same.
+            constexpr int block = 8;
+            int blocks = 0, differing = 0;
+            double ink = 0;
+            for (int top = 0; top + block <= printed.height(); top += block) {
+                for (int left = 0; left + block <= printed.width(); left += block) {
+                    double a = 0, b = 0;
+                    for (int y = top; y < top + block; ++y) {
+                        const uchar *p = printed.constScanLine(y);
+                        const uchar *q = preview.constScanLine(y);
+                        for (int x = left; x < left + block; ++x) {
+                            a += 255 - p[x];
+                            b += 255 - q[x];
+                        }
+                    }
+                    ink += a;
+                    ++blocks;
+                    if (qAbs(a - b) > 0.1 * block * block * 255)
+                        ++differing;
+                }
+            }
+            QVERIFY2(ink > 0, "the page has ink");
+            QVERIFY2(differing <= blocks / 500,
+                     qPrintable(QStringLiteral("page %1: %2 of %3 blocks differ").arg(page + 1).arg(differing).arg(blocks)));
+        }
     }
 
     void logoIsStretchedIntoItsBox()

@@ -10,6 +10,7 @@
 #include "test_database.h"
 #include "window_checks.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -18,8 +19,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace quelvara;
 using quelvara::test::ScriptedDialogs;
@@ -325,6 +328,52 @@ private Q_SLOTS:
         m_dialogs.clear();
         QTest::mouseClick(window.importButton(), Qt::LeftButton); // open dialog cancelled
         QCOMPARE(said(), QStringList());
+    }
+
+    // "Cancelar" while the export runs (held here at the patients by another station's lock): the
+    // day's earlier file stays as it was and no other file is written.
+    void aCancelledExportWritesNoFile()
+    {
+        TFrmImportacao window(*m_dados, m_dialogs);
+        window.show();
+        const QString folder = m_dir.filePath(QStringLiteral("exportacao-cancelada"));
+        QDir().mkpath(folder);
+        const QString earlier = folder + QStringLiteral("/exportação 04.11.2015.cli");
+        {
+            QFile file(earlier);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("anterior\r\n");
+        }
+        window.setExportFolder(folder);
+        QSqlQuery holder(m_db->connection(QStringLiteral("outra")));
+        QVERIFY(holder.exec(QStringLiteral("LOCK TABLES pacientes WRITE")));
+        bool pressed = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *progress = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("TFrmProcessando") && w->isVisible())
+                    progress = w;
+            if (pressed || !progress ||
+                m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                                            "'SELECT * FROM `pacientes`%'"))
+                        .toInt() == 0)
+                return;
+            pressed = true;
+            progress->findChild<QPushButton *>(QStringLiteral("BtCancelar"))->click();
+        });
+        m_dialogs.clear();
+        poll.start();
+        QTest::mouseClick(window.exportButton(), Qt::LeftButton);
+        poll.stop();
+        holder.exec(QStringLiteral("UNLOCK TABLES"));
+        QVERIFY(pressed);
+        QCOMPARE(said(), QStringList{QStringLiteral("exportação cancelada: nenhum arquivo foi gravado")});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(earlier).fileName()});
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("anterior\r\n"));
     }
 };
 
