@@ -608,6 +608,8 @@ PdfFile::Font &PdfFile::fontOf(const QGlyphRun &run)
                          QString::number(raw.weight()) + QLatin1Char('\n') + QString::number(int(raw.style()));
     Font *font = m_fontsByFace.value(face);
     if (!font) {
+        if (raw.fontTable("glyf").isEmpty() || raw.fontTable("loca").isEmpty())
+            m_unembeddable = true; // outlines in CFF (an .otf face) or none at all
         m_fonts.push_back(std::make_unique<Font>(raw, int(m_fonts.size()) + 1, newObject()));
         font = m_fonts.back().get();
         m_fontsByFace.insert(face, font);

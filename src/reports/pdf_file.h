@@ -44,6 +44,9 @@ public:
     void discard();
     QString errorString() const { return m_file.errorString(); }
     int pageCount() const { return int(m_pages.size()); }
+    // A face was drawn whose outlines this writer cannot embed (only TrueType outlines are):
+    // the file would print its texts blank, so the caller writes the report another way.
+    bool metUnembeddableFont() const { return m_unembeddable; }
 
     void fillRect(const QRectF &rect, const QColor &colour);
     void strokeRect(const QRectF &rect, const QColor &colour, double widthPt, Qt::PenStyle style);
@@ -71,6 +74,7 @@ private:
 
     QFile m_file;
     bool m_ok = true;
+    bool m_unembeddable = false;
     qint64 m_written = 0;
     std::vector<qint64> m_offsets; // of each object, by number (0 unused)
     std::vector<int> m_pages;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageRanges>
+#include <QPdfWriter>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -26,7 +27,7 @@ const QString Stopped = QStringLiteral("a impressão foi cancelada");
 
 // Lays out, paints and lets go of one page after the other. The painter is begun on the device
 // only once the first page is known, so that a report without pages leaves no file behind.
-enum class Streamed { Written, NoPages, DeviceRefused, Stopped };
+enum class Streamed { Written, NoPages, DeviceRefused, Stopped, UnembeddableFont };
 
 Streamed stream(const ReportDocument &document, QPagedPaintDevice &device, QPainter &painter, const QPageRanges &ranges,
                 const OutputProgress &progress)
@@ -79,6 +80,10 @@ Streamed writePdfPages(const ReportDocument &document, const QString &path, cons
             }
         }
         renderer::writePage(*pdf, *page, paper);
+        if (pdf->metUnembeddableFont()) {
+            pdf->discard();
+            return Streamed::UnembeddableFont;
+        }
         if (progress && !progress(pdf->pageCount())) {
             pdf->discard(); // half a report is no report
             setError(error, Stopped);
@@ -95,11 +100,40 @@ Streamed writePdfPages(const ReportDocument &document, const QString &path, cons
     return Streamed::Written;
 }
 
+// The same file through Qt's own PDF engine, slower but able to embed any face the station has:
+// for reports printed in a face whose outlines our writer cannot embed.
+Streamed writeQtPdf(const ReportDocument &document, const QString &path, const QPageRanges &ranges, QString *error,
+                    const OutputProgress &progress)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(1200);
+    writer.setPageLayout(document.pageSetup().pageLayout());
+    writer.setTitle(document.title());
+    writer.setCreator(QStringLiteral("Quelvara"));
+    QPainter painter;
+    const Streamed result = stream(document, writer, painter, ranges, progress);
+    if (result == Streamed::Stopped) {
+        QFile::remove(path); // half a report is no report
+        setError(error, Stopped);
+    } else if (result == Streamed::Written && !painter.end()) {
+        setError(error, QStringLiteral("não consegui gravar o arquivo %1").arg(QFileInfo(path).fileName()));
+        return Streamed::DeviceRefused;
+    }
+    return result;
+}
+
+Streamed writeAnyPdf(const ReportDocument &document, const QString &path, const QPageRanges &ranges, QString *error,
+                     const OutputProgress &progress)
+{
+    const Streamed result = writePdfPages(document, path, ranges, error, progress);
+    return result == Streamed::UnembeddableFont ? writeQtPdf(document, path, ranges, error, progress) : result;
+}
+
 } // namespace
 
 bool writePdf(const ReportDocument &document, const QString &path, QString *error, const OutputProgress &progress)
 {
-    switch (writePdfPages(document, path, {}, error, progress)) {
+    switch (writeAnyPdf(document, path, {}, error, progress)) {
     case Streamed::Written:
         return true;
     case Streamed::NoPages:
@@ -122,7 +156,7 @@ bool print(const ReportDocument &document, QPrinter &printer, QString *error, co
     configurePrinter(printer, document);
     // "Print to file" as PDF is the same file as "Salvar PDF".
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        switch (writePdfPages(document, printer.outputFileName(), printer.pageRanges(), error, progress)) {
+        switch (writeAnyPdf(document, printer.outputFileName(), printer.pageRanges(), error, progress)) {
         case Streamed::Written:
         case Streamed::NoPages:
             return true;

@@ -15,8 +15,10 @@
 #include "reports/preview_window.h"
 
 #include <QAction>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QPrinter>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -201,6 +203,47 @@ private slots:
             QVERIFY2(differing <= blocks / 500,
                      qPrintable(QStringLiteral("page %1: %2 of %3 blocks differ").arg(page + 1).arg(differing).arg(blocks)));
         }
+    }
+
+    // A report printed in a face whose outlines are not TrueType (an .otf face with CFF outlines)
+    // still prints its texts: the file is written by Qt's own PDF engine, which embeds any face.
+    void aFaceWithoutTrueTypeOutlinesStillPrints()
+    {
+        QString family;
+        QChar sample;
+        for (const QString &candidate : QFontDatabase::families()) {
+            QFont font(candidate);
+            font.setPixelSize(40);
+            const QRawFont raw = QRawFont::fromFont(font);
+            if (!raw.isValid() || raw.familyName() != candidate || raw.fontTable("CFF ").isEmpty())
+                continue;
+            for (char16_t code : {u'A', u'a', u'0', u'\uf000', u'\uf001', u'\uf002'})
+                if (raw.supportsCharacter(QChar(code))) {
+                    family = candidate;
+                    sample = QChar(code);
+                    break;
+                }
+            if (!family.isEmpty())
+                break;
+        }
+        if (family.isEmpty())
+            QSKIP("no face with CFF outlines on this station");
+        MemoryRows none{{QStringLiteral("x")}};
+        none.append({1});
+        Report report(PageSetup::a4Portrait(), QStringLiteral("Fonte"));
+        report.setRows(&none);
+        Band &detail = report.setDetail(Band(BandKind::Detail, 30.0, QStringLiteral("linha")));
+        detail.addText(QPointF(20.0, 5.0), QString(8, sample), TextStyle::of(family, 28));
+        const QString pdf = m_dir.filePath(QStringLiteral("fonte.pdf"));
+        QString error;
+        QVERIFY2(writePdf(report.layout(), pdf, &error), qPrintable(error));
+        const QImage page = pdfPageImage(pdf, 0, 72).convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY(!page.isNull());
+        int dark = 0;
+        for (int y = 0; y < page.height() / 4; ++y)
+            for (int x = 0; x < page.width(); ++x)
+                dark += page.pixelColor(x, y).value() < 128;
+        QVERIFY2(dark > 50, qPrintable(QStringLiteral("%1 printed %2 dark pixels").arg(family).arg(dark)));
     }
 
     void logoIsStretchedIntoItsBox()
