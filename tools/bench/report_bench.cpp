@@ -8,6 +8,7 @@
 #include "finance/money_reports.h"
 #include "mailing/mailing_reports.h"
 #include "mailing/patient_selection.h"
+#include "patients/patient_report_rows.h"
 #include "clinical/clinical_reports.h"
 #include "program_runs.h"
 #include "reports/clinic_data.h"
@@ -68,7 +69,13 @@ double statusMb(const char *field)
 
 QList<Operation> reportOperations(TDmDados &dados, const QString &size, int repetitions)
 {
-    const auto recordOn = [&dados](const Record *record) { dados.runner().setObserver(record ? *record : SqlRunner::Observer()); };
+    // What the run being recorded sends; a family whose rows stream on a connection of their own
+    // names its statement to it.
+    auto recording = std::make_shared<const Record *>(nullptr);
+    const auto recordOn = [&dados, recording](const Record *record) {
+        *recording = record;
+        dados.runner().setObserver(record ? *record : SqlRunner::Observer());
+    };
     auto folder = std::make_shared<QTemporaryDir>();
     const QDate today = QDate::currentDate();
 
@@ -156,10 +163,13 @@ QList<Operation> reportOperations(TDmDados &dados, const QString &size, int repe
                                                       rows);
                      },
                      [] {}, false});
-    families.append({QStringLiteral("lista de pacientes, todos"), [&dados] {
-                         TableObject &patients = dados.TblPacientes();
-                         patients.clearFilter();
-                         auto rows = std::make_shared<TableRows>(patients);
+    // As "Relatório" ▸ "Pacientes" makes it: every patient, one statement streaming on a connection
+    // of its own.
+    families.append({QStringLiteral("lista de pacientes, todos"), [&dados, recording] {
+                         const PatientReportSelection every;
+                         if (*recording)
+                             (**recording)(PatientReportRows::statement(every), {});
+                         auto rows = std::make_shared<PatientReportRows>(dados.connectionSettings(), every);
                          return ReportDocument::paged(patientListReport(ClinicData::load(dados.runner()), rows.get()), rows);
                      }});
     families.append({QStringLiteral("prontuário do paciente"), [&dados, recordPatient, today] {
@@ -210,9 +220,7 @@ int patientListOnly(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     {
-        TableObject &patients = dados.TblPacientes();
-        patients.clearFilter();
-        auto rows = std::make_shared<TableRows>(patients);
+        auto rows = std::make_shared<PatientReportRows>(dados.connectionSettings(), PatientReportSelection());
         ReportPreview preview(ReportDocument::paged(patientListReport(ClinicData::load(dados.runner()), rows.get()), rows));
         rows.reset();
         const QString pdf = folder.filePath(QStringLiteral("pacientes.pdf"));
