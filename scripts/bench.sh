@@ -48,7 +48,8 @@ done
 
 # Replace the measured section of BENCHMARKS.md, keeping the text around it. A run limited by
 # QUELVARA_BENCH_ONLY replaces only the rows it measured (a new operation goes after the row whose
-# name begins its own, or at the end of the first table) and, in a row, only the cells it filled; the
+# name begins its own, or at the end of the first table) and, in a row, only the cells it filled (a
+# blank, "?" or zero cell is a figure it did not take); the
 # rest of the table stays as it was.
 /usr/bin/python3 - "$root/BENCHMARKS.md" "$work/table.md" "${QUELVARA_BENCH_ONLY:-}" <<'PY'
 import sys, pathlib
@@ -74,7 +75,7 @@ if only and old.strip():
             # Cell by cell: what this run measured replaces, what it left blank stays.
             before, now = lines[places[0]].split("|"), row.split("|")
             if len(before) == len(now):
-                row = "|".join(n if n.strip() not in ("", "?") else b for b, n in zip(before, now))
+                row = "|".join(b if not n.strip() or set(n.strip()) <= set("?0.() ") else n for b, n in zip(before, now))
             lines[places[0]] = row
             continue
         related = [i for i, line in enumerate(lines) if key(line) and name.startswith(key(line))]
