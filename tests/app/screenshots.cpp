@@ -22,6 +22,7 @@
 #include "data/dm_dados.h"
 #include "domain/clinic_locale.h"
 #include "domain/clock.h"
+#include "finance/due_accounts_window.h"
 #include "finance/frm_carnes.h"
 #include "finance/frm_tratamentos.h"
 #include "mailing/frm_graficos.h"
@@ -422,6 +423,14 @@ int main(int argc, char *argv[])
     ok &= grab(out.filePath(QStringLiteral("phone-book.png")), telefones->frameGeometry());
     telefones->imprimir();
     telefones->hide();
+
+    // The due-date notice as the administrator gets it after the start of the day.
+    {
+        finance::DueAccountsWindow notice(&principal);
+        notice.present(finance::readDueAccounts(connection, {10, false, 0}, QDate::currentDate()));
+        notice.move(screen.center() - notice.rect().center());
+        ok &= grab(out.filePath(QStringLiteral("due-accounts.png")), notice.frameGeometry());
+    }
 
     QTimer::singleShot(300, &app, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
