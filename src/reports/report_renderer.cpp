@@ -99,38 +99,56 @@ void draw(QPainter &painter, const BoxItem &item)
     }
 }
 
+// Where a picture lands in its box: the whole box, or centred in it with its own proportions.
+QRectF imageTarget(const ImageItem &item, const QRectF &box)
+{
+    if (!item.keepAspectRatio)
+        return box;
+    const QSizeF fitted = QSizeF(item.image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+    return QRectF(box.topLeft() + QPointF((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2), fitted);
+}
+
+// A barcode's bars and the line of digits under them (when shown), in millimetres.
+struct BarcodeShape {
+    QList<QRectF> bars;
+    QRectF textRect; // empty when the digits are not shown
+    TextStyle textStyle;
+};
+
+BarcodeShape barcodeShape(const BarcodeItem &item)
+{
+    BarcodeShape shape;
+    const Barcode &barcode = *item.barcode;
+    double barsHeight = item.rect.height();
+    const double textHeight = metrics::textSize(barcode.text, item.textStyle).height();
+    if (item.showText)
+        barsHeight = std::max(0.0, barsHeight - textHeight);
+    for (const BarcodeBar &bar : barcode.bars)
+        shape.bars.append(QRectF(item.rect.left() + bar.x * item.moduleWidthMm, item.rect.top(), bar.width * item.moduleWidthMm,
+                                 barsHeight));
+    if (item.showText) {
+        shape.textStyle = item.textStyle;
+        shape.textStyle.alignment = Qt::AlignHCenter | Qt::AlignTop;
+        shape.textRect = QRectF(item.rect.left(), item.rect.top() + barsHeight, item.rect.width(), textHeight);
+    }
+    return shape;
+}
+
 void draw(QPainter &painter, const ImageItem &item)
 {
-    QRectF target = layoutRect(item.rect);
-    if (item.keepAspectRatio) {
-        const QSizeF fitted = QSizeF(item.image.size()).scaled(target.size(), Qt::KeepAspectRatio);
-        target = QRectF(
-            target.topLeft() + QPointF((target.width() - fitted.width()) / 2, (target.height() - fitted.height()) / 2), fitted);
-    }
-    painter.drawImage(target, item.image);
+    painter.drawImage(imageTarget(item, layoutRect(item.rect)), item.image);
 }
 
 void draw(QPainter &painter, const BarcodeItem &item)
 {
     if (!item.barcode || !item.barcode->isValid())
         return;
-    const Barcode &barcode = *item.barcode;
-    double barsHeight = item.rect.height();
-    const double textHeight = metrics::textSize(barcode.text, item.textStyle).height();
-    if (item.showText)
-        barsHeight = std::max(0.0, barsHeight - textHeight);
+    const BarcodeShape shape = barcodeShape(item);
     painter.setPen(Qt::NoPen);
-    for (const BarcodeBar &bar : barcode.bars) {
-        const QRectF mm(item.rect.left() + bar.x * item.moduleWidthMm, item.rect.top(), bar.width * item.moduleWidthMm,
-                        barsHeight);
-        painter.fillRect(layoutRect(mm), Qt::black);
-    }
-    if (item.showText) {
-        TextStyle style = item.textStyle;
-        style.alignment = Qt::AlignHCenter | Qt::AlignTop;
-        drawLine(painter, barcode.text, style,
-                 QRectF(item.rect.left(), item.rect.top() + barsHeight, item.rect.width(), textHeight));
-    }
+    for (const QRectF &bar : shape.bars)
+        painter.fillRect(layoutRect(bar), Qt::black);
+    if (!shape.textRect.isEmpty())
+        drawLine(painter, item.barcode->text, shape.textStyle, shape.textRect);
 }
 
 // The same items as PDF drawing operators, in points from the paper's top-left corner.
@@ -222,34 +240,18 @@ struct PdfPage {
 
     void operator()(const ImageItem &item)
     {
-        QRectF target = item.rect;
-        if (item.keepAspectRatio) {
-            const QSizeF fitted = QSizeF(item.image.size()).scaled(target.size(), Qt::KeepAspectRatio);
-            target = QRectF(
-                target.topLeft() + QPointF((target.width() - fitted.width()) / 2, (target.height() - fitted.height()) / 2), fitted);
-        }
-        pdf.drawImage(points(target), item.image);
+        pdf.drawImage(points(imageTarget(item, item.rect)), item.image);
     }
 
     void operator()(const BarcodeItem &item)
     {
         if (!item.barcode || !item.barcode->isValid())
             return;
-        const Barcode &barcode = *item.barcode;
-        double barsHeight = item.rect.height();
-        const double textHeight = metrics::textSize(barcode.text, item.textStyle).height();
-        if (item.showText)
-            barsHeight = std::max(0.0, barsHeight - textHeight);
-        for (const BarcodeBar &bar : barcode.bars)
-            pdf.fillRect(points(QRectF(item.rect.left() + bar.x * item.moduleWidthMm, item.rect.top(),
-                                       bar.width * item.moduleWidthMm, barsHeight)),
-                         Qt::black);
-        if (item.showText) {
-            TextStyle style = item.textStyle;
-            style.alignment = Qt::AlignHCenter | Qt::AlignTop;
-            line(barcode.text, style, QRectF(item.rect.left(), item.rect.top() + barsHeight, item.rect.width(), textHeight),
-                 false);
-        }
+        const BarcodeShape shape = barcodeShape(item);
+        for (const QRectF &bar : shape.bars)
+            pdf.fillRect(points(bar), Qt::black);
+        if (!shape.textRect.isEmpty())
+            line(item.barcode->text, shape.textStyle, shape.textRect, false);
     }
 };
 
