@@ -272,24 +272,19 @@ void TFrmComissoes::run(bool preview)
     choice.patient = m_patient->code();
     choice.cashRegister = m_register->currentData().toLongLong();
     // The entries are printed as the server sends them, a page at a time; the totals at the end
-    // are summed by the server.
-    std::shared_ptr<RowSource> rows;
-    std::optional<CommissionTotals> totals;
-    if (ok) {
-        const PeriodReports reports(m_dados);
-        rows = reports.commissionRows(choice);
-        totals = reports.commissionTotals(choice);
-    }
-    if (!rows || !totals) {
+    // are summed by the server meanwhile.
+    std::optional<ReportDocument> document;
+    if (ok)
+        document = PeriodReports(m_dados).commissionsDocument(clinicData(m_dados), choice);
+    if (!document) {
         m_dialogs.message(QStringLiteral("não consegui realizar a operação.  tente novamente"));
-        rows = std::make_shared<MemoryRows>(QStringList());
-        totals = CommissionTotals{};
+        auto rows = std::make_shared<MemoryRows>(QStringList());
+        document = ReportDocument::paged(commissionsReport(clinicData(m_dados), rows.get(), [] { return CommissionTotals{}; }), rows);
     }
-    const ReportDocument document = ReportDocument::paged(commissionsReport(clinicData(m_dados), rows.get(), *totals), rows);
     if (preview)
-        m_outputs.preview(document, this);
+        m_outputs.preview(*document, this);
     else
-        printNow(document, this);
+        printNow(*document, this);
 }
 
 } // namespace quelvara::finance

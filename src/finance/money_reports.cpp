@@ -8,6 +8,13 @@
 #include "reports/data_rows.h"
 #include "reports/memory_rows.h"
 #include "reports/report.h"
+#include "reports/streamed_rows.h"
+
+#include <QSqlDatabase>
+
+#include <atomic>
+#include <chrono>
+#include <future>
 
 #include <cmath>
 
@@ -26,10 +33,18 @@ struct Column {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
 };
 
+// A line of a list report's summary: bold label, and its value (known beforehand, or computed
+// only when the summary is laid out).
+struct SummaryLine {
+    QString label;
+    QString value;
+    Content later = {};
+};
+
 // A list report: its column headers, one line per row (each cell computed from the row), and
-// summary lines (bold label, value).
+// summary lines.
 Report listReport(const QString &title, const PageSetup &page, Band titleBand, const QList<Column> &columns,
-                  RowSource *rows, const QList<Content> &cells, const QList<std::pair<QString, QString>> &summary,
+                  RowSource *rows, const QList<Content> &cells, const QList<SummaryLine> &summary,
                   const TextStyle &headerStyle = Bold, const TextStyle &lineStyle = Plain)
 {
     Report report(page, title);
@@ -46,9 +61,12 @@ Report listReport(const QString &title, const PageSetup &page, Band titleBand, c
         Band &band = report.setSummary(Band(BandKind::Summary, summary.size() * Line + 4.0, QStringLiteral("totais")));
         band.setFrame(FrameTop);
         double y = 2.0;
-        for (const auto &[label, value] : summary) {
-            band.addText(QPointF(2.0, y), label, Bold);
-            band.addText(QPointF(45.0, y), value, Plain);
+        for (const SummaryLine &line : summary) {
+            band.addText(QPointF(2.0, y), line.label, Bold);
+            if (line.later)
+                band.addValue(QRectF(45.0, y, 60.0, 0), line.later, Plain);
+            else
+                band.addText(QPointF(45.0, y), line.value, Plain);
             y += Line;
         }
     }
@@ -73,8 +91,10 @@ ReportLayout listReport(const QString &title, const PageSetup &page, Band titleB
             values << v;
         memory.append(values);
     }
-    return listReport(title, page, std::move(titleBand), columns, &memory, cells, summary, headerStyle, lineStyle)
-        .layout();
+    QList<SummaryLine> lines;
+    for (const auto &[label, value] : summary)
+        lines.append({label, value});
+    return listReport(title, page, std::move(titleBand), columns, &memory, cells, lines, headerStyle, lineStyle).layout();
 }
 
 QString yesNo(bool b)
@@ -215,11 +235,6 @@ std::shared_ptr<RowSource> PeriodReports::analyticRows(const PeriodChoice &choic
     return rowsOf(m_dados, analyticStatement(choice, session), error);
 }
 
-std::shared_ptr<RowSource> PeriodReports::commissionRows(const PeriodChoice &choice, QString *error) const
-{
-    return rowsOf(m_dados, commissionsStatement(choice), error);
-}
-
 std::optional<Totals> PeriodReports::analyticTotals(const PeriodChoice &choice, const Session &session, QString *error) const
 {
     const Statement s = analyticTotalsStatement(choice, session);
@@ -275,29 +290,34 @@ namespace {
 
 // The entries credited to a specialist within the choices: FROM … WHERE … of the commissions,
 // with the patients joined when their names are wanted.
-QString commissionsFromWhere(const PeriodChoice &c, bool patients, QVariantList &binds)
+// Without binds (null) the values are written into the statement: dates and codes only.
+QString commissionsFromWhere(const PeriodChoice &c, bool patients, QVariantList *binds)
 {
+    const auto date = [binds](const QDate &d) {
+        if (binds) {
+            *binds << d;
+            return QStringLiteral("?");
+        }
+        return QStringLiteral("'%1'").arg(d.toString(QStringLiteral("yyyy-MM-dd")));
+    };
+    const auto code = [binds](qlonglong n) {
+        if (binds) {
+            *binds << n;
+            return QStringLiteral("?");
+        }
+        return QString::number(n);
+    };
     QString where = QStringLiteral("f.`Codigo` <> 0");
-    if (c.from.isValid()) {
-        where += QStringLiteral(" AND f.`Data` >= ?");
-        binds << c.from;
-    }
-    if (c.to.isValid()) {
-        where += QStringLiteral(" AND f.`Data` <= ?");
-        binds << c.to;
-    }
-    if (c.specialist != 0) {
-        where += QStringLiteral(" AND f.`Especialista` = ?");
-        binds << c.specialist;
-    }
-    if (c.patient != 0) {
-        where += QStringLiteral(" AND f.`Paciente` = ?");
-        binds << c.patient;
-    }
-    if (c.cashRegister != 0) {
-        where += QStringLiteral(" AND f.`Caixa` = ?");
-        binds << c.cashRegister;
-    }
+    if (c.from.isValid())
+        where += QStringLiteral(" AND f.`Data` >= ") + date(c.from);
+    if (c.to.isValid())
+        where += QStringLiteral(" AND f.`Data` <= ") + date(c.to);
+    if (c.specialist != 0)
+        where += QStringLiteral(" AND f.`Especialista` = ") + code(c.specialist);
+    if (c.patient != 0)
+        where += QStringLiteral(" AND f.`Paciente` = ") + code(c.patient);
+    if (c.cashRegister != 0)
+        where += QStringLiteral(" AND f.`Caixa` = ") + code(c.cashRegister);
     // A period of a year or so is a tenth of the entries of a clinic of ten years: the server
     // would rather read the whole table than look up each entry found by its date, which takes
     // three times as long. With a period it reads through whichever index fits the filters best.
@@ -312,15 +332,28 @@ QString commissionsFromWhere(const PeriodChoice &c, bool patients, QVariantList 
 
 } // namespace
 
+namespace {
+
+QString commissionsSelect()
+{
+    // Value and percentage come as ten-thousandths, whole numbers.
+    return QStringLiteral("SELECT f.`Descricao`, %1 AS `Valor`, f.`Entrada`, e.`Nome` AS `Especialista`, "
+                          "p.`Nome` AS `Paciente`, %2 AS `Porcentagem`, f.`Data`")
+        .arg(units(QStringLiteral("f.`Valor`")), units(QStringLiteral("e.`Comissao`")));
+}
+
+} // namespace
+
 Statement PeriodReports::commissionsStatement(const PeriodChoice &c)
 {
     Statement s;
-    // Value and percentage come as ten-thousandths, whole numbers.
-    s.sql = QStringLiteral("SELECT f.`Descricao`, %1 AS `Valor`, f.`Entrada`, e.`Nome` AS `Especialista`, "
-                           "p.`Nome` AS `Paciente`, %2 AS `Porcentagem`, f.`Data`")
-                .arg(units(QStringLiteral("f.`Valor`")), units(QStringLiteral("e.`Comissao`"))) +
-            commissionsFromWhere(c, true, s.binds);
+    s.sql = commissionsSelect() + commissionsFromWhere(c, true, &s.binds);
     return s;
+}
+
+QString PeriodReports::streamedCommissionsStatement(const PeriodChoice &c)
+{
+    return commissionsSelect() + commissionsFromWhere(c, true, nullptr);
 }
 
 Statement PeriodReports::commissionTotalsStatement(const PeriodChoice &c)
@@ -328,7 +361,7 @@ Statement PeriodReports::commissionTotalsStatement(const PeriodChoice &c)
     Statement s;
     s.sql = QStringLiteral("SELECT f.`Entrada`, %1 AS `Valor`, %2 AS `Porcentagem`, COUNT(*)")
                 .arg(units(QStringLiteral("f.`Valor`")), units(QStringLiteral("e.`Comissao`"))) +
-            commissionsFromWhere(c, false, s.binds) + QStringLiteral(" GROUP BY 1, 2, 3");
+            commissionsFromWhere(c, false, &s.binds) + QStringLiteral(" GROUP BY 1, 2, 3");
     return s;
 }
 
@@ -337,10 +370,12 @@ Money commissionOf(Money value, Money percentage)
     return value.multipliedBy(percentage).dividedBy(100).value_or(Money());
 }
 
-std::optional<CommissionTotals> PeriodReports::commissionTotals(const PeriodChoice &choice, QString *error) const
+namespace {
+
+std::optional<CommissionTotals> commissionTotalsOn(const SqlRunner &runner, const PeriodChoice &choice, QString *error)
 {
-    const Statement s = commissionTotalsStatement(choice);
-    auto q = m_dados.runner().run(s.sql, s.binds, error);
+    const Statement s = PeriodReports::commissionTotalsStatement(choice);
+    auto q = runner.run(s.sql, s.binds, error);
     if (!q)
         return std::nullopt;
     CommissionTotals totals;
@@ -351,6 +386,79 @@ std::optional<CommissionTotals> PeriodReports::commissionTotals(const PeriodChoi
         (q->value(0).toInt() == 1 ? totals.plus : totals.minus) += each.multipliedBy(Money::fromWhole(count));
     }
     return totals;
+}
+
+// The totals summed on a connection and thread of their own, from the moment they are asked for;
+// waited for only when wanted. Going away before they are in stops the statement on the server.
+class PendingCommissionTotals {
+public:
+    PendingCommissionTotals(ConnectionSettings settings, const PeriodChoice &choice)
+        : m_settings(std::move(settings))
+    {
+        m_result = std::async(std::launch::async, [this, choice] {
+            const ConnectionName connection(QStringLiteral("comissoes-totais"));
+            if (!openConnection(connection.name(), m_settings).ok() || m_cancelled)
+                return std::optional<CommissionTotals>();
+            const SqlRunner runner([name = connection.name()] { return QSqlDatabase::database(name, false); });
+            if (auto id = runner.run(QStringLiteral("SELECT CONNECTION_ID()")); id && id->next())
+                m_connectionId = id->value(0).toLongLong();
+            if (m_cancelled)
+                return std::optional<CommissionTotals>();
+            return commissionTotalsOn(runner, choice, nullptr);
+        });
+    }
+    ~PendingCommissionTotals()
+    {
+        if (m_result.valid() && m_result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            m_cancelled = true;
+            stopStatement(m_settings, m_connectionId);
+        }
+        if (m_result.valid())
+            m_result.wait();
+    }
+    // Zero when they could not be summed.
+    CommissionTotals get()
+    {
+        if (!m_value)
+            m_value = m_result.get().value_or(CommissionTotals());
+        return *m_value;
+    }
+
+private:
+    ConnectionSettings m_settings;
+    std::atomic<bool> m_cancelled = false;
+    std::atomic<qlonglong> m_connectionId = 0;
+    std::future<std::optional<CommissionTotals>> m_result;
+    std::optional<CommissionTotals> m_value;
+};
+
+} // namespace
+
+std::optional<CommissionTotals> PeriodReports::commissionTotals(const PeriodChoice &choice, QString *error) const
+{
+    return commissionTotalsOn(m_dados.runner(), choice, error);
+}
+
+std::optional<ReportDocument> PeriodReports::commissionsDocument(const ClinicData &clinic, const PeriodChoice &choice,
+                                                                 QString *error) const
+{
+    struct Held {
+        std::shared_ptr<PendingCommissionTotals> totals;
+        std::shared_ptr<StreamedRows> rows;
+    };
+    auto held = std::make_shared<Held>();
+    // The totals first: they are summed while the first page is read and laid out.
+    held->totals = std::make_shared<PendingCommissionTotals>(m_dados.connectionSettings(), choice);
+    held->rows = std::make_shared<StreamedRows>(m_dados.connectionSettings(), QStringLiteral("comissoes"),
+                                                streamedCommissionsStatement(choice));
+    held->rows->first();
+    if (!held->rows->error().isEmpty()) {
+        if (error)
+            *error = held->rows->error();
+        return std::nullopt;
+    }
+    Report report = commissionsReport(clinic, held->rows.get(), [totals = held->totals] { return totals->get(); });
+    return ReportDocument::paged(std::move(report), held);
 }
 
 std::optional<QList<CommissionLine>> PeriodReports::commissions(const PeriodChoice &choice, QString *error) const
@@ -395,7 +503,7 @@ ReportLayout syntheticReport(const ClinicData &clinic, const QList<SyntheticLine
                        {QStringLiteral("Total"), printedAmountText(totals.net())}});
 }
 
-Report commissionsReport(const ClinicData &clinic, RowSource *rows, const CommissionTotals &totals)
+Report commissionsReport(const ClinicData &clinic, RowSource *rows, std::function<CommissionTotals()> totals)
 {
     const auto text = [](const char *column) { return field(QString::fromLatin1(column)); };
     const QList<Content> cells{
@@ -414,8 +522,6 @@ Report commissionsReport(const ClinicData &clinic, RowSource *rows, const Commis
             return QVariant(c.row->value(QStringLiteral("Entrada")).toInt() == 1 ? QStringLiteral("(+)") : QStringLiteral("(-)"));
         },
     };
-    const Money plus = totals.plus;
-    const Money minus = totals.minus;
     const auto total = [](Money m) { return arredondar(m).toGroupedString(2); };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
     return listReport(QStringLiteral("Comissões"), PageSetup::a4Landscape(10.0), compactClinicHeaderBand(clinic, true),
@@ -428,9 +534,12 @@ Report commissionsReport(const ClinicData &clinic, RowSource *rows, const Commis
                        {QStringLiteral("Paciente"), 211.0, 52.0},
                        {QStringLiteral("+/-"), 265.0, 10.0}},
                       rows, cells,
-                      {{QStringLiteral("Total de Comissão (+)"), total(plus)},
-                       {QStringLiteral("Total de Comissão (-)"), total(minus)},
-                       {QStringLiteral("Total (Saldo)"), total(plus - minus)}});
+                      {{QStringLiteral("Total de Comissão (+)"), {}, [=](const BandContext &) { return QVariant(total(totals().plus)); }},
+                       {QStringLiteral("Total de Comissão (-)"), {}, [=](const BandContext &) { return QVariant(total(totals().minus)); }},
+                       {QStringLiteral("Total (Saldo)"), {}, [=](const BandContext &) {
+                            const CommissionTotals t = totals();
+                            return QVariant(total(t.plus - t.minus));
+                        }}});
 }
 
 ReportLayout receivablesReport(const ClinicData &clinic, const QList<ReceivableLine> &lines)

@@ -7,16 +7,19 @@
 #include "finance/cash_book.h"
 #include "finance/finance_reports.h"
 #include "finance/stock.h"
+#include "reports/report_document.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace quelvara {
 class Report;
 class RowSource;
+class SqlRunner;
 class TDmDados;
 struct Session;
 } // namespace quelvara
@@ -85,19 +88,25 @@ public:
     // Descricao, Valor and Porcentagem in ten-thousandths, Entrada, Especialista, Paciente, Data).
     std::optional<QList<CommissionLine>> commissions(const PeriodChoice &choice, QString *error = nullptr) const;
     static Statement commissionsStatement(const PeriodChoice &choice);
-    std::shared_ptr<RowSource> commissionRows(const PeriodChoice &choice, QString *error = nullptr) const;
+    // The same statement with its values (dates and codes) written in, as its rows stream.
+    static QString streamedCommissionsStatement(const PeriodChoice &choice);
     // Their totals: the server counts the entries of each value and percentage, and each
     // commission is rounded as the report's line rounds it.
     std::optional<CommissionTotals> commissionTotals(const PeriodChoice &choice, QString *error = nullptr) const;
     static Statement commissionTotalsStatement(const PeriodChoice &choice);
+    // The commissions report: its rows stream from the server on a connection of their own while
+    // the totals are summed on another, awaited only when the last page lays them out; closing the
+    // document stops both. Null when the statement failed.
+    std::optional<ReportDocument> commissionsDocument(const ClinicData &clinic, const PeriodChoice &choice,
+                                                      QString *error = nullptr) const;
 
 private:
     TDmDados &m_dados;
 };
 
 ReportLayout syntheticReport(const ClinicData &clinic, const QList<SyntheticLine> &lines);
-// One line per row of commissionsStatement(), the totals at the end.
-Report commissionsReport(const ClinicData &clinic, RowSource *rows, const CommissionTotals &totals);
+// One line per row of commissionsStatement(), the totals at the end (asked for only then).
+Report commissionsReport(const ClinicData &clinic, RowSource *rows, std::function<CommissionTotals()> totals);
 // value × percentage ÷ 100 as a line of the report computes it.
 Money commissionOf(Money value, Money percentage);
 

@@ -14,6 +14,8 @@
 #include "finance/receivables.h"
 #include "report_test_support.h"
 #include "reports/report_output.h"
+#include "reports/report.h"
+#include "reports/streamed_rows.h"
 #include "widgets/currency_edit.h"
 #include "widgets/record_toolbar.h"
 
@@ -43,13 +45,20 @@ namespace {
 
 const QDate Today(2024, 3, 15);
 
+QStringList texts(const LayoutPage &page)
+{
+    QStringList out;
+    for (const LayoutItem &item : page.items)
+        if (const auto *text = std::get_if<TextItem>(&item))
+            out << text->text;
+    return out;
+}
+
 QStringList texts(const ReportLayout &layout)
 {
     QStringList out;
     for (const LayoutPage &page : layout.pages)
-        for (const LayoutItem &item : page.items)
-            if (const auto *text = std::get_if<TextItem>(&item))
-                out << text->text;
+        out << texts(page);
     return out;
 }
 
@@ -690,6 +699,63 @@ private Q_SLOTS:
         window.visualizar();
         QCOMPARE(m_clinic.dialogs.messages(), QStringList{QStringLiteral("não consegui realizar a operação.  tente novamente")});
         QVERIFY(!texts(m_previews[2]).contains(QStringLiteral("CANAL")));
+    }
+
+    // A long commissions report: its first page comes from the streaming rows without waiting for
+    // the totals, which are asked for only on the last page and equal the lines' exact sums;
+    // closing it early lets both of its connections go.
+    void commissionsFirstPageBeforeTheTotals()
+    {
+        QVERIFY(m_clinic.db->exec(
+            QStringLiteral("INSERT INTO financeiro (Descricao, Valor, Entrada, Data, Caixa, Especialista, Hora, Usuario) "
+                           "SELECT CONCAT('ENTRADA ', seq), (seq MOD 97) + 0.3333, seq MOD 5 <> 0, "
+                           "'2024-03-01' + INTERVAL (seq MOD 28) DAY, %1, IF(seq MOD 2, %2, %3), '10:00:00', 'x' "
+                           "FROM seq_1_to_2000")
+                .arg(m_clinic.reception)
+                .arg(m_clinic.bruno)
+                .arg(m_clinic.ana)));
+        const PeriodChoice choice = march();
+
+        // The report over the streaming rows, counting when its totals are asked for.
+        auto rows = std::make_shared<StreamedRows>(dados().connectionSettings(), QStringLiteral("teste-comissoes"),
+                                                   PeriodReports::streamedCommissionsStatement(choice));
+        rows->first();
+        QVERIFY2(rows->error().isEmpty(), qPrintable(rows->error()));
+        int asked = 0;
+        const PeriodReports reports(dados());
+        const ReportDocument counted = ReportDocument::paged(commissionsReport(clinicData(dados()), rows.get(), [&] {
+            ++asked;
+            return reports.commissionTotals(choice).value_or(CommissionTotals());
+        }), rows);
+        QVERIFY(counted.page(0));
+        QVERIFY(!texts(*counted.page(0)).filter(QStringLiteral("ENTRADA ")).isEmpty());
+        QCOMPARE(asked, 0);
+
+        // The window's document: the last page's totals are the exact sums of the lines.
+        const auto lines = reports.commissions(choice);
+        QVERIFY(lines && lines->size() == 2000);
+        Money plus, minus;
+        for (const CommissionLine &l : *lines)
+            (l.income ? plus : minus) += l.commission;
+        const auto document = reports.commissionsDocument(clinicData(dados()), choice);
+        QVERIFY(document);
+        const ReportLayout whole = document->layoutAll();
+        QVERIFY(whole.pages.size() > 10);
+        const QStringList last = texts(whole.pages.back());
+        for (const Money m : {plus, minus, plus - minus})
+            QVERIFY2(last.contains(finance::arredondar(m).toGroupedString(2)), qPrintable(finance::arredondar(m).toGroupedString(2)));
+
+        // Closed after its first page: its connections go.
+        const auto connections = [this] {
+            return scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST")).toInt();
+        };
+        const int before = connections();
+        {
+            const auto early = reports.commissionsDocument(clinicData(dados()), choice);
+            QVERIFY(early && early->page(0));
+            QVERIFY(connections() > before); // the rows still streaming
+        }
+        QTRY_COMPARE(connections(), before);
     }
 };
 

@@ -82,7 +82,7 @@ private Q_SLOTS:
                                   {{movement.description, movement.value.units(), Money::fromWhole(30).units(), movement.date,
                                     specialist, patient, 1}});
         const ReportLayout commissions =
-            commissionsReport(clinic, &commissionRows, CommissionTotals{Money::fromCents(37037), Money()}).layout();
+            commissionsReport(clinic, &commissionRows, [] { return CommissionTotals{Money::fromCents(37037), Money()}; }).layout();
         checkWhole(commissions, patient);
         checkWhole(commissions, specialist);
         QVERIFY(!commissions.findTexts(QStringLiteral("1.234,56")).empty());

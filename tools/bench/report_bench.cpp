@@ -126,12 +126,8 @@ QList<Operation> reportOperations(TDmDados &dados, const QString &size, int repe
                              rows);
                      }});
     families.append({QStringLiteral("comissões, um ano"), [&dados, year] {
-                         const finance::PeriodReports reports(dados);
-                         const auto rows = reports.commissionRows(year(0));
-                         const auto totals = reports.commissionTotals(year(0));
-                         return ReportDocument::paged(finance::commissionsReport(ClinicData::load(dados.runner()), rows.get(),
-                                                                                 totals.value_or(finance::CommissionTotals())),
-                                                      rows);
+                         // As the window makes it: rows streaming, totals summed meanwhile.
+                         return *finance::PeriodReports(dados).commissionsDocument(ClinicData::load(dados.runner()), year(0));
                      }});
     families.append({QStringLiteral("parcelas, um ano"), [&dados, today] {
                          const finance::InstalmentReportQuery query{today.addYears(-1), today, std::nullopt};

@@ -1,0 +1,95 @@
+#include "reports/streamed_rows.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace quelvara {
+
+StreamedRows::StreamedRows(ConnectionSettings settings, QString connectionPrefix, QString sql)
+    : m_settings(std::move(settings))
+    , m_prefix(std::move(connectionPrefix))
+    , m_sql(std::move(sql))
+{
+}
+
+StreamedRows::~StreamedRows()
+{
+    stop();
+    m_query.reset(); // before its connection goes
+}
+
+void stopStatement(const ConnectionSettings &settings, qlonglong connectionId)
+{
+    if (connectionId == 0)
+        return;
+    const ConnectionName stopper(QStringLiteral("parar-consulta"));
+    if (!openConnection(stopper.name(), settings).ok())
+        return;
+    QSqlQuery q(QSqlDatabase::database(stopper.name(), false));
+    q.exec(QStringLiteral("KILL QUERY %1").arg(connectionId));
+}
+
+void StreamedRows::stop()
+{
+    // Rows still to come would all be read off the wire before the result could be let go.
+    if (m_query && !m_eof)
+        stopStatement(m_settings, m_connectionId);
+}
+
+void StreamedRows::first()
+{
+    // Still on the first row of a statement just run (a window reads it to learn of a failure
+    // before the preview walks the rows): nothing to run again.
+    if (m_query && m_onFirstRow)
+        return;
+    stop();
+    m_query.reset();
+    m_eof = true;
+    m_error.clear();
+    if (!m_connection) {
+        m_connection = std::make_unique<ConnectionName>(m_prefix);
+        const ConnectResult opened = openConnection(m_connection->name(), m_settings);
+        if (!opened.ok()) {
+            m_error = opened.message;
+            m_connection.reset();
+            return;
+        }
+        QSqlQuery id(QSqlDatabase::database(m_connection->name(), false));
+        if (id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next())
+            m_connectionId = id.value(0).toLongLong();
+    }
+    // Forward only and not prepared: the driver hands the rows over as the server sends them,
+    // instead of storing the whole result first.
+    QSqlQuery &q = m_query.emplace(QSqlDatabase::database(m_connection->name(), false));
+    q.setForwardOnly(true);
+    if (!q.exec(m_sql)) {
+        m_error = q.lastError().text();
+        m_query.reset();
+        return;
+    }
+    m_columns.clear();
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i)
+        m_columns.insert(record.fieldName(i), i);
+    next();
+    m_onFirstRow = true;
+}
+
+void StreamedRows::next()
+{
+    m_onFirstRow = false;
+    m_eof = !m_query || !m_query->next();
+    if (m_eof && m_query && m_query->lastError().isValid())
+        m_error = m_query->lastError().text();
+}
+
+QVariant StreamedRows::value(const QString &column) const
+{
+    const auto found = m_columns.constFind(column);
+    if (m_eof || !m_query || found == m_columns.cend())
+        return {};
+    return m_query->value(*found);
+}
+
+} // namespace quelvara
