@@ -2,6 +2,7 @@
 
 #include "data/backup_service.h"
 #include "data/script_runner.h"
+#include "data/streamed_result.h"
 #include "security/owner_only.h"
 
 #include <QDateTime>
@@ -22,14 +23,11 @@ namespace {
 constexpr qint64 ChunkSize = 1 << 20;
 const QString VersionTable = QStringLiteral("versao_esquema");
 
-// The client library's handle of a Qt connection: statements of the file go to the server as
-// the file's bytes, in the character set the file itself sets, pictures included.
+// Statements of a file go to the server through the client library's handle of a Qt connection,
+// as the file's bytes, in the character set the file itself sets, pictures included.
 MYSQL *handleOf(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
-        return nullptr;
-    return *static_cast<MYSQL *const *>(handle.constData());
+    return clientHandle(db);
 }
 
 class Session {

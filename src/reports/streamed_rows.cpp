@@ -1,8 +1,8 @@
 #include "reports/streamed_rows.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlRecord>
+#include <QElapsedTimer>
+#include <QSqlQuery>
 
 namespace quelvara {
 
@@ -15,8 +15,11 @@ StreamedRows::StreamedRows(ConnectionSettings settings, QString connectionPrefix
 
 StreamedRows::~StreamedRows()
 {
+    QElapsedTimer tt; tt.start();
     stop();
+    qWarning("TRACE stop %lld ms", tt.elapsed());
     m_query.reset(); // before its connection goes
+    qWarning("TRACE reset %lld ms", tt.elapsed());
 }
 
 void stopStatement(const ConnectionSettings &settings, qlonglong connectionId)
@@ -59,19 +62,12 @@ void StreamedRows::first()
         if (id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next())
             m_connectionId = id.value(0).toLongLong();
     }
-    // Forward only and not prepared: the driver hands the rows over as the server sends them,
-    // instead of storing the whole result first.
-    QSqlQuery &q = m_query.emplace(QSqlDatabase::database(m_connection->name(), false));
-    q.setForwardOnly(true);
-    if (!q.exec(m_sql)) {
-        m_error = q.lastError().text();
-        m_query.reset();
+    m_query = StreamedResult::run(QSqlDatabase::database(m_connection->name(), false), m_sql, &m_error);
+    if (!m_query)
         return;
-    }
     m_columns.clear();
-    const QSqlRecord record = q.record();
-    for (int i = 0; i < record.count(); ++i)
-        m_columns.insert(record.fieldName(i), i);
+    for (int i = 0; i < m_query->columns().size(); ++i)
+        m_columns.insert(m_query->columns()[i], i);
     next();
     m_onFirstRow = true;
 }
@@ -80,8 +76,8 @@ void StreamedRows::next()
 {
     m_onFirstRow = false;
     m_eof = !m_query || !m_query->next();
-    if (m_eof && m_query && m_query->lastError().isValid())
-        m_error = m_query->lastError().text();
+    if (m_eof && m_query && !m_query->error().isEmpty())
+        m_error = m_query->error();
 }
 
 QVariant StreamedRows::value(const QString &column) const

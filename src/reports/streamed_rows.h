@@ -1,13 +1,13 @@
 #pragma once
 // The rows of one statement streaming from the server as a report walks them, on a connection of
 // its own (the station's connection stays free for everything else meanwhile), never stored whole.
-// The driver streams only statements run unprepared, so the statement carries its values written
-// in: only numbers and dates formatted by the program, never text from outside.
+// The statement goes unprepared, so it carries its values written in: only numbers and dates
+// formatted by the program, never text from outside.
 #include "data/connection.h"
+#include "data/streamed_result.h"
 #include "reports/row_source.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <QString>
 
 #include <memory>
@@ -35,7 +35,7 @@ private:
     QString m_sql;
     std::unique_ptr<ConnectionName> m_connection;
     qlonglong m_connectionId = 0;
-    std::optional<QSqlQuery> m_query;
+    std::unique_ptr<StreamedResult> m_query;
     QHash<QString, int> m_columns;
     bool m_eof = true;
     bool m_onFirstRow = false; // first() ran the statement and no row was passed since

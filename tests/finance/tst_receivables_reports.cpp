@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -747,15 +748,22 @@ private Q_SLOTS:
 
         // Closed after its first page: its connections go.
         const auto connections = [this] {
-            return scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST")).toInt();
+            QSet<QString> ids;
+            for (const QString &id : scalar(QStringLiteral("SELECT GROUP_CONCAT(ID) FROM information_schema.PROCESSLIST"))
+                                         .toString()
+                                         .split(QLatin1Char(',')))
+                ids.insert(id);
+            return ids;
         };
-        const int before = connections();
+        const QSet<QString> before = connections();
+        QSet<QString> opened;
         {
             const auto early = reports.commissionsDocument(clinicData(dados()), choice);
             QVERIFY(early && early->page(0));
-            QVERIFY(connections() > before); // the rows still streaming
+            opened = connections() - before;
+            QVERIFY(!opened.isEmpty()); // the rows still streaming
         }
-        QTRY_COMPARE(connections(), before);
+        QTRY_VERIFY(!connections().intersects(opened));
     }
 };
 

@@ -76,6 +76,8 @@ QList<Operation> reportOperations(TDmDados &dados, const QString &size, int repe
         *recording = record;
         dados.runner().setObserver(record ? *record : SqlRunner::Observer());
     };
+    // Whether the run being recorded makes the whole report or only its first page.
+    auto wholeReport = std::make_shared<bool>(false);
     auto folder = std::make_shared<QTemporaryDir>();
     const QDate today = QDate::currentDate();
 
@@ -125,8 +127,27 @@ QList<Operation> reportOperations(TDmDados &dados, const QString &size, int repe
                              finance::movementReport(ClinicData::load(dados.runner()), rows.get(), totals.value_or(finance::Totals())),
                              rows);
                      }});
-    families.append({QStringLiteral("comissões, um ano"), [&dados, year] {
-                         // As the window makes it: rows streaming, totals summed meanwhile.
+    // As the window makes it: rows streaming on a connection of their own, the totals summed
+    // meanwhile on another. The bare SQL of its first page is the rows that page prints.
+    const int commissionLinesOnFirstPage = [&dados, year] {
+        const auto document = finance::PeriodReports(dados).commissionsDocument(ClinicData::load(dados.runner()), year(0));
+        int lines = 0;
+        if (const auto page = document ? document->page(0) : nullptr)
+            for (const LayoutItem &item : page->items)
+                if (const auto *text = std::get_if<TextItem>(&item))
+                    lines += text->text == QStringLiteral("(+)") || text->text == QStringLiteral("(-)");
+        return lines;
+    }();
+    families.append({QStringLiteral("comissões, um ano"), [&dados, year, recording, wholeReport, commissionLinesOnFirstPage] {
+                         if (*recording && *wholeReport) {
+                             const auto totals = finance::PeriodReports::commissionTotalsStatement(year(0));
+                             (**recording)(finance::PeriodReports::streamedCommissionsStatement(year(0)), {});
+                             (**recording)(totals.sql, totals.binds);
+                         } else if (*recording) {
+                             (**recording)(finance::PeriodReports::streamedCommissionsStatement(year(0)) +
+                                               QStringLiteral(" LIMIT %1").arg(commissionLinesOnFirstPage),
+                                           {});
+                         }
                          return *finance::PeriodReports(dados).commissionsDocument(ClinicData::load(dados.runner()), year(0));
                      }});
     families.append({QStringLiteral("parcelas, um ano"), [&dados, today] {
@@ -189,7 +210,9 @@ QList<Operation> reportOperations(TDmDados &dados, const QString &size, int repe
                            [=](const Record *record) {
                                const QString pdf = folder->filePath(QStringLiteral("relatorio.pdf"));
                                recordOn(record);
+                               *wholeReport = true;
                                const ReportDocument document = family.open();
+                               *wholeReport = false;
                                QString error;
                                if (!writePdf(document, pdf, &error))
                                    qWarning("%s: %s", qPrintable(family.name), qPrintable(error));
