@@ -416,12 +416,14 @@ public:
         if (m_result.valid())
             m_result.wait();
     }
-    // Zero when they could not be summed.
-    CommissionTotals get()
+    // Nothing when they could not be summed.
+    std::optional<CommissionTotals> get()
     {
-        if (!m_value)
-            m_value = m_result.get().value_or(CommissionTotals());
-        return *m_value;
+        if (!m_asked) {
+            m_value = m_result.get();
+            m_asked = true;
+        }
+        return m_value;
     }
 
 private:
@@ -430,6 +432,7 @@ private:
     std::atomic<qlonglong> m_connectionId = 0;
     std::future<std::optional<CommissionTotals>> m_result;
     std::optional<CommissionTotals> m_value;
+    bool m_asked = false;
 };
 
 } // namespace
@@ -503,7 +506,7 @@ ReportLayout syntheticReport(const ClinicData &clinic, const QList<SyntheticLine
                        {QStringLiteral("Total"), printedAmountText(totals.net())}});
 }
 
-Report commissionsReport(const ClinicData &clinic, RowSource *rows, std::function<CommissionTotals()> totals)
+Report commissionsReport(const ClinicData &clinic, RowSource *rows, std::function<std::optional<CommissionTotals>()> totals)
 {
     const auto text = [](const char *column) { return field(QString::fromLatin1(column)); };
     const QList<Content> cells{
@@ -522,7 +525,11 @@ Report commissionsReport(const ClinicData &clinic, RowSource *rows, std::functio
             return QVariant(c.row->value(QStringLiteral("Entrada")).toInt() == 1 ? QStringLiteral("(+)") : QStringLiteral("(-)"));
         },
     };
-    const auto total = [](Money m) { return arredondar(m).toGroupedString(2); };
+    // A total the server could not sum says so instead of printing a zero.
+    const auto sum = [totals](const std::function<Money(const CommissionTotals &)> &part) {
+        const std::optional<CommissionTotals> t = totals();
+        return QVariant(t ? arredondar(part(*t)).toGroupedString(2) : CommissionTotalsFailed);
+    };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
     return listReport(QStringLiteral("Comissões"), PageSetup::a4Landscape(10.0), compactClinicHeaderBand(clinic, true),
                       {{QStringLiteral("Descrição/Conta"), 2.0, 70.0},
@@ -534,11 +541,10 @@ Report commissionsReport(const ClinicData &clinic, RowSource *rows, std::functio
                        {QStringLiteral("Paciente"), 211.0, 52.0},
                        {QStringLiteral("+/-"), 265.0, 10.0}},
                       rows, cells,
-                      {{QStringLiteral("Total de Comissão (+)"), {}, [=](const BandContext &) { return QVariant(total(totals().plus)); }},
-                       {QStringLiteral("Total de Comissão (-)"), {}, [=](const BandContext &) { return QVariant(total(totals().minus)); }},
+                      {{QStringLiteral("Total de Comissão (+)"), {}, [=](const BandContext &) { return sum([](const CommissionTotals &t) { return t.plus; }); }},
+                       {QStringLiteral("Total de Comissão (-)"), {}, [=](const BandContext &) { return sum([](const CommissionTotals &t) { return t.minus; }); }},
                        {QStringLiteral("Total (Saldo)"), {}, [=](const BandContext &) {
-                            const CommissionTotals t = totals();
-                            return QVariant(total(t.plus - t.minus));
+                            return sum([](const CommissionTotals &t) { return t.plus - t.minus; });
                         }}});
 }
 

@@ -105,8 +105,11 @@ private:
 };
 
 ReportLayout syntheticReport(const ClinicData &clinic, const QList<SyntheticLine> &lines);
-// One line per row of commissionsStatement(), the totals at the end (asked for only then).
-Report commissionsReport(const ClinicData &clinic, RowSource *rows, std::function<CommissionTotals()> totals);
+// One line per row of commissionsStatement(), the totals at the end, asked for only when the
+// summary is laid out; nothing when they could not be summed, and the summary then prints
+// CommissionTotalsFailed in their place.
+Report commissionsReport(const ClinicData &clinic, RowSource *rows, std::function<std::optional<CommissionTotals>()> totals);
+inline const QString CommissionTotalsFailed = QStringLiteral("não consegui somar os totais");
 // value × percentage ÷ 100 as a line of the report computes it.
 Money commissionOf(Money value, Money percentage);
 

@@ -726,7 +726,7 @@ private Q_SLOTS:
         const PeriodReports reports(dados());
         const ReportDocument counted = ReportDocument::paged(commissionsReport(clinicData(dados()), rows.get(), [&] {
             ++asked;
-            return reports.commissionTotals(choice).value_or(CommissionTotals());
+            return reports.commissionTotals(choice);
         }), rows);
         QVERIFY(counted.page(0));
         QVERIFY(!texts(*counted.page(0)).filter(QStringLiteral("ENTRADA ")).isEmpty());
@@ -764,6 +764,16 @@ private Q_SLOTS:
             QVERIFY(!opened.isEmpty()); // the rows still streaming
         }
         QTRY_VERIFY(!connections().intersects(opened));
+
+        // Totals the server could not sum say so on the last page instead of printing zeros.
+        auto few = std::make_shared<StreamedRows>(dados().connectionSettings(), QStringLiteral("teste-comissoes"),
+                                                  PeriodReports::streamedCommissionsStatement(choice));
+        few->first();
+        const ReportLayout failed =
+            ReportDocument::paged(commissionsReport(clinicData(dados()), few.get(), [] { return std::optional<CommissionTotals>(); }), few)
+                .layoutAll();
+        QCOMPARE(texts(failed.pages.back()).count(CommissionTotalsFailed), 3);
+        QVERIFY(!texts(failed.pages.back()).contains(QStringLiteral("0,00")));
     }
 };
 
