@@ -43,9 +43,9 @@ struct SummaryLine {
 
 // A list report: its column headers, one line per row (each cell computed from the row), and
 // summary lines.
-Report listReport(const QString &title, const PageSetup &page, Band titleBand, const QList<Column> &columns,
-                  RowSource *rows, const QList<Content> &cells, const QList<SummaryLine> &summary,
-                  const TextStyle &headerStyle = Bold, const TextStyle &lineStyle = Plain)
+Report listReport(const QString &title, const PageSetup &page, Band titleBand, const QList<Column> &columns, RowSource *rows,
+                  const QList<Content> &cells, const QList<SummaryLine> &summary, const TextStyle &headerStyle = Bold,
+                  const TextStyle &lineStyle = Plain)
 {
     Report report(page, title);
     report.setTitle(std::move(titleBand));
@@ -257,9 +257,8 @@ std::optional<QList<MovementLine>> PeriodReports::analytic(const PeriodChoice &c
     QList<MovementLine> lines;
     lines.reserve(std::max(0, q->size()));
     while (q->next())
-        lines << MovementLine{q->value(0).toString(),   q->value(1).toString(), moneyOf(q->value(2)),
-                              q->value(3).toInt() == 1, q->value(4).toDate(),   q->value(5).toTime(),
-                              q->value(6).toString(),   q->value(7).toString()};
+        lines << MovementLine{q->value(0).toString(), q->value(1).toString(), moneyOf(q->value(2)),   q->value(3).toInt() == 1,
+                              q->value(4).toDate(),   q->value(5).toTime(),   q->value(6).toString(), q->value(7).toString()};
     return lines;
 }
 
@@ -541,8 +540,12 @@ Report commissionsReport(const ClinicData &clinic, RowSource *rows, std::functio
                        {QStringLiteral("Paciente"), 211.0, 52.0},
                        {QStringLiteral("+/-"), 265.0, 10.0}},
                       rows, cells,
-                      {{QStringLiteral("Total de Comissão (+)"), {}, [=](const BandContext &) { return sum([](const CommissionTotals &t) { return t.plus; }); }},
-                       {QStringLiteral("Total de Comissão (-)"), {}, [=](const BandContext &) { return sum([](const CommissionTotals &t) { return t.minus; }); }},
+                      {{QStringLiteral("Total de Comissão (+)"),
+                        {},
+                        [=](const BandContext &) { return sum([](const CommissionTotals &t) { return t.plus; }); }},
+                       {QStringLiteral("Total de Comissão (-)"),
+                        {},
+                        [=](const BandContext &) { return sum([](const CommissionTotals &t) { return t.minus; }); }},
                        {QStringLiteral("Total (Saldo)"), {}, [=](const BandContext &) {
                             return sum([](const CommissionTotals &t) { return t.plus - t.minus; });
                         }}});

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageRanges>
-#include <QPdfWriter>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 

@@ -124,8 +124,8 @@ BarcodeShape barcodeShape(const BarcodeItem &item)
     if (item.showText)
         barsHeight = std::max(0.0, barsHeight - textHeight);
     for (const BarcodeBar &bar : barcode.bars)
-        shape.bars.append(QRectF(item.rect.left() + bar.x * item.moduleWidthMm, item.rect.top(), bar.width * item.moduleWidthMm,
-                                 barsHeight));
+        shape.bars.append(
+            QRectF(item.rect.left() + bar.x * item.moduleWidthMm, item.rect.top(), bar.width * item.moduleWidthMm, barsHeight));
     if (item.showText) {
         shape.textStyle = item.textStyle;
         shape.textStyle.alignment = Qt::AlignHCenter | Qt::AlignTop;
@@ -156,7 +156,10 @@ struct PdfPage {
     PdfFile &pdf;
 
     static double points(double mm) { return mm * units::kPointsPerInch / units::kMillimetresPerInch; }
-    static QRectF points(const QRectF &mm) { return {points(mm.left()), points(mm.top()), points(mm.width()), points(mm.height())}; }
+    static QRectF points(const QRectF &mm)
+    {
+        return {points(mm.left()), points(mm.top()), points(mm.width()), points(mm.height())};
+    }
     // Layout units (where texts are shaped) to points.
     static constexpr double kFromLayout = units::kPointsPerInch / metrics::kLayoutDotsPerInch;
 
@@ -212,7 +215,8 @@ struct PdfPage {
                     if (to <= from)
                         continue;
                     const QTextCharFormat format = fragment.charFormat();
-                    const QColor colour = format.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : format.foreground().color();
+                    const QColor colour =
+                        format.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : format.foreground().color();
                     const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
                     const QString text = runs.size() == 1 ? blockText.mid(from, to - from) : QString();
                     for (const QGlyphRun &run : runs)
@@ -238,10 +242,7 @@ struct PdfPage {
             pdf.strokeRect(rect, item.pen->color, points(item.pen->widthMm), item.pen->style);
     }
 
-    void operator()(const ImageItem &item)
-    {
-        pdf.drawImage(points(imageTarget(item, item.rect)), item.image);
-    }
+    void operator()(const ImageItem &item) { pdf.drawImage(points(imageTarget(item, item.rect)), item.image); }
 
     void operator()(const BarcodeItem &item)
     {

@@ -1,7 +1,7 @@
 #include "reports/streamed_rows.h"
 
-#include <QSqlDatabase>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
 namespace quelvara {
@@ -15,7 +15,8 @@ StreamedRows::StreamedRows(ConnectionSettings settings, QString connectionPrefix
 
 StreamedRows::~StreamedRows()
 {
-    QElapsedTimer tt; tt.start();
+    QElapsedTimer tt;
+    tt.start();
     stop();
     qWarning("TRACE stop %lld ms", tt.elapsed());
     m_query.reset(); // before its connection goes

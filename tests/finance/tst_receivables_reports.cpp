@@ -13,8 +13,8 @@
 #include "finance/money_reports.h"
 #include "finance/receivables.h"
 #include "report_test_support.h"
-#include "reports/report_output.h"
 #include "reports/report.h"
+#include "reports/report_output.h"
 #include "reports/streamed_rows.h"
 #include "widgets/currency_edit.h"
 #include "widgets/record_toolbar.h"
@@ -724,10 +724,12 @@ private Q_SLOTS:
         QVERIFY2(rows->error().isEmpty(), qPrintable(rows->error()));
         int asked = 0;
         const PeriodReports reports(dados());
-        const ReportDocument counted = ReportDocument::paged(commissionsReport(clinicData(dados()), rows.get(), [&] {
-            ++asked;
-            return reports.commissionTotals(choice);
-        }), rows);
+        const ReportDocument counted = ReportDocument::paged(commissionsReport(clinicData(dados()), rows.get(),
+                                                                               [&] {
+                                                                                   ++asked;
+                                                                                   return reports.commissionTotals(choice);
+                                                                               }),
+                                                             rows);
         QVERIFY(counted.page(0));
         QVERIFY(!texts(*counted.page(0)).filter(QStringLiteral("ENTRADA ")).isEmpty());
         QCOMPARE(asked, 0);
@@ -744,7 +746,8 @@ private Q_SLOTS:
         QVERIFY(whole.pages.size() > 10);
         const QStringList last = texts(whole.pages.back());
         for (const Money m : {plus, minus, plus - minus})
-            QVERIFY2(last.contains(finance::arredondar(m).toGroupedString(2)), qPrintable(finance::arredondar(m).toGroupedString(2)));
+            QVERIFY2(last.contains(finance::arredondar(m).toGroupedString(2)),
+                     qPrintable(finance::arredondar(m).toGroupedString(2)));
 
         // Closed after its first page: its connections go.
         const auto connections = [this] {
@@ -770,7 +773,8 @@ private Q_SLOTS:
                                                   PeriodReports::streamedCommissionsStatement(choice));
         few->first();
         const ReportLayout failed =
-            ReportDocument::paged(commissionsReport(clinicData(dados()), few.get(), [] { return std::optional<CommissionTotals>(); }), few)
+            ReportDocument::paged(
+                commissionsReport(clinicData(dados()), few.get(), [] { return std::optional<CommissionTotals>(); }), few)
                 .layoutAll();
         QCOMPARE(texts(failed.pages.back()).count(CommissionTotalsFailed), 3);
         QVERIFY(!texts(failed.pages.back()).contains(QStringLiteral("0,00")));
