@@ -1,6 +1,5 @@
 #include "reports/streamed_rows.h"
 
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -15,12 +14,8 @@ StreamedRows::StreamedRows(ConnectionSettings settings, QString connectionPrefix
 
 StreamedRows::~StreamedRows()
 {
-    QElapsedTimer tt;
-    tt.start();
     stop();
-    qWarning("TRACE stop %lld ms", tt.elapsed());
     m_query.reset(); // before its connection goes
-    qWarning("TRACE reset %lld ms", tt.elapsed());
 }
 
 void stopStatement(const ConnectionSettings &settings, qlonglong connectionId)
