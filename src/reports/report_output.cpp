@@ -25,6 +25,16 @@ void setError(QString *error, const QString &message)
 
 const QString Stopped = QStringLiteral("a impressão foi cancelada");
 
+// The next page from index on that the ranges (numbered from 1; empty: every page) want, laid out;
+// index moves past it. Nothing when no wanted page is left.
+std::shared_ptr<const LayoutPage> nextWantedPage(const ReportDocument &document, const QPageRanges &ranges, int &index)
+{
+    for (; ranges.isEmpty() || index < ranges.lastPage(); ++index)
+        if (ranges.isEmpty() || ranges.contains(index + 1))
+            return document.page(index++);
+    return nullptr;
+}
+
 // Lays out, paints and lets go of one page after the other. The painter is begun on the device
 // only once the first page is known, so that a report without pages leaves no file behind.
 enum class Streamed { Written, NoPages, DeviceRefused, Stopped, UnembeddableFont };
@@ -32,14 +42,9 @@ enum class Streamed { Written, NoPages, DeviceRefused, Stopped, UnembeddableFont
 Streamed stream(const ReportDocument &document, QPagedPaintDevice &device, QPainter &painter, const QPageRanges &ranges,
                 const OutputProgress &progress)
 {
-    const int lastWanted = ranges.isEmpty() ? -1 : ranges.lastPage(); // numbered from 1
     int written = 0;
-    for (int index = 0; lastWanted < 0 || index < lastWanted; ++index) {
-        if (!ranges.isEmpty() && !ranges.contains(index + 1))
-            continue;
-        const std::shared_ptr<const LayoutPage> page = document.page(index);
-        if (!page)
-            break;
+    int index = 0;
+    while (const std::shared_ptr<const LayoutPage> page = nextWantedPage(document, ranges, index)) {
         if (written == 0) {
             if (!painter.begin(&device))
                 return Streamed::DeviceRefused;
@@ -64,14 +69,9 @@ Streamed writePdfPages(const ReportDocument &document, const QString &path, cons
     // The file is begun only once the first page is known, so that a report without pages leaves
     // no file behind; pages are laid out, written and let go one by one.
     const QSizeF paper = document.pageSetup().paper();
-    const int lastWanted = ranges.isEmpty() ? -1 : ranges.lastPage(); // numbered from 1
     std::optional<PdfFile> pdf;
-    for (int index = 0; lastWanted < 0 || index < lastWanted; ++index) {
-        if (!ranges.isEmpty() && !ranges.contains(index + 1))
-            continue;
-        const std::shared_ptr<const LayoutPage> page = document.page(index);
-        if (!page)
-            break;
+    int index = 0;
+    while (const std::shared_ptr<const LayoutPage> page = nextWantedPage(document, ranges, index)) {
         if (!pdf) {
             pdf.emplace(path);
             if (!pdf->open(document.title(), QStringLiteral("Quelvara"))) {
